@@ -1,0 +1,39 @@
+# The commands the README promises. CMake does the building; this file installs
+# what a fresh Debian machine lacks, then configures, builds and runs.
+
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+            qt6-base-dev fonts-dejavu-core fonts-liberation2
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+TEST_DIR := build/test
+REL_DIR  := build/release
+SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps test build bench clean
+
+# Installs only what is missing, and says nothing when everything is there.
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null || exit 1; \
+	fi
+
+# Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) with every test.
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNERIX_SANITIZE=ON >/dev/null
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Optimised build without sanitizers, for running and measuring.
+build: deps
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNERIX_SANITIZE=OFF >/dev/null
+	cmake --build $(REL_DIR) -j $(JOBS)
+
+bench: build
+	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,12 @@
+// Frequencies and steps as the user sees and types them: "145.5MHz", "12.5kHz", "50Hz".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Hz to display text: the largest unit that fits, every digit of the value, no trailing zeros.
+std::string FreqToText(int hz);
+
+// Text to Hz: digits, at most one point, an optional unit letter (k, M/m, G) and an optional
+// "Hz" in any case. 0 means the text is not a frequency; so does a value beyond 32 bits.
+int TextToFreq(std::string_view text);
