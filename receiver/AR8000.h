@@ -5,6 +5,19 @@
 
 class AR8000 : public Scanner {
 public:
+    // Answer buffer sizes: their length is behaviour (a longer answer is cut there).
+    static constexpr int StatusAnswerSize = 70;
+    static constexpr int MuteAnswerSize = 60;
+    static constexpr int LevelAnswerSize = 12;
+    static constexpr int ConsoleAnswerSize = 250;
+    // ParseFields' name target holds this many characters, the terminating NUL included.
+    static constexpr int NameSize = 8;
+    // Attempts per byte before a read counts as silence or a write as refused.
+    static constexpr int LinkAttempts = 11;
+    // Stale input thrown away before a command, at most; a line that never stops
+    // talking must not hang the caller.
+    static constexpr int MaxDrainBytes = 1024;
+
     explicit AR8000(const char* lineEnd);
     ~AR8000() override;
 
@@ -37,6 +50,17 @@ public:
 
     const char* GetLineEnd() const { return LineEnd; }
 
+    // False when the last answer read stopped by silence before its line end (a cut-off
+    // answer, not to be parsed). Silence right after the line end's first character counts
+    // as complete: a receiver that ends its lines with CR alone.
+    bool LastAnswerComplete() const { return AnswerComplete; }
+
 protected:
     char LineEnd[8];
+    bool AnswerComplete = false;
+
+private:
+    char ReadLinkChar();
+    bool WriteLinkText(const char* text);
+    void ApplyMuteAnswer(char state);
 };

@@ -1,0 +1,332 @@
+#include "AR8000.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr int FreqFieldWidth = 10;
+constexpr int StepFieldWidth = 6;
+constexpr int NameChars = AR8000::NameSize - 1;
+constexpr int MaxModulation = 5;
+constexpr int ModeShift = 4;
+// The level is fixed to the receiver's 6-bit range, whatever MaxLevel() says.
+constexpr int MaxLevelReading = 63;
+// Set in the level byte while the receiver's squelch is closed.
+constexpr int SquelchClosedBit = 0x80;
+constexpr int LevelAnswerMin = 4; // "LM" and two hex digits
+
+// The status answer starts with the tag of the operating mode; the tag is also the command
+// that selects that mode.
+constexpr const char* ModeTags[] = {"DD", "VF", "MR", "MS", "SM", "SS"};
+constexpr int ModeCount = int(sizeof(ModeTags) / sizeof(ModeTags[0]));
+
+constexpr auto None = std::string_view::npos;
+
+// Position of the name tag: whichever of "TT" and "TM" comes first.
+size_t NameTag(std::string_view text) {
+    return std::min(text.find("TT"), text.find("TM"));
+}
+
+// The part of an answer searched for fields: everything before the name, so that nothing
+// inside a name is taken for a field.
+std::string_view FieldText(std::string_view text) {
+    size_t tag = NameTag(text);
+    return tag != None && tag > 0 ? text.substr(0, tag - 1) : text;
+}
+
+// A decimal value in at most width characters after a tag: blanks, a sign, digits.
+// Negative and over-large values read as 0, which leaves the target unchanged.
+int32_t ReadNumber(std::string_view text, size_t pos, int width) {
+    std::string_view v = text.substr(pos, width);
+    size_t i = 0;
+    while (i < v.size() && std::isspace(static_cast<unsigned char>(v[i])))
+        ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    int64_t value = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        value = value * 10 + (v[i] - '0');
+    if (negative || value > std::numeric_limits<int32_t>::max()) return 0;
+    return int32_t(value);
+}
+
+// Position of the value after the first occurrence of tag, or None.
+size_t FieldValue(std::string_view text, const char* tag) {
+    size_t at = text.find(tag);
+    return at == None ? None : at + 2;
+}
+
+void StoreNumber(std::string_view text, const char* tag, int width, int* a, int* b = nullptr) {
+    size_t at = FieldValue(text, tag);
+    if (at == None) return;
+    int32_t value = ReadNumber(text, at, width);
+    if (value == 0) return;
+    if (a) *a = value;
+    if (b) *b = value;
+}
+
+void StoreBit(std::string_view text, const char* tag, int bit, int* flags) {
+    size_t at = FieldValue(text, tag);
+    if (at == None || at >= text.size() || !flags) return;
+    if (text[at] == '0') *flags &= ~bit;
+    if (text[at] == '1') *flags |= bit;
+}
+
+void StoreName(std::string_view text, char* name) {
+    size_t tag = NameTag(text);
+    if (tag == None) return;
+    std::string_view value = text.substr(tag + 2, NameChars);
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ')
+        value.remove_suffix(1);
+    value.copy(name, value.size());
+    name[value.size()] = 0;
+}
+
+int HexDigit(char c) {
+    static constexpr std::string_view Digits = "0123456789ABCDEF";
+    size_t at = Digits.find(char(std::toupper(static_cast<unsigned char>(c))));
+    return at == None ? -1 : int(at);
+}
+
+int ModeOfTag(const char* answer) {
+    for (int i = 0; i < ModeCount; ++i)
+        if (std::strncmp(answer, ModeTags[i], 2) == 0) return i;
+    return -1;
+}
+
+} // namespace
+
+AR8000::AR8000(const char* lineEnd) {
+    size_t i = 0;
+    for (; lineEnd && i < sizeof(LineEnd) - 1 && lineEnd[i]; ++i)
+        LineEnd[i] = lineEnd[i];
+    std::memset(LineEnd + i, 0, sizeof(LineEnd) - i);
+}
+
+// The lock is taken for good: nothing may talk to a receiver that is going away.
+AR8000::~AR8000() {
+    Lock();
+}
+
+void AR8000::ShowError(int, const char*) {}
+
+char AR8000::ReadChar() {
+    return 0;
+}
+
+bool AR8000::WriteChar(char) {
+    return false;
+}
+
+// Nothing waits for the lock: no path takes it twice, and timer work tests IsBusy() first.
+void AR8000::Lock() {
+    Busy = 1;
+}
+
+void AR8000::Unlock() {
+    Busy = 0;
+}
+
+char AR8000::ReadLinkChar() {
+    for (int i = 0; i < LinkAttempts; ++i)
+        if (char c = ReadChar()) return c;
+    return 0;
+}
+
+bool AR8000::WriteLinkText(const char* text) {
+    for (; *text; ++text) {
+        int attempt = 0;
+        while (attempt < LinkAttempts && !WriteChar(*text))
+            ++attempt;
+        if (attempt == LinkAttempts) return false;
+    }
+    return true;
+}
+
+int AR8000::Send(const char* cmd, char* answer, int size) {
+    for (int i = 0; i < MaxDrainBytes && ReadChar(); ++i) {
+    }
+    if (!answer) size = 0;
+    if (size > 0) answer[0] = 0;
+    if (!WriteLinkText(cmd) || !WriteLinkText(LineEnd)) {
+        Busy = 0;
+        AnswerComplete = false;
+        Fail(ErrSend);
+        return 0;
+    }
+    if (std::strcmp(cmd, "EX") == 0) {
+        Busy = 0;
+        return 0;
+    }
+    return ReadAnswer(answer, size);
+}
+
+int AR8000::ReadAnswer(char* buffer, int size) {
+    if (!buffer) size = 0;
+    int m = 0;
+    int n = 0;
+    char last = 0;
+    bool silent = false;
+    while (LineEnd[m] != 0 && (size == 0 || n < size - 1)) {
+        char c = ReadLinkChar();
+        if (c == 0) {
+            silent = true;
+            break;
+        }
+        // A mismatch restarts the match without comparing that character again.
+        m = c == LineEnd[m] ? m + 1 : 0;
+        if (size > 0) buffer[n] = c;
+        last = c;
+        ++n;
+    }
+    if (size > 0) buffer[n - m] = 0;
+    AnswerComplete = !silent || (n > 0 && last == LineEnd[0]);
+    if (silent) Fail(ErrReceive);
+    return n - m;
+}
+
+int AR8000::Command(const char* cmd, char* answer, int size) {
+    Lock();
+    int r = Send(cmd, answer, size);
+    Unlock();
+    return r;
+}
+
+void AR8000::ParseFields(char* text, int* low, int* high, int* step, int* flags, char* name) {
+    std::string_view full(text);
+    if (name) StoreName(full, name);
+    std::string_view fields = FieldText(full);
+    StoreNumber(fields, "SL", FreqFieldWidth, low);
+    StoreNumber(fields, "SU", FreqFieldWidth, high);
+    StoreNumber(fields, "RF", FreqFieldWidth, low, high);
+    StoreNumber(fields, "ST", StepFieldWidth, step);
+    size_t md = FieldValue(fields, "MD");
+    if (flags && md != None && md < fields.size() && fields[md] >= '0' &&
+        fields[md] <= '0' + MaxModulation)
+        *flags = (*flags & ~ModulationMask) | (fields[md] - '0');
+    StoreBit(fields, "AU", FlagAuto, flags);
+    StoreBit(fields, "AT", FlagAttn, flags);
+}
+
+int AR8000::HexByte(const char* p) {
+    int hi = HexDigit(p[0]);
+    int lo = hi < 0 ? -1 : HexDigit(p[1]);
+    return hi < 0 || lo < 0 ? 0 : hi * 16 + lo;
+}
+
+const char* AR8000::ModeCommand(int mode) {
+    return mode >= 0 && mode < ModeCount ? ModeTags[mode] : ModeTags[0];
+}
+
+void AR8000::ApplyMuteAnswer(char state) {
+    switch (state) {
+    case '0':
+        Flags &= ~(FlagMute | FlagSquelch);
+        break;
+    case '1':
+        Flags = (Flags | FlagMute) & ~FlagSquelch;
+        break;
+    case '2':
+        Flags = (Flags | FlagSquelch) & ~FlagMute;
+        break;
+    default:
+        break;
+    }
+}
+
+bool AR8000::Refresh() {
+    char buf[StatusAnswerSize];
+    Lock();
+    int r = Send("RX", buf, StatusAnswerSize);
+    int mode = r >= 2 && AnswerComplete ? ModeOfTag(buf) : -1;
+    if (mode < 0) {
+        Unlock();
+        return false;
+    }
+    Flags = (Flags & ~ModeMask) | (mode << ModeShift);
+    ParseFields(buf, &Frequency, &Frequency, &Step, &Flags, nullptr);
+    // In its two-VFO mode the receiver names the active VFO's frequency "VA" or "VB".
+    std::string_view fields = FieldText(buf);
+    if (fields.find("RF") == None) {
+        size_t vfo = std::min(fields.find("VA"), fields.find("VB"));
+        if (vfo != None) {
+            int32_t hz = ReadNumber(fields, vfo + 2, FreqFieldWidth);
+            if (hz != 0) Frequency = hz;
+        }
+    }
+    r = Send("MC", buf, MuteAnswerSize);
+    if (r >= 3 && AnswerComplete) ApplyMuteAnswer(buf[2]);
+    Unlock();
+    return true;
+}
+
+bool AR8000::SetFrequency(int hz) {
+    const int64_t step = Step > 0 ? Step : 1;
+    const int64_t r = hz % step;
+    int64_t want = r >= step / 2 ? hz + step - r : hz - r;
+    // An in-range request whose nearest multiple falls outside takes the neighbour inside.
+    if (hz >= MinFrequency() && hz <= MaxFrequency()) {
+        if (want < MinFrequency()) want += step;
+        if (want > MaxFrequency()) want -= step;
+    }
+    if (want < MinFrequency() || want > MaxFrequency()) {
+        Fail(ErrFrequency);
+        return false;
+    }
+    if (want == Frequency) return true;
+    char cmd[16];
+    std::snprintf(cmd, sizeof(cmd), "RF%010d", int(want));
+    Command(cmd, nullptr, 0);
+    return Refresh();
+}
+
+bool AR8000::SetStep(int hz) {
+    const int64_t unit = MinStep();
+    const int64_t r = hz % unit;
+    const int64_t want = r > unit / 2 ? hz + unit - r : hz - r;
+    if (want < MinStep() || want > MaxStep()) {
+        Fail(ErrStep);
+        return false;
+    }
+    if (want == Step) return true;
+    char cmd[16];
+    std::snprintf(cmd, sizeof(cmd), "ST%06d", int(want));
+    Command(cmd, nullptr, 0);
+    return Refresh();
+}
+
+bool AR8000::SetFlags(int flags) {
+    if (flags == Flags) return true;
+    const int old = Flags;
+    const int changed = flags ^ old;
+    const int modulation = flags & ModulationMask;
+    // Reported before the lock is taken: a message box must never open inside a transaction.
+    if ((changed & ModulationMask) && modulation > MaxModulation) Fail(ErrModulation);
+    Lock();
+    if (changed & ModeMask) Send(ModeCommand((flags & ModeMask) >> ModeShift), nullptr, 0);
+    if (changed & FlagAuto) Send(flags & FlagAuto ? "AU1" : "AU0", nullptr, 0);
+    if (changed & FlagAttn) Send(flags & FlagAttn ? "AT1" : "AT0", nullptr, 0);
+    if (changed & (FlagMute | FlagSquelch))
+        Send(flags & FlagMute ? "MC1" : flags & FlagSquelch ? "MC2" : "MC0", nullptr, 0);
+    if ((changed & ModulationMask) && modulation <= MaxModulation) {
+        char cmd[] = "MD0";
+        cmd[2] = char('0' + modulation);
+        Send(cmd, nullptr, 0);
+    }
+    Unlock();
+    return Refresh();
+}
+
+int AR8000::GetLevel() {
+    char buf[LevelAnswerSize];
+    int r = Command("LM", buf, LevelAnswerSize);
+    if (r < LevelAnswerMin) return -1;
+    int v = HexByte(buf + 2) & ~SquelchClosedBit;
+    return std::strncmp(buf, "LM", 2) == 0 && v <= MaxLevelReading ? v : -1;
+}
