@@ -1,0 +1,173 @@
+#include "Win8000.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* ComPrefix = "COM";
+constexpr const char* ComDevicePrefix = "/dev/ttyS";
+constexpr int MaskBits = 32;
+
+struct BaudRate {
+    int rate;
+    speed_t speed;
+};
+
+constexpr BaudRate BaudRates[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+bool SpeedOf(int rate, speed_t* speed) {
+    for (const auto& b : BaudRates)
+        if (b.rate == rate) {
+            *speed = b.speed;
+            return true;
+        }
+    return false;
+}
+
+int RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// A failing device (unplugged, hung up) answers at once; waiting out the time-out keeps the
+// callers' retries from spinning.
+void WaitUntil(Clock::time_point deadline) {
+    std::this_thread::sleep_until(deadline);
+}
+
+// Waits for the port to be ready for events; false when the time is up or the device failed.
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int r = poll(&p, 1, RemainingMs(deadline));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        return (p.revents & events) != 0;
+    }
+}
+
+void DefaultBox(const char* text) {
+    std::fprintf(stderr, "AR8000 Error: %s\n", text);
+}
+
+} // namespace
+
+std::string Win8000::DevicePath(const char* portName) {
+    if (!portName) return {};
+    if (portName[0] == '/') return portName;
+    if (strncasecmp(portName, ComPrefix, std::strlen(ComPrefix)) != 0) return {};
+    const char* digits = portName + std::strlen(ComPrefix);
+    int n = 0;
+    for (const char* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9' || n > 9999) return {};
+        n = n * 10 + (*p - '0');
+    }
+    if (*digits == 0 || n < 1) return {};
+    return ComDevicePrefix + std::to_string(n - 1);
+}
+
+Win8000::Win8000(const char* portName, int baudRate, const char* lineEnd, ErrorBoxFn box)
+    : AR8000(lineEnd), Box(box ? std::move(box) : ErrorBoxFn(DefaultBox)) {
+    if (!OpenPort(portName, baudRate)) {
+        ClosePort();
+        Fail(ErrConnect);
+        return;
+    }
+    Refresh();
+}
+
+Win8000::~Win8000() {
+    Command("EX", nullptr, 0);
+    ClosePort();
+}
+
+bool Win8000::OpenPort(const char* portName, int baudRate) {
+    const std::string path = DevicePath(portName);
+    speed_t speed;
+    if (path.empty() || !SpeedOf(baudRate, &speed)) return false;
+    Port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Port < 0) return false;
+    // TIOCEXCL keeps other programs out, but not a privileged one; the lock covers that.
+    // Only the holder of the lock may set or clear the exclusive mark.
+    if (flock(Port, LOCK_EX | LOCK_NB) != 0) return false;
+    Owner = true;
+    if (ioctl(Port, TIOCEXCL) != 0) return false;
+    termios tio{};
+    if (tcgetattr(Port, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+    tio.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return false;
+    if (tcsetattr(Port, TCSANOW, &tio) != 0) return false;
+    // A pseudo-terminal has no modem lines; that is no reason to refuse it.
+    int rts = TIOCM_RTS;
+    if (ioctl(Port, TIOCMBIC, &rts) != 0 && errno != ENOTTY && errno != EINVAL) return false;
+    return true;
+}
+
+// Output is never held back by flow control (none is on), so closing waits only for the
+// last bytes to leave at line speed.
+void Win8000::ClosePort() {
+    if (Port < 0) return;
+    // The exclusive mark outlives this descriptor while another holds the device open.
+    if (Owner) ioctl(Port, TIOCNXCL);
+    close(Port);
+    Port = -1;
+    Owner = false;
+}
+
+char Win8000::ReadChar() {
+    if (Port < 0) return 0;
+    const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);
+    while (WaitReady(Port, POLLIN, deadline)) {
+        char c = 0;
+        ssize_t n = read(Port, &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        break; // end of file or a device error: silence
+    }
+    WaitUntil(deadline);
+    return 0;
+}
+
+bool Win8000::WriteChar(char c) {
+    if (Port < 0) return false;
+    const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);
+    while (WaitReady(Port, POLLOUT, deadline)) {
+        ssize_t n = write(Port, &c, 1);
+        if (n == 1) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        break;
+    }
+    WaitUntil(deadline);
+    return false;
+}
+
+void Win8000::ShowError(int code, const char* text) {
+    if (!text || code < 0 || code >= MaskBits) return;
+    if ((uint32_t(ErrorBoxes) >> code & 1u) == 0) return;
+    Box(text);
+}

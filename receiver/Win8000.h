@@ -1,0 +1,47 @@
+// The AR8000 on a serial port (POSIX termios), reporting failures through a message box.
+#pragma once
+
+#include "AR8000.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Shows one error message and returns when the user has seen it.
+using ErrorBoxFn = std::function<void(const char* text)>;
+
+class Win8000 : public AR8000 {
+public:
+    // Every byte read or written waits at most this long.
+    static constexpr int ByteTimeoutMs = 10;
+    // ErrorBoxes during start-up: every code is shown.
+    static constexpr int32_t AllErrorBoxes = -1;
+
+    // portName: "COMn" is /dev/ttyS(n-1); a name starting with "/" is a device path.
+    // An empty box function writes "AR8000 Error: <message>" to standard error.
+    Win8000(const char* portName, int baudRate, const char* lineEnd, ErrorBoxFn box = {});
+    ~Win8000() override;
+    Win8000(const Win8000&) = delete;
+    Win8000& operator=(const Win8000&) = delete;
+
+    void ShowError(int code, const char* text) override;
+    char ReadChar() override;
+    bool WriteChar(char c) override;
+
+    bool IsOpen() const { return Port >= 0; }
+    void SetErrorBoxes(int mask) { ErrorBoxes = mask; }
+
+    // The device a port name stands for; empty when the name means none.
+    static std::string DevicePath(const char* portName);
+
+protected:
+    int Port = -1; // file descriptor of the open port; -1 when none is open
+    int32_t ErrorBoxes = AllErrorBoxes;
+
+private:
+    bool OpenPort(const char* portName, int baudRate);
+    void ClosePort();
+
+    ErrorBoxFn Box;
+    bool Owner = false; // this object holds the port's lock
+};
