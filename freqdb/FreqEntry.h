@@ -1,0 +1,140 @@
+// The frequency database: a tree of named single frequencies and frequency ranges, each with
+// the receiver settings (mode, switches, step) that go with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Every entry's range and step lie within these, whatever the receiver itself allows.
+constexpr int32_t MinEntryFreq = 100000;
+constexpr int32_t MaxEntryFreq = 2000000000;
+constexpr int32_t MinEntryStep = 50;
+constexpr int32_t MaxEntryStep = 100000;
+// A blank entry's step: half the way from the smallest step to 100 kHz, not 50 kHz.
+constexpr int32_t BlankEntryStep = (100000 - MinEntryStep) / 2;
+// Longest name in bytes; longer names are cut at a UTF-8 character boundary.
+constexpr std::size_t MaxNameBytes = 189;
+// Samples of a channel's level history, and the value of a turn without a sample.
+constexpr int LevelCount = 1000;
+constexpr int32_t NoLevelSample = -1;
+
+// The name cut to at most MaxNameBytes, never inside a UTF-8 character.
+std::string CutName(std::string_view name);
+
+class ChildIndex;
+
+class FreqEntry {
+public:
+    FreqEntry();
+    // A detached blank entry with the values of other (as Copy).
+    FreqEntry(const FreqEntry& other);
+    FreqEntry& operator=(const FreqEntry&) = delete;
+    // Destroys the children first to last, then unlinks the entry.
+    virtual ~FreqEntry();
+
+    // Takes name, range, step and flags of other without any check; returns this entry.
+    virtual FreqEntry* Copy(const FreqEntry& other);
+    // A new blank entry of the same class, without links.
+    virtual std::unique_ptr<FreqEntry> New() const;
+    // Validated assignment: clamps the step and the range to the parent (or to the entry
+    // limits), widens the range over the children. Returns 0 and changes nothing when the
+    // range comes out empty, when it would make an entry with children a single frequency,
+    // or a single frequency equal to another one under the same parent; else 1.
+    virtual int Set(std::string_view name, int32_t minFreq, int32_t maxFreq, int32_t step,
+                    int32_t flags);
+    // Detaches the entry from its parent and siblings; it keeps its children.
+    virtual void Unlink();
+    // Inserts child as the last child, or in the place of an equal single frequency, which is
+    // destroyed. Refuses (0) a child under a single frequency, with an inverted range, outside
+    // this range, or that is this entry or one of its ancestors. On success (1) this entry
+    // owns child, which is first detached from wherever it was.
+    virtual int Add(FreqEntry* child);
+
+    // Add of an entry the caller owns: on success the tree takes it, else it is destroyed.
+    int Adopt(std::unique_ptr<FreqEntry> child);
+    // Stores the values as given (name cut to MaxNameBytes), without the checks of Set.
+    void Store(std::string_view name, int32_t minFreq, int32_t maxFreq, int32_t step,
+               int32_t flags);
+
+    // The child at index counted from 0, or null.
+    FreqEntry* GetChild(int index) const;
+    // The entry count steps after start along the siblings (before it for a negative count).
+    static FreqEntry* Sibling(FreqEntry* start, int count);
+    void FreeChildren();
+    // Copies of the single frequencies of the subtree, in tree order, added to list (a later
+    // copy of an equal frequency replaces the earlier one in its place). A null list is made
+    // with New. Returns the list.
+    std::unique_ptr<FreqEntry> Flatten(std::unique_ptr<FreqEntry> list = nullptr) const;
+    void FlattenInto(FreqEntry& list) const;
+
+    const std::string& GetName() const { return Name; }
+    int32_t GetMinFreq() const { return MinFreq; }
+    int32_t GetMaxFreq() const { return MaxFreq; }
+    int32_t GetStep() const { return Step; }
+    int32_t GetFlags() const { return Flags; }
+    FreqEntry* GetParent() const { return Parent; }
+    FreqEntry* GetFirstChild() const { return Child; }
+    FreqEntry* GetNext() const { return Next; }
+    FreqEntry* GetPrev() const { return Prev; }
+    bool IsSingle() const { return MinFreq == MaxFreq; }
+
+    // The level history, null until MakeLevels; MakeLevels fills a new one with NoLevelSample.
+    int32_t* GetLevels() const { return Levels.get(); }
+    int32_t* MakeLevels();
+
+    // The busy mark: only ever tested, never waited for (there is one thread).
+    void Lock() { Busy = 1; }
+    void Unlock() { Busy = 0; }
+    uint32_t IsLocked() const { return Busy; }
+
+protected:
+    uint32_t Busy = 0;
+    FreqEntry* Prev = nullptr;
+    FreqEntry* Next = nullptr;
+    FreqEntry* Parent = nullptr;
+    FreqEntry* Child = nullptr;
+    std::string Name;
+    int32_t MinFreq = MinEntryFreq;
+    int32_t MaxFreq = MaxEntryFreq;
+    int32_t Flags = 0;
+    int32_t Step = BlankEntryStep;
+    std::unique_ptr<int32_t[]> Levels;
+
+private:
+    friend class ChildIndex;
+
+    bool Takes(const FreqEntry& child) const;
+    // The first child that is the single frequency freq, other than except; or null.
+    FreqEntry* FindSingle(int32_t freq, const FreqEntry* except) const;
+    void Replace(FreqEntry* old, FreqEntry* child);
+    void Append(FreqEntry* child);
+
+    // Chains the single-frequency children of a long child list by frequency, and knows the
+    // last child, so that Add and Set need not walk all siblings. Exact at all times.
+    std::unique_ptr<ChildIndex> Index;
+    FreqEntry* IndexNext = nullptr;
+};
+
+// While it lives, tells its function of every entry being destroyed, after the entry's
+// children and once the entry is unlinked. The pointer only identifies the entry (for
+// forgetting pointers held to it); the entry must not be used through it.
+class EntryDestroyHook {
+public:
+    using Function = std::function<void(const FreqEntry*)>;
+    explicit EntryDestroyHook(Function onDestroy);
+    ~EntryDestroyHook();
+    EntryDestroyHook(const EntryDestroyHook&) = delete;
+    EntryDestroyHook& operator=(const EntryDestroyHook&) = delete;
+
+    static void Notify(const FreqEntry* entry);
+
+private:
+    Function OnDestroy;
+    EntryDestroyHook* PrevHook = nullptr;
+    EntryDestroyHook* NextHook = nullptr;
+    static inline EntryDestroyHook* FirstHook = nullptr;
+};

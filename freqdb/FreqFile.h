@@ -1,0 +1,86 @@
+// The frequency file (.frq): one line per entry in tree order, tabs for indentation, then
+// name, frequency or range, mode, switches and step, lined up at tab stops of 8 columns.
+#pragma once
+
+#include "FreqEntry.h"
+#include "Scanner.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The mode names by mode index (bits 0-3 of the flags).
+constexpr std::array<std::string_view, 6> ModeNames = {"WFM", "NFM", "AM", "USB", "LSB", "CW"};
+// The switch letters in the order they are written; NoSwitches stands for none of them.
+struct SwitchLetter {
+    char Letter;
+    int32_t Flag;
+};
+constexpr std::array<SwitchLetter, 4> SwitchLetters = {
+    {{'T', FlagAttn}, {'A', FlagAuto}, {'M', FlagMute}, {'S', FlagSquelch}}};
+constexpr char NoSwitches = '.';
+// Blanks are the codes up to 32, control characters those below 32 (0 among both); codes from
+// 128 on are ordinary characters of UTF-8 names.
+constexpr bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+constexpr bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < ' ';
+}
+// Written in place of a mode index that has no name, and of a name the format cannot carry.
+constexpr int UnknownModeWrittenAs = 0;
+constexpr std::string_view NamelessEntryWrittenAs = "(no name)";
+// The fields of one line of a frequency file, as read.
+struct FreqLine {
+    static constexpr int NoMode = -1;
+    std::size_t Depth = 0;
+    std::string_view Name;
+    int32_t LowerHz = 0;
+    int32_t UpperHz = 0;
+    int Mode = NoMode;
+    int32_t Switches = 0;
+    int32_t StepHz = 0;
+};
+
+// Splits one line into its fields; nothing for a line that holds only blanks.
+std::optional<FreqLine> ParseFreqLine(std::string_view line);
+// The line the writer writes for entry at depth, with its line feed.
+std::string FreqFileLine(const FreqEntry& entry, int depth);
+
+// Adds the entries of a file's lines, one line at a time, under a target entry.
+class FreqFileReader {
+public:
+    explicit FreqFileReader(FreqEntry& target);
+    // Reads one line; false when the line ends the reading (it lies too deep).
+    bool Line(std::string_view line);
+    int Count() const { return Added; }
+
+private:
+    FreqEntry* MakeEntry(FreqEntry& parent, const FreqLine& line);
+
+    FreqEntry& Target;
+    // The entry each depth's lines go under; null where the line above made no entry.
+    std::vector<FreqEntry*> ParentAt;
+    int Added = 0;
+};
+
+// Reads the file's entries under target; returns how many were added, 0 when the file
+// cannot be opened.
+int ReadFreqFile(FreqEntry& target, const std::filesystem::path& path);
+// The same for a file's text held in memory.
+int ReadFreqText(FreqEntry& target, std::string_view text);
+
+// Writes size bytes of data to an open file: the count written, or -1 with errno set, as
+// POSIX write. The seam through which tests make a save fail.
+using FileWriteFunction = std::function<long(int fd, const char* data, std::size_t size)>;
+
+// Saves everything below root, replacing the file only once the new one is safely on disk:
+// 1 on success; 0 when it fails, leaving any old file as it was.
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path);
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
+                  const FileWriteFunction& write);

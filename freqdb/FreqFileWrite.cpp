@@ -1,0 +1,175 @@
+#include "FreqFile.h"
+
+#include "FreqText.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Column layout: with tab stops every TabWidth columns the frequency starts at column
+// NameWidth + TabWidth and the mode FreqWidth + TabWidth columns later, when they fit.
+constexpr int TabWidth = 8;
+constexpr int NameWidth = 32;
+constexpr int FreqWidth = 16;
+// Lines are collected and handed to the file in pieces of about this size.
+constexpr std::size_t WriteChunkBytes = 64 * 1024;
+// Tries at a free temporary name before the save gives up.
+constexpr int TempNameTries = 100;
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The tabs after a field that takes used of its width columns: one at least.
+int PadTabs(int width, int used) {
+    return used >= width ? 1 : (width - used + TabWidth - 1) / TabWidth + 1;
+}
+
+// Appends the name as the reader will read it back: control characters become blanks and
+// leading blanks are dropped, since the reader would take them as indentation or as the
+// name's end; a name left empty is written as NamelessEntryWrittenAs. Returns the width in
+// characters (UTF-8 sequences count one).
+int AppendName(std::string& out, std::string_view name) {
+    std::size_t first = 0;
+    while (first < name.size() && IsBlank(name[first]))
+        ++first;
+    name.remove_prefix(first);
+    if (name.empty()) name = NamelessEntryWrittenAs;
+    int width = 0;
+    for (char c : name) {
+        out += IsControl(c) ? ' ' : c;
+        if (!IsContinuationByte(c)) ++width;
+    }
+    return width;
+}
+
+void AppendLine(std::string& out, const FreqEntry& entry, int depth) {
+    out.append(static_cast<std::size_t>(depth), '\t');
+    int nameWidth = AppendName(out, entry.GetName());
+    out.append(static_cast<std::size_t>(PadTabs(NameWidth, nameWidth + TabWidth * depth)), '\t');
+
+    std::string freq = FreqToText(entry.GetMinFreq());
+    if (!entry.IsSingle()) freq += "-" + FreqToText(entry.GetMaxFreq());
+    out += freq;
+    out.append(static_cast<std::size_t>(PadTabs(FreqWidth, static_cast<int>(freq.size()))), '\t');
+
+    int mode = entry.GetFlags() & ModulationMask;
+    out +=
+        ModeNames[static_cast<std::size_t>(mode) < ModeNames.size() ? mode : UnknownModeWrittenAs];
+    out += '\t';
+    std::size_t before = out.size();
+    for (const SwitchLetter& s : SwitchLetters)
+        if (entry.GetFlags() & s.Flag) out += s.Letter;
+    if (out.size() == before) out += NoSwitches;
+    out += '\t';
+    out += FreqToText(entry.GetStep());
+    out += '\n';
+}
+
+long PosixWrite(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+bool WriteAll(int fd, std::string_view data, const FileWriteFunction& write) {
+    while (!data.empty()) {
+        long n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Every entry below root in pre-order, each line written as soon as a chunk is full.
+bool WriteTree(const FreqEntry& root, int fd, const FileWriteFunction& write) {
+    std::string out;
+    out.reserve(WriteChunkBytes + WriteChunkBytes / 4);
+    const FreqEntry* e = root.GetFirstChild();
+    int depth = 0;
+    while (e) {
+        AppendLine(out, *e, depth);
+        if (out.size() >= WriteChunkBytes) {
+            if (!WriteAll(fd, out, write)) return false;
+            out.clear();
+        }
+        if (e->GetFirstChild()) {
+            e = e->GetFirstChild();
+            ++depth;
+            continue;
+        }
+        while (e != &root && !e->GetNext()) {
+            e = e->GetParent();
+            --depth;
+        }
+        e = e == &root ? nullptr : e->GetNext();
+    }
+    return WriteAll(fd, out, write);
+}
+
+// A save through a symbolic link replaces the file it points to, not the link.
+std::filesystem::path SaveTarget(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+// Makes a new file beside target that no one else uses; -1 when the folder takes none.
+int OpenTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
+    static std::atomic<unsigned> serial{0};
+    for (int i = 0; i < TempNameTries; ++i) {
+        std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+                           "." + std::to_string(serial++) + ".tmp";
+        temp = target.parent_path() / name;
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The new file keeps the permissions of the one it replaces.
+void KeepMode(int fd, const std::filesystem::path& target) {
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+}
+
+// Makes the rename itself durable; a folder that cannot be synced changes nothing.
+void SyncFolder(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+std::string FreqFileLine(const FreqEntry& entry, int depth) {
+    std::string line;
+    AppendLine(line, entry, depth);
+    return line;
+}
+
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path) {
+    return WriteFreqFile(root, path, PosixWrite);
+}
+
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
+                  const FileWriteFunction& write) {
+    std::filesystem::path target = SaveTarget(path);
+    std::filesystem::path temp;
+    int fd = OpenTempBeside(target, temp);
+    if (fd < 0) return 0;
+    KeepMode(fd, target);
+    bool written = WriteTree(root, fd, write) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
+        SyncFolder(target);
+        return 1;
+    }
+    ::unlink(temp.c_str());
+    return 0;
+}
