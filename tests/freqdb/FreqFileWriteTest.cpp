@@ -1,0 +1,158 @@
+#include "FreqFile.h"
+#include "FreqFileTestUtil.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+class FreqFileWrite : public FileTest {};
+
+TEST_F(FreqFileWrite, ExampleTreeIsWrittenByteForByteAndReadsBackTheSame) {
+    std::unique_ptr<FreqEntry> tree = ExampleTree();
+    std::filesystem::path file = Folder / "example.frq";
+    ASSERT_EQ(WriteFreqFile(*tree, file), 1);
+    EXPECT_EQ(ReadAll(file), ExampleText);
+
+    std::unique_ptr<FreqEntry> back = EmptyRoot();
+    EXPECT_EQ(ReadFreqFile(*back, file), 8);
+    EXPECT_EQ(Dump(*back), Dump(*tree));
+}
+
+TEST_F(FreqFileWrite, RootWithoutChildrenMakesAnEmptyFile) {
+    std::filesystem::path file = Folder / "empty.frq";
+    ASSERT_EQ(WriteFreqFile(*EmptyRoot(), file), 1);
+    EXPECT_EQ(ReadAll(file), "");
+    EXPECT_EQ(ReadFreqFile(*EmptyRoot(), file), 0);
+}
+
+struct LineCase {
+    const char* What;
+    std::string Name;
+    int Depth;
+    int32_t Lower, Upper, Flags;
+    std::string Want;
+};
+
+TEST(FreqFileLine, AlignsTheColumnsAndNamesModeAndSwitches) {
+    std::string longName(40, 'n');
+    const LineCase cases[] = {
+        {"name past column 32", longName, 0, 145 * MHz, 145 * MHz, 0,
+         longName + "\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"deep name past column 32", "Deep", 4, 145 * MHz, 145 * MHz, 0,
+         "\t\t\t\tDeep\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"long range text", "R", 0, 145012500, 1234567890, 0,
+         "R\t\t\t\t\t145.0125MHz-1234.56789MHz\tWFM\t.\t25kHz\n"},
+        {"all four switches", "S", 0, 145 * MHz, 145 * MHz, 5 | 0xF00,
+         "S\t\t\t\t\t145MHz\t\t\tCW\tTAMS\t25kHz\n"},
+        {"operating state is not written", "O", 0, 145 * MHz, 145 * MHz, 0x32,
+         "O\t\t\t\t\t145MHz\t\t\tAM\t.\t25kHz\n"},
+        {"a mode without a name is written WFM", "U", 0, 145 * MHz, 145 * MHz, 9,
+         "U\t\t\t\t\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"control characters become blanks", "a\tb\rc", 0, 145 * MHz, 145 * MHz, 0,
+         "a b c\t\t\t\t\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"leading blanks are dropped", "  \tLead", 0, 145 * MHz, 145 * MHz, 0,
+         "Lead\t\t\t\t\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"an empty name is given one", "", 1, 145 * MHz, 145 * MHz, 0,
+         "\t(no name)\t\t\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+        {"UTF-8 characters count one column", "Fl\xc3\xbcgel", 0, 145 * MHz, 145 * MHz, 0,
+         "Fl\xc3\xbcgel\t\t\t\t\t145MHz\t\t\tWFM\t.\t25kHz\n"},
+    };
+    for (const LineCase& c : cases) {
+        auto e = MakeEntry(c.Name, c.Lower, c.Upper, 25 * kHz, c.Flags);
+        EXPECT_EQ(FreqFileLine(*e, c.Depth), c.Want) << c.What;
+    }
+}
+
+TEST_F(FreqFileWrite, NamesTheFormatCannotCarryStillRoundTripEveryEntry) {
+    std::unique_ptr<FreqEntry> tree = EmptyRoot();
+    FreqEntry* band = AddChild(*tree, "", 144 * MHz, 146 * MHz, 12500, 1);
+    AddChild(*band, " lead", 144 * MHz, 144 * MHz, 12500, 7);
+    AddChild(*band, "tab\tinside", 145 * MHz, 145 * MHz, 12500, 1);
+    AddChild(*tree, "after", 150 * MHz, 150 * MHz, 12500, 1);
+    std::filesystem::path file = Folder / "odd.frq";
+    ASSERT_EQ(WriteFreqFile(*tree, file), 1);
+    std::unique_ptr<FreqEntry> back = EmptyRoot();
+    EXPECT_EQ(ReadFreqFile(*back, file), 4);
+    EXPECT_EQ(Dump(*back), "(no name) 144000000..146000000 step 12500 flags 1\n"
+                           "  lead 144000000..144000000 step 12500 flags 0\n"
+                           "  tab inside 145000000..145000000 step 12500 flags 1\n"
+                           "after 150000000..150000000 step 12500 flags 1\n");
+}
+
+TEST_F(FreqFileWrite, UTF8NamesAndLinesLongerThan199CharactersRoundTrip) {
+    std::unique_ptr<FreqEntry> tree = EmptyRoot();
+    FreqEntry* parent = tree.get();
+    for (int depth = 0; depth < 12; ++depth)
+        parent = AddChild(*parent, "Level " + std::to_string(depth), 144 * MHz, 146 * MHz);
+    std::string longName;
+    while (longName.size() + 2 <= MaxNameBytes)
+        longName += "\xc3\xa9"; // é
+    AddChild(*parent, longName, 145 * MHz, 145 * MHz);
+    AddChild(*tree, "Flughafen M\xc3\xbcnchen \xe5\xa1\x94", 118 * MHz, 118 * MHz);
+    std::filesystem::path file = Folder / "long.frq";
+    ASSERT_EQ(WriteFreqFile(*tree, file), 1);
+    std::string text = ReadAll(file);
+    std::size_t at = text.find(longName);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(text.find('\n', at) - (text.rfind('\n', at) + 1), 199u);
+    std::unique_ptr<FreqEntry> back = EmptyRoot();
+    EXPECT_EQ(ReadFreqFile(*back, file), 14);
+    EXPECT_EQ(Dump(*back), Dump(*tree));
+}
+
+TEST_F(FreqFileWrite, ReplacesAnOldFileAndKeepsItsPermissions) {
+    std::filesystem::path file = Folder / "old.frq";
+    WriteText(file, "Old\t100MHz\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(WriteFreqFile(*ExampleTree(), file), 1);
+    EXPECT_EQ(ReadAll(file), ExampleText);
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file left";
+}
+
+TEST_F(FreqFileWrite, FailedSaveLeavesTheOldFileAsItWas) {
+    std::filesystem::path file = Folder / "keep.frq";
+    const std::string old = "Old\t\t\t\t\t100MHz\t\tWFM\t.\t25kHz\n";
+    WriteText(file, old);
+    std::unique_ptr<FreqEntry> big = ExampleTree();
+    for (int i = 0; i < 5000; ++i)
+        AddChild(*big, "Channel " + std::to_string(i), 400 * MHz + i * 12500,
+                 400 * MHz + i * 12500);
+
+    struct Failure {
+        const char* What;
+        long AcceptBytes; // written before the disk is full
+    };
+    for (Failure f : {Failure{"full at once", 0}, Failure{"full after a while", 70000}}) {
+        long room = f.AcceptBytes;
+        auto fullDisk = [&room](int fd, const char* data, std::size_t size) -> long {
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            long n = ::write(fd, data, std::min<std::size_t>(size, static_cast<std::size_t>(room)));
+            room -= n;
+            return n;
+        };
+        EXPECT_EQ(WriteFreqFile(*big, file, fullDisk), 0) << f.What;
+        EXPECT_EQ(ReadAll(file), old) << f.What;
+        EXPECT_EQ(FilesInFolder(), 1u) << f.What << ": the temporary file is removed";
+    }
+}
+
+TEST_F(FreqFileWrite, FolderThatCannotBeWrittenFailsTheSave) {
+    std::filesystem::path notAFolder = Folder / "plain";
+    WriteText(notAFolder, "a regular file");
+    EXPECT_EQ(WriteFreqFile(*ExampleTree(), notAFolder / "x.frq"), 0);
+    EXPECT_EQ(WriteFreqFile(*ExampleTree(), Folder), 0) << "a folder as the target";
+    EXPECT_EQ(ReadAll(notAFolder), "a regular file");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+} // namespace
