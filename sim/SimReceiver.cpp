@@ -58,6 +58,11 @@ void SimReceiver::Input(char c) {
     }
 }
 
+void SimReceiver::ResetInput() {
+    Line.clear();
+    LineTooLong = false;
+}
+
 void SimReceiver::EndLine() {
     if (Line.empty() && !LineTooLong) return; // the LF of a CR+LF, or a blank line
     std::string command = std::move(Line);

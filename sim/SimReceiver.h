@@ -47,6 +47,8 @@ public:
     // What the client wrote: commands end with CR, LF or CR+LF; empty lines are ignored.
     void Input(std::string_view bytes);
     void Input(char c);
+    // Forgets a command half received, as when the client went away in the middle of it.
+    void ResetInput();
     // The bytes answered so far, and the one-at-a-time form of the same.
     std::string TakeOutput();
     bool ReadByte(char& c);
