@@ -1,0 +1,122 @@
+// A main window on the in-process simulated receiver, in a temporary current folder.
+#pragma once
+
+#include "SimLink.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The simulator reporting its failures through the window's box function, with the mask
+// of codes that show a box, as the serial receiver does.
+class BoxedSim : public SimAR8000 {
+public:
+    BoxedSim(const char* lineEnd, ErrorBoxFn box) : SimAR8000(lineEnd), Box(std::move(box)) {}
+    void ShowError(int, const char* text) override {
+        if (Box && text) Box(text);
+    }
+
+private:
+    ErrorBoxFn Box;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Home = std::filesystem::current_path();
+        char pattern[] = "/tmp/tunerix-ui-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Dir = pattern;
+        std::filesystem::current_path(Dir);
+    }
+    void TearDown() override {
+        Window.reset();
+        std::filesystem::current_path(Home);
+        std::filesystem::remove_all(Dir);
+    }
+
+    void WriteFile(const char* name, const std::string& text) {
+        std::ofstream(Dir / name, std::ios::binary) << text;
+    }
+    std::string ReadFile(const char* name) const {
+        std::ifstream in(Dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Builds and shows the window; silent: the receiver takes commands and never answers.
+    TMain& Open(bool silent = false) {
+        auto factory = [this, silent](const char* port, int baud, const char* lineEnd,
+                                      ErrorBoxFn box) -> std::unique_ptr<AR8000> {
+            Port = port;
+            Baud = baud;
+            LineEnd = lineEnd;
+            auto sim = std::make_unique<BoxedSim>(lineEnd, std::move(box));
+            sim->Model().SetSilent(silent);
+            if (Prepare) Prepare(sim->Model());
+            sim->Model().SetObserver(
+                [this](std::string_view command, const auto&) { Log.emplace_back(command); });
+            Sim = sim.get();
+            return sim;
+        };
+        Window = std::make_unique<TMain>(factory, [this](const char* text) { OnBox(text); });
+        Window->show();
+        return *Window;
+    }
+    void Close() { Window.reset(); }
+
+    virtual void OnBox(const char* text) { Boxes.emplace_back(text); }
+
+    // What the user does with the tab bar.
+    void ClickTab(QWidget* sheet) {
+        QTabBar* bar = Window->PageControl->findChild<QTabBar*>();
+        int index = Window->PageControl->indexOf(sheet);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    // What a combo box's list does when the user picks an item.
+    static void PickItem(QComboBox* box, const char* text) {
+        int index = box->findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0) << text;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void TypeInto(QComboBox* box, const char* text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(text));
+    }
+    // Puts the simulated receiver on a frequency and step, and has the window read it back.
+    void Tune(int freqHz, int stepHz, int modulation = 1) {
+        Sim->Model().State().Tuning.FreqHz = freqHz;
+        Sim->Model().State().Tuning.StepHz = stepHz;
+        Sim->Model().State().Tuning.Modulation = modulation;
+        Window->Receiver->Refresh();
+        Window->UpdateDisplay();
+    }
+    std::string Display() const { return Window->FreqDisplay->text().toStdString(); }
+
+    std::filesystem::path Home, Dir;
+    std::unique_ptr<TMain> Window;
+    BoxedSim* Sim = nullptr;
+    std::string Port, LineEnd;
+    int Baud = 0;
+    std::vector<std::string> Log;              // every command the receiver received, in order
+    std::vector<std::string> Boxes;            // every error box shown
+    std::function<void(SimReceiver&)> Prepare; // sets the receiver up before start-up
+};

@@ -1,0 +1,20 @@
+// The window's look, defined once: colours and font families shared by the pages.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The background of every input box of the window.
+inline const QColor InputColour{128, 255, 128};
+
+// The display face: Impact where installed, else a bold condensed sans that Debian ships.
+QFont DisplayFont(int pixelSize);
+// A monospace face for the console and the scan list.
+QFont MonoFont(int pixelSize);
+// The first of the families that is installed, else the application's default family.
+QString FirstInstalledFamily(std::initializer_list<const char*> families);
+// Gives an input box the shared light-green background.
+void PaintAsInput(QWidget* widget);

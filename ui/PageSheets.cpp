@@ -1,0 +1,59 @@
+// The frames of the Freqs, Scan, Console and AR8000 pages: each gets its layout and the
+// members that start-up and shut-down touch; the pages' own code fills them in.
+#include "Unit1.h"
+
+#include "QtTreeView.h"
+#include "WinEntry.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TreeIndent = 19;
+
+} // namespace
+
+void TMain::BuildFreqPage() {
+    auto* row = new QHBoxLayout(FreqSheet);
+    FreqList = new QTreeWidget(FreqSheet);
+    FreqList->setHeaderHidden(true);
+    FreqList->setColumnCount(1);
+    FreqList->setIndentation(TreeIndent);
+    FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+    FreqList->setToolTip(QStringLiteral("Frequency database"));
+    row->addWidget(FreqList, 1);
+    FreqTree = std::make_unique<QtTreeView>(FreqList);
+    FreqPasteMenu = new QAction(QStringLiteral("Paste"), this);
+}
+
+void TMain::BuildScanPage() {
+    new QVBoxLayout(ScanSheet);
+    ScanPasteMenu = new QAction(QStringLiteral("Paste"), this);
+    ScanMuteMenu = new QAction(QStringLiteral("Mute"), this);
+    ScanMuteMenu->setCheckable(true);
+}
+
+void TMain::BuildTermPage() {
+    new QVBoxLayout(TermSheet);
+}
+
+void TMain::BuildScannerPage() {
+    new QVBoxLayout(ScannerSheet);
+}
+
+void TMain::DestroyEntries() {
+    SearchFolder = nullptr; // a node of the tree, which goes with the root
+    delete RootEntry;
+    RootEntry = nullptr;
+    delete CutEntry;
+    CutEntry = nullptr;
+    delete ScanRoot;
+    ScanRoot = nullptr;
+    delete ScanClip;
+    ScanClip = nullptr;
+}

@@ -1,0 +1,137 @@
+#include "QtTreeView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int PictureSize = 16;
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void DrawWave(QPainter& p) {
+    QPainterPath path(QPointF(1, 8));
+    for (int x = 1; x < 15; x += 4) {
+        path.quadTo(QPointF(x + 1, 2), QPointF(x + 2, 8));
+        path.quadTo(QPointF(x + 3, 14), QPointF(x + 4, 8));
+    }
+    p.setPen(QPen(QColor(0, 96, 192), 1.6));
+    p.drawPath(path);
+}
+
+void DrawMast(QPainter& p) {
+    p.setPen(QPen(QColor(64, 64, 64), 1.4));
+    p.drawLine(QPointF(8, 3), QPointF(4, 15));
+    p.drawLine(QPointF(8, 3), QPointF(12, 15));
+    p.drawLine(QPointF(6, 9), QPointF(10, 9));
+    p.drawLine(QPointF(5, 12), QPointF(11, 12));
+    p.setPen(QPen(QColor(200, 0, 0), 1.2));
+    p.drawArc(QRectF(4, 0, 8, 6), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(2, -2, 12, 10), 30 * 16, 120 * 16);
+}
+
+void DrawSearchFrame(QPainter& p) {
+    QPen dots(QColor(0, 0, 0), 1, Qt::DotLine);
+    p.setPen(dots);
+    p.drawRect(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(QPointF(8, 4), QPointF(8, 9.5));
+    p.drawPoint(QPointF(8, 12.5));
+}
+
+} // namespace
+
+QIcon DrawTreePicture(TreePicture picture) {
+    QPixmap pixmap(PictureSize, PictureSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (picture == PictureRange) DrawWave(p);
+    if (picture == PictureSingle) DrawMast(p);
+    if (picture == PictureSearch) DrawSearchFrame(p);
+    p.end();
+    return QIcon(pixmap);
+}
+
+TreeView* QtTreeNode::View() const {
+    return Owner;
+}
+
+bool QtTreeNode::operator<(const QTreeWidgetItem& other) const {
+    return Owner->Less(text(0), other.text(0));
+}
+
+QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
+    Pictures[PictureRange] = DrawTreePicture(PictureRange);
+    Pictures[PictureSingle] = DrawTreePicture(PictureSingle);
+    Pictures[PictureSearch] = DrawTreePicture(PictureSearch);
+}
+
+TreeNode* QtTreeView::NodeOf(QTreeWidgetItem* item) {
+    return dynamic_cast<QtTreeNode*>(item);
+}
+
+QTreeWidgetItem* QtTreeView::ItemOf(TreeNode* node) {
+    return dynamic_cast<QtTreeNode*>(node);
+}
+
+TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
+    auto* item = new QtTreeNode(this);
+    item->setText(0, ToQString(text));
+    item->setIcon(0, Pictures[PictureRange]);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    QTreeWidgetItem* up = ItemOf(parent);
+    int count = up ? up->childCount() : Widget->topLevelItemCount();
+    // The first sibling that sorts after the new text: the new item goes before it.
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        QTreeWidgetItem* sibling = up ? up->child(mid) : Widget->topLevelItem(mid);
+        if (Less(item->text(0), sibling->text(0)))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (up)
+        up->insertChild(lo, item);
+    else
+        Widget->insertTopLevelItem(lo, item);
+    return item;
+}
+
+void QtTreeView::DeleteNode(TreeNode* node) {
+    delete ItemOf(node);
+}
+
+void QtTreeView::SetNodeText(TreeNode* node, std::string_view text) {
+    if (QTreeWidgetItem* item = ItemOf(node)) item->setText(0, ToQString(text));
+}
+
+void QtTreeView::SetNodePicture(TreeNode* node, TreePicture picture) {
+    if (QTreeWidgetItem* item = ItemOf(node)) item->setIcon(0, Pictures[picture]);
+}
+
+void QtTreeView::SortChildren(TreeNode* node) {
+    if (QTreeWidgetItem* item = ItemOf(node))
+        item->sortChildren(0, Qt::AscendingOrder);
+    else
+        Widget->sortItems(0, Qt::AscendingOrder);
+}
+
+TreeNode* QtTreeView::TopNode() const {
+    return NodeOf(Widget->topLevelItem(0));
+}
+
+void QtTreeView::SelectNode(TreeNode* node) {
+    if (QTreeWidgetItem* item = ItemOf(node)) Widget->setCurrentItem(item);
+}
+
+void QtTreeView::TakeFocus() {
+    Widget->setFocus();
+}

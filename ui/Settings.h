@@ -1,0 +1,59 @@
+// The keys of the settings file "Tunerix.ini" and their fixed defaults, used by both the
+// reader (start-up) and the writer (exit). Keys whose default is the receiver's own state
+// at start-up have no constant here.
+#pragma once
+
+#include "IniFile.h"
+
+#include <cstdint>
+
+inline constexpr const char* IniFileName = "Tunerix.ini";
+inline constexpr const char* FrqFileName = "Tunerix.frq";
+
+namespace Key {
+inline constexpr IniKey Speed{"General", "Speed"};
+inline constexpr IniKey LineFeed{"General", "LineFeed"};
+inline constexpr IniKey Port{"General", "Port"};
+inline constexpr IniKey Hints{"General", "Hints"};
+inline constexpr IniKey Scans{"General", "Scans"};
+inline constexpr IniKey SearchStep{"Search", "Step"};
+inline constexpr IniKey SearchMaxFreq{"Search", "MaxFreq"};
+inline constexpr IniKey SearchMinFreq{"Search", "MinFreq"};
+inline constexpr IniKey SearchFreq{"Search", "Freq"};
+inline constexpr IniKey SearchAttn{"Search", "Attn"};
+inline constexpr IniKey SearchAuto{"Search", "Auto"};
+inline constexpr IniKey SearchMute{"Search", "Mute"};
+inline constexpr IniKey SearchSquelch{"Search", "Squelch"};
+inline constexpr IniKey SearchModulation{"Search", "Modulation"};
+inline constexpr IniKey SearchDecay{"Search", "Decay"};
+inline constexpr IniKey SearchHunt{"Search", "Hunt"};
+inline constexpr IniKey SearchDirection{"Search", "Direction"};
+inline constexpr IniKey SearchEnabled{"Search", "Enabled"};
+inline constexpr IniKey ScanMute{"Scan", "Mute"};
+} // namespace Key
+
+namespace Default {
+inline constexpr int32_t Speed = 9600;
+inline constexpr bool LineFeed = true;
+inline constexpr const char* Port = "COM1";
+inline constexpr bool Hints = false; // CheckHints unchecked in the form
+inline constexpr int32_t Scans = 10; // ScanSearchSpeed's position in the form
+inline constexpr int32_t Decay = 4;  // SearchDecayRate's position in the form
+inline constexpr int32_t Hunt = 1;   // HuntThreshold's position in the form
+inline constexpr bool DirectionUp = true;
+inline constexpr bool SearchEnabled = false;
+inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
+} // namespace Default
+
+namespace Limit {
+inline constexpr size_t PortChars = 59;
+inline constexpr int32_t MinScans = 1; // ScanSearchSpeed's range: steps per second
+inline constexpr int32_t MaxScans = 20;
+inline constexpr int32_t MinDecay = 0; // SearchDecayRate's range
+inline constexpr int32_t MaxDecay = 10;
+inline constexpr int32_t MinHunt = 1;                // HuntThreshold's lowest position
+inline constexpr int32_t SearchHalfWidthSteps = 500; // default range: +/- 500 steps
+inline constexpr int32_t SearchCells = 1000;
+inline constexpr int32_t SearchCellsAllocated = 1010;
+inline constexpr int32_t MsPerSecond = 1000;
+} // namespace Limit

@@ -1,0 +1,269 @@
+// The main window: the frequency display, the seven pages, the status bar and the one timer.
+// One class, because the pages share the receiver and its remembered settings; its methods
+// live in one source file per page. Members are grouped by page so that each page's
+// code can grow its own section.
+#pragma once
+
+#include "AR8000.h"
+#include "Win8000.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QtTreeView;
+class UpDownPair;
+class FreqEntry;
+class WinEntry;
+
+// Makes the receiver on a port, at a baud rate, with a line end; box shows its errors.
+using ReceiverFactory = std::function<std::unique_ptr<AR8000>(const char* portName, int baudRate,
+                                                              const char* lineEnd, ErrorBoxFn box)>;
+
+// Makes the serial-port receiver (the program's default).
+std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, const char* lineEnd,
+                                           ErrorBoxFn box);
+// The program's error box: modal, without parent, captioned "AR8000 Error".
+void ShowReceiverErrorBox(const char* text);
+
+// The compiler's build date ("Jun  6 1998") without its padding blank ("Jun 6 1998").
+std::string BuildDate(const char* compilerDate);
+// " on Jun 16 1998 at 09:30": the stamp that AppendTimestamp adds, in English month names
+// whatever the user's locale, so that names made from it are stable.
+std::string FormatTimestamp(const struct tm& localTime);
+
+class TMain : public QMainWindow {
+public:
+    // Builds the window and runs FormCreate. Both functions default to the real ones.
+    explicit TMain(ReceiverFactory factory = MakeSerialReceiver,
+                   ErrorBoxFn errorBox = ShowReceiverErrorBox);
+    ~TMain() override;
+
+    // ---- Life cycle and settings (Startup.cpp) ----
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void PageControlChange();
+    bool IsConnected() const { return CurrentPage != nullptr && CurrentPage != AboutSheet; }
+    // Shows a page without the page-change handling (CurrentPage stays).
+    void ShowPage(QWidget* sheet);
+    // Handlers do nothing while the display is being written or once shut-down has begun.
+    bool Ignoring() const { return Updating != 0 || !Receiver || ShuttingDown; }
+    // The box the receiver's errors go to; replaceable (tests).
+    void SetErrorBox(ErrorBoxFn box) { ErrorBox = std::move(box); }
+
+    // ---- Frame ----
+    QLabel* FreqDisplay = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QTimer* SearchTimer = nullptr;
+    QWidget* TuneSheet = nullptr;
+    QWidget* FreqSheet = nullptr;
+    QWidget* ScanSheet = nullptr;
+    QWidget* SearchSheet = nullptr;
+    QWidget* TermSheet = nullptr;
+    QWidget* AboutSheet = nullptr;
+    QWidget* ScannerSheet = nullptr;
+
+    std::unique_ptr<AR8000> Receiver;
+    std::filesystem::path StartDir; // current directory at start-up
+    std::filesystem::path IniPath;
+    std::filesystem::path FrqPath;
+    QWidget* CurrentPage = nullptr;
+    int32_t TuneFreq = 0, TuneStep = 0, TuneFlags = 0;
+    int32_t SearchFreq = 0, SearchStep = 0, SearchFlags = 0;
+    int32_t Updating = 0;
+
+    // ---- About page (AboutPage.cpp) ----
+    QLabel* TitleLabel = nullptr;
+    QLabel* CompiledOn = nullptr;
+    QGroupBox* Panel8 = nullptr; // "Comms"
+    QLabel* Label7 = nullptr;
+    QComboBox* PortSelect = nullptr;
+    QComboBox* SpeedSelect = nullptr;
+    QCheckBox* CheckCRLF = nullptr;
+    QLabel* Label9 = nullptr;
+    QGroupBox* Panel15 = nullptr; // "General"
+    QLabel* Label12 = nullptr;
+    QLabel* ScanSearchSpeedDisplay = nullptr;
+    QScrollBar* ScanSearchSpeed = nullptr;
+    QCheckBox* CheckHints = nullptr;
+    void CheckHintsClick();
+    void ScanSearchSpeedChange();
+    // Rewrites the label of bar (ScanSearchSpeed, SearchDecayRate, HuntThreshold), or of all
+    // three when bar is null.
+    void UpdateSliderLabels(QScrollBar* bar);
+    // Selects the item of box equal to text, adding the text as an item when none is.
+    static void SelectOrAdd(QComboBox* box, const QString& text);
+    // Appends the current local date and time, as FormatTimestamp gives them.
+    static std::string& AppendTimestamp(std::string& text);
+
+    // ---- Tune page and frequency display (TunePage.cpp) ----
+    QLineEdit* FreqInput = nullptr;
+    QPushButton* Tune0Button = nullptr;
+    QPushButton* Tune1Button = nullptr;
+    QPushButton* Tune2Button = nullptr;
+    QPushButton* Tune3Button = nullptr;
+    QPushButton* Tune4Button = nullptr;
+    QPushButton* Tune5Button = nullptr;
+    QPushButton* Tune6Button = nullptr;
+    QPushButton* Tune7Button = nullptr;
+    QPushButton* Tune8Button = nullptr;
+    QPushButton* Tune9Button = nullptr;
+    QPushButton* TuneDotButton = nullptr;
+    QPushButton* TuneUnitsButton = nullptr;
+    QPushButton* TuneClearButton = nullptr;
+    QPushButton* TuneEnterButton = nullptr;
+    QComboBox* ModeInput = nullptr;
+    QComboBox* StepInput = nullptr;
+    QCheckBox* CheckAttn = nullptr;
+    QCheckBox* CheckAuto = nullptr;
+    QCheckBox* CheckMute = nullptr;
+    QCheckBox* CheckSquelch = nullptr;
+    QProgressBar* LevelGauge = nullptr;
+    UpDownPair* UpDown1 = nullptr;
+    void UpdateDisplay();
+    void EnterKeyText(const char* text);
+    void Tune0ButtonClick() { EnterKeyText("0"); }
+    void Tune1ButtonClick() { EnterKeyText("1"); }
+    void Tune2ButtonClick() { EnterKeyText("2"); }
+    void Tune3ButtonClick() { EnterKeyText("3"); }
+    void Tune4ButtonClick() { EnterKeyText("4"); }
+    void Tune5ButtonClick() { EnterKeyText("5"); }
+    void Tune6ButtonClick() { EnterKeyText("6"); }
+    void Tune7ButtonClick() { EnterKeyText("7"); }
+    void Tune8ButtonClick() { EnterKeyText("8"); }
+    void Tune9ButtonClick() { EnterKeyText("9"); }
+    void TuneDotButtonClick();
+    void TuneUnitsButtonClick();
+    void TuneClearButtonClick();
+    void TuneEnterButtonClick();
+    // Enter in FreqInput does what ENT does.
+    void FreqInputKeyPress();
+    void UpDownChanging(bool* allowChange);
+    void UpDown1Click(int button); // UpDownPair::Up or UpDownPair::Down
+    void ModeInputChange(QComboBox* box);
+    void StepInputChange(QComboBox* box);
+    void CheckAttnClick();
+    void CheckAutoClick();
+    void CheckMuteClick();
+    void CheckSquelchClick();
+
+    // ---- Freqs page ----
+    QTreeWidget* FreqList = nullptr;
+    std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
+    QAction* FreqPasteMenu = nullptr;
+    WinEntry* RootEntry = nullptr;
+    FreqEntry* CutEntry = nullptr;
+    FreqEntry* SelectedEntry = nullptr;
+
+    // ---- Scan page ----
+    QAction* ScanPasteMenu = nullptr;
+    QAction* ScanMuteMenu = nullptr;
+    FreqEntry* ScanRoot = nullptr;
+    FreqEntry* ScanClip = nullptr;
+
+    // ---- Search page (the modulation, step and switch set: SearchPanel.cpp) ----
+    QComboBox* ModeInput2 = nullptr;
+    QComboBox* StepInput2 = nullptr;
+    QCheckBox* CheckAttn2 = nullptr;
+    QCheckBox* CheckAuto2 = nullptr;
+    QCheckBox* CheckMute2 = nullptr;
+    QCheckBox* CheckSquelch2 = nullptr;
+    QLineEdit* MinFreqInput = nullptr;
+    QLineEdit* MaxFreqInput = nullptr;
+    QPushButton* SearchStart = nullptr;
+    QScrollBar* SearchDecayRate = nullptr;
+    QScrollBar* HuntThreshold = nullptr;
+    QLabel* DecayRateDisplay = nullptr;
+    QLabel* HuntThresholdDisplay = nullptr;
+    int32_t SearchMin = 0, SearchMax = 0;
+    int32_t SearchEnabled = 0;
+    int32_t DecayRate = 0;
+    int32_t HuntLevel = 0;
+    const char* SearchDirection = nullptr;
+    std::vector<int32_t> SearchLevels;
+    int32_t SearchCursor = -1;
+    WinEntry* SearchFolder = nullptr;
+    void SearchDecayRateChange();
+    void HuntThresholdChange();
+    // Aligns the range to SearchStep and clamps it to the receiver; false (nothing changed)
+    // when it is not a range of more than four steps.
+    bool SetSearchRange(int32_t fromHz, int32_t toHz);
+    void ClearSearch();
+
+    // ---- Console page ----
+
+    // ---- AR8000 page ----
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildTunePage();
+    void BuildAboutPage();
+    void BuildSearchPanel();
+    void BuildFreqPage();
+    void BuildScanPage();
+    void BuildTermPage();
+    void BuildScannerPage();
+    void DestroyEntries();
+    void ReadGeneralSettings(const class IniFile& ini);
+    void ReadSearchSettings(const class IniFile& ini);
+    void WriteSettings();
+    // Puts a remembered setting on the receiver: flags, then step, then frequency, so the
+    // frequency is rounded to its own step.
+    void ApplySettings(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The receiver's error boxes go through here: while one is open, a close is postponed.
+    void ReceiverErrorBox(const char* text);
+    // Shows the modulation, step and switches of G on one page's set of controls.
+    void ShowSet(QComboBox* mode, QComboBox* step, QCheckBox* attn, QCheckBox* autoMode,
+                 QCheckBox* mute, QCheckBox* squelch, int32_t stepHz, int32_t flags);
+    void ToggleFlags(int32_t toggle, int32_t clear);
+    // The shared construction of a modulation box, a step box and the four switches.
+    void MakeSet(QWidget* parent, const char* modeHint, const char* stepHint, QComboBox** mode,
+                 QComboBox** step, QCheckBox** attn, QCheckBox** autoMode, QCheckBox** mute,
+                 QCheckBox** squelch);
+    // A typed step applies on Enter or when the box loses the focus, and only when it differs.
+    void StepInputEdited(QComboBox* box);
+
+    ReceiverFactory MakeReceiver;
+    ErrorBoxFn ErrorBox;
+    // Settings read before the receiver exists, kept for the About page and the exit.
+    int32_t ConfiguredSpeed = 0;
+    std::string ConfiguredPort;
+    bool Created = false;      // FormCreate has run to its end
+    bool ShuttingDown = false; // FormDestroy has begun
+    bool Destroyed = false;    // FormDestroy has run
+    bool Shown = false;        // FormShow has run
+    int ErrorBoxMask = -1;     // codes whose errors show a box
+    int BoxDepth = 0;          // error boxes open now
+    bool ClosePending = false; // a close arrived while a box was open
+};
+
+// The modulation names, indexed by the flags' modulation field.
+extern const char* const ModulationName[6];
+// The items of every step box of the window.
+extern const char* const StepItemText[17];
