@@ -1,0 +1,253 @@
+// The receiver's own memory: search ranges and scan banks read into frequency entries and
+// written back from them.
+#include "AR8000.h"
+#include "FreqEntry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Commands are built here; with the entry limits the longest is 60 characters.
+constexpr int CommandSize = 80;
+// The answer to a write: an empty line, or "?" for a refusal.
+constexpr int AckAnswerSize = 12;
+constexpr char RefusedAnswer[] = "?";
+constexpr int LettersPerCase = AR8000::BankCount / 2;
+constexpr int TagChars = AR8000::NameSize - 1;
+// Stands in for every character of a name that the receiver's display cannot show.
+constexpr char TagSubstitute = '_';
+// Frequencies and steps go out in whole multiples of this.
+constexpr int32_t FreqGridHz = 50;
+// Bit of a channel's flags written as its MP field.
+constexpr int32_t FlagChannelProtect = 0x1000;
+constexpr int ModeShift = 4;
+// Shortest answers worth parsing: "SR" and the letter and a field; "MXA00" and three more
+// characters; "MX" and the letter.
+constexpr int RangeAnswerMin = 5;
+constexpr int ChannelLineMin = 7;
+constexpr int SelectAnswerMin = 3;
+// Characters 5 to 7 of the listing line that ends a bank.
+constexpr std::string_view ListingEndMark = "---";
+constexpr int ListingEndAt = 4;
+
+constexpr char ReadRangeFormat[] = "SR%c";
+constexpr char ListBankFormat[] = "MA%c";
+constexpr char SelectBankFormat[] = "MR%c00";
+constexpr char ClearBankCommand[] = "MQ%%"; // sent as these four characters
+constexpr char WriteRangeFormat[] = "SE%c SL%010d SU%010d AU%c ST%06d MD%c AT%c TT%s";
+constexpr char WriteChannelFormat[] = "MX%c%02d MP%c RF%010d ST%06d AU%c MD%c AT%c TM%s";
+
+constexpr char RangesGroupName[] = "AR8000 Search Ranges";
+constexpr char BankGroupFormat[] = "AR8000 Scan Bank #%c";
+constexpr char SingleRangeFormat[] = "Bank #%c (%s)";
+constexpr char UntaggedRange[] = "?";
+constexpr char RangeNameFormat[] = "Bank #%c";
+constexpr char ChannelNameFormat[] = "Chn #%02d";
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A command or a name from a format with one letter or number in it.
+std::string Format(const char* format, auto... args) {
+    char text[CommandSize];
+    std::snprintf(text, sizeof(text), format, args...);
+    return text;
+}
+
+bool Begins(const char* line, int length, const char* key, char letter, int minLength) {
+    return length >= minLength && line[0] == key[0] && line[1] == key[1] && line[2] == letter;
+}
+
+bool IsChannelLine(const char* line, int length, char letter) {
+    return Begins(line, length, "MX", letter, ChannelLineMin) &&
+           std::string_view(line + ListingEndAt, ListingEndMark.size()) != ListingEndMark;
+}
+
+// The first 7 characters of the name, each one that is not printable ASCII (a UTF-8
+// character counts once) replaced, so that a command stays one line the receiver can show.
+std::string ReceiverTag(std::string_view name) {
+    std::string tag;
+    for (size_t i = 0; i < name.size() && int(tag.size()) < TagChars; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if ((c & 0xC0) == 0x80) continue; // the rest of a character already replaced
+        tag += c >= ' ' && c < 0x7F ? char(c) : TagSubstitute;
+    }
+    return tag;
+}
+
+int32_t OnGrid(int32_t hz) {
+    return hz / FreqGridHz * FreqGridHz;
+}
+
+char Switch(int32_t flags, int32_t bit) {
+    return flags & bit ? '1' : '0';
+}
+
+char ModulationDigit(int32_t flags) {
+    return char('0' + (flags & ModulationMask));
+}
+
+// Makes an entry of the group's own class from an answer line, named name unless the line
+// carries a tag, and adds it to the group. An entry whose range Set refuses is dropped, not
+// offered as a nameless blank range; so is one the group's Add refuses.
+void AddFromLine(AR8000& receiver, FreqEntry& group, char* line, const std::string& name,
+                 bool single) {
+    std::unique_ptr<FreqEntry> child = group.New();
+    int low = child->GetMinFreq();
+    int high = child->GetMaxFreq();
+    int step = child->GetStep();
+    int flags = child->GetFlags();
+    char tag[AR8000::NameSize] = "";
+    if (single) {
+        // Half the blank range's width, not its middle: where an RF-less channel lands.
+        low = (high - low) / 2;
+        receiver.ParseFields(line, &low, &low, &step, &flags, tag);
+        high = low;
+    } else {
+        receiver.ParseFields(line, &low, &high, &step, &flags, tag);
+    }
+    if (!child->Set(tag[0] ? std::string(tag) : name, low, high, step, flags)) return;
+    group.Adopt(std::move(child));
+}
+
+} // namespace
+
+char AR8000::BankLetter(int index) {
+    if (index >= BankCount) return BankLetter(index % BankCount);
+    if (index >= LettersPerCase) return char('a' + (index - LettersPerCase));
+    return char('A' + index);
+}
+
+FreqEntry AR8000::DownloadSearchRange(int index) {
+    return DownloadSearchRange(BankLetter(index));
+}
+
+FreqEntry AR8000::DownloadSearchRange(char letter) {
+    FreqEntry range;
+    if (!IsLetter(letter)) return range;
+    char answer[ListingAnswerSize];
+    int r = Command(Format(ReadRangeFormat, letter).c_str(), answer, ListingAnswerSize);
+    if (!LastAnswerComplete() || !Begins(answer, r, "SR", letter, RangeAnswerMin)) return range;
+    int low = range.GetMinFreq();
+    int high = range.GetMaxFreq();
+    int step = range.GetStep();
+    int flags = range.GetFlags();
+    char tag[NameSize] = "";
+    ParseFields(answer, &low, &high, &step, &flags, tag);
+    range.Set(Format(SingleRangeFormat, letter, tag[0] ? tag : UntaggedRange), low, high, step,
+              flags);
+    return range;
+}
+
+std::unique_ptr<FreqEntry> AR8000::DownloadSearchRanges() {
+    auto group = std::make_unique<FreqEntry>();
+    group->Set(RangesGroupName, MinFrequency(), MaxFrequency(), (MaxStep() - MinStep()) / 2, 0);
+    DownloadSearchRanges(*group);
+    return group;
+}
+
+// Only "A".."J": the lower-case ranges are reached one at a time.
+FreqEntry& AR8000::DownloadSearchRanges(FreqEntry& group) {
+    Lock();
+    for (int i = 0; i < LettersPerCase; ++i) {
+        const char letter = BankLetter(i);
+        char answer[ListingAnswerSize];
+        int r = Send(Format(ReadRangeFormat, letter).c_str(), answer, ListingAnswerSize);
+        if (LastAnswerComplete() && Begins(answer, r, "SR", letter, RangeAnswerMin))
+            AddFromLine(*this, group, answer, Format(RangeNameFormat, letter), false);
+    }
+    Unlock();
+    return group;
+}
+
+std::unique_ptr<FreqEntry> AR8000::DownloadScanBank(char letter) {
+    if (!IsLetter(letter)) return nullptr;
+    auto group = std::make_unique<FreqEntry>();
+    group->Set(Format(BankGroupFormat, letter), MinFrequency(), MaxFrequency(),
+               (MaxStep() - MinStep()) / 2, 0);
+    DownloadScanBank(letter, *group);
+    return group;
+}
+
+// The listing is one line per channel; the channel number in a line is not read, channels
+// are numbered by their order. A bank holds at most 50, so a receiver that keeps talking
+// cannot hold the caller for ever.
+FreqEntry& AR8000::DownloadScanBank(char letter, FreqEntry& group) {
+    if (!IsLetter(letter)) return group;
+    Lock();
+    char line[ListingAnswerSize];
+    int r = Send(Format(ListBankFormat, letter).c_str(), line, ListingAnswerSize);
+    for (int n = 1; n <= ChannelsPerBank && LastAnswerComplete() && IsChannelLine(line, r, letter);
+         ++n) {
+        AddFromLine(*this, group, line, Format(ChannelNameFormat, n), true);
+        r = ReadAnswer(line, ListingAnswerSize);
+    }
+    Unlock();
+    return group;
+}
+
+// A real receiver acknowledges a write with a bare line end and refuses it with "?";
+// silence, or a line cut off by it, is failure.
+bool AR8000::UploadSearchRange(char letter, const FreqEntry& range) {
+    if (!IsLetter(letter)) return false;
+    const int32_t flags = range.GetFlags();
+    const std::string cmd =
+        Format(WriteRangeFormat, letter, OnGrid(range.GetMinFreq()), OnGrid(range.GetMaxFreq()),
+               Switch(flags, FlagAuto), OnGrid(range.GetStep()), ModulationDigit(flags),
+               Switch(flags, FlagAttn), ReceiverTag(range.GetName()).c_str());
+    char answer[AckAnswerSize];
+    Command(cmd.c_str(), answer, AckAnswerSize);
+    return LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) != 0;
+}
+
+bool AR8000::ClearScanBank(int index) {
+    return ClearScanBank(BankLetter(index));
+}
+
+// The bank is cleared by selecting its first channel, which puts the receiver into a memory
+// mode; the mode it was in is restored afterwards with the command SetFlags uses.
+bool AR8000::ClearScanBank(char letter) {
+    if (!IsLetter(letter)) return false;
+    Refresh();
+    const int mode = (GetFlags() & ModeMask) >> ModeShift;
+    Lock();
+    char answer[SelectAnswerSize];
+    int r = Send(Format(SelectBankFormat, letter).c_str(), answer, SelectAnswerSize);
+    if (!Begins(answer, r, "MX", letter, SelectAnswerMin)) {
+        Unlock();
+        return false;
+    }
+    char ack[AckAnswerSize];
+    Send(ClearBankCommand, ack, AckAnswerSize);
+    const bool cleared = LastAnswerComplete() && std::strcmp(ack, RefusedAnswer) != 0;
+    Send(ModeCommand(mode), nullptr, 0);
+    Unlock();
+    Refresh();
+    return cleared;
+}
+
+// The channels are written even when the clear failed; channels beyond the list stay as the
+// clear left them. MaxFreq is not sent: a single frequency's is its MinFreq.
+int AR8000::UploadScanBank(char letter, const FreqEntry& source) {
+    if (!IsLetter(letter)) return 0;
+    std::unique_ptr<FreqEntry> list = source.Flatten();
+    ClearScanBank(letter);
+    Lock();
+    int count = 0;
+    for (const FreqEntry* c = list->GetFirstChild(); c && count < ChannelsPerBank;
+         c = c->GetNext()) {
+        const int32_t flags = c->GetFlags();
+        const std::string cmd = Format(
+            WriteChannelFormat, letter, count, Switch(flags, FlagChannelProtect),
+            OnGrid(c->GetMinFreq()), OnGrid(c->GetStep()), Switch(flags, FlagAuto),
+            ModulationDigit(flags), Switch(flags, FlagAttn), ReceiverTag(c->GetName()).c_str());
+        Send(cmd.c_str(), nullptr, 0);
+        ++count;
+    }
+    Unlock();
+    return count;
+}
