@@ -1,18 +1,52 @@
 // The program: the application titled "Tunerix", the main window, the message loop. An
 // exception that escapes is shown in a box; the program still ends with exit code 0.
+// SIGTERM, SIGINT and SIGHUP close the window as the user would, so the settings are saved.
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(SignalPipe[1], &byte, 1);
+}
+
+// A stop signal becomes a close of the window, handled in the message loop.
+void CloseOnStopSignals(QSocketNotifier& notifier, TMain& window) {
+    QObject::connect(&notifier, &QSocketNotifier::activated, &window, [&window] {
+        char bytes[16];
+        while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        window.close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunerix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tunerix"));
     try {
         TMain Main;
+        const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);
+        notifier.setEnabled(piped);
+        if (piped) CloseOnStopSignals(notifier, Main);
         Main.show();
         QApplication::exec();
     } catch (const std::exception& e) {
