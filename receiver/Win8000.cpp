@@ -1,5 +1,6 @@
 #include "Win8000.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,9 @@ using std::chrono::milliseconds;
 constexpr const char* ComPrefix = "COM";
 constexpr const char* ComDevicePrefix = "/dev/ttyS";
 constexpr int MaskBits = 32;
+// A byte on the line: start bit, 8 data bits, 2 stop bits.
+constexpr int BitsPerByte = 11;
+constexpr int64_t MicrosPerSecond = 1000000;
 
 struct BaudRate {
     int rate;
@@ -106,6 +110,7 @@ bool Win8000::OpenPort(const char* portName, int baudRate) {
     const std::string path = DevicePath(portName);
     speed_t speed;
     if (path.empty() || !SpeedOf(baudRate, &speed)) return false;
+    ByteTime = std::chrono::microseconds(BitsPerByte * MicrosPerSecond / baudRate);
     Port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (Port < 0) return false;
     // TIOCEXCL keeps other programs out, but not a privileged one; the lock covers that.
@@ -158,7 +163,13 @@ bool Win8000::WriteChar(char c) {
     const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);
     while (WaitReady(Port, POLLOUT, deadline)) {
         ssize_t n = write(Port, &c, 1);
-        if (n == 1) return true;
+        if (n == 1) {
+            // The kernel takes the byte at once, but the line needs its time to carry it;
+            // keeping pace makes an answer's time-out start when the command has left.
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(ByteTime, deadline - Clock::now()));
+            return true;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "AR8000.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,5 +44,6 @@ private:
     void ClosePort();
 
     ErrorBoxFn Box;
-    bool Owner = false; // this object holds the port's lock
+    bool Owner = false;                    // this object holds the port's lock
+    std::chrono::microseconds ByteTime{0}; // one byte's time on the line
 };
