@@ -23,6 +23,12 @@ const char* const CtlUsage =
     "  modulation NAME  WFM, NFM, AM, USB, LSB or CW\n"
     "  level            print the signal level, 0..63\n"
     "  raw COMMAND      send one command line, print the answer line\n"
+    "  download-ranges  print the search ranges A..J as frequency-file lines\n"
+    "  download-bank L  print scan bank L (A..J, a..j) as frequency-file lines\n"
+    "  upload-bank L FILE   write the single frequencies of FILE into bank L\n"
+    "                   (at most 50), print the number of channels sent\n"
+    "  upload-range L FILE  write the first entry of FILE as search range L\n"
+    "  clear-bank L     clear scan bank L\n"
     "tune, step and modulation print the state afterwards.\n"
     "exit status: 0 done, 1 the receiver failed (its message on standard error),\n"
     "2 wrong arguments\n";
@@ -36,12 +42,14 @@ constexpr int MaxSpeed = 4000000;
 
 struct CtlCommand {
     const char* Name;
-    bool TakesArgument;
+    int Arguments;
 };
 
 constexpr CtlCommand Commands[] = {
-    {"status", false},    {"tune", true},   {"step", true},
-    {"modulation", true}, {"level", false}, {"raw", true},
+    {"status", 0},          {"tune", 1},          {"step", 1},
+    {"modulation", 1},      {"level", 0},         {"raw", 1},
+    {"download-ranges", 0}, {"download-bank", 1}, {"upload-bank", 2},
+    {"upload-range", 2},    {"clear-bank", 1},
 };
 
 const CtlCommand* FindCommand(const std::string& name) {
@@ -70,6 +78,7 @@ bool ReadStatus(Scanner& receiver, std::string& output) {
 bool Execute(Win8000& receiver, const CtlOptions& options, std::string& output) {
     const std::string& cmd = options.Command;
     const std::string& arg = options.Argument;
+    if (IsMemoryCommand(cmd)) return RunMemoryCommand(receiver, options, output);
     if (cmd == "status") return ReadStatus(receiver, output);
     if (cmd == "tune") return receiver.SetFrequencyText(arg) && ReadStatus(receiver, output);
     if (cmd == "step") return receiver.SetStep(TextToFreq(arg)) && ReadStatus(receiver, output);
@@ -110,14 +119,16 @@ bool ParseCtlArgs(const std::vector<std::string>& args, CtlOptions& options) {
     const CtlCommand* command = FindCommand(args[i]);
     if (!command) return false;
     options.Command = args[i++];
-    if (!command->TakesArgument) return i == args.size();
+    if (command->Arguments == 0) return i == args.size();
     if (i == args.size()) return false;
     // A raw command may contain blanks; it is given as one argument or as several words.
     options.Argument = args[i++];
     if (options.Command == "raw")
         for (; i < args.size(); ++i)
             options.Argument += " " + args[i];
+    if (command->Arguments == 2 && i < args.size()) options.File = args[i++];
     if (options.Argument.empty() || i != args.size()) return false;
+    if (IsMemoryCommand(options.Command)) return MemoryArgumentsValid(options);
     return options.Command != "modulation" || ModulationIndex(options.Argument) >= 0;
 }
 
@@ -152,7 +163,9 @@ int RunCtl(const CtlOptions& options, std::FILE* out, std::FILE* err) {
     // The goodbye's own failure would tell nothing new.
     receiver.SetErrorBoxes(0);
     if (!ok) {
-        const char* message = reports.empty() ? ScannerErrorText[ErrReceive] : reports[0].c_str();
+        const char* message = !reports.empty() ? reports[0].c_str()
+                              : output.empty() ? ScannerErrorText[ErrReceive]
+                                               : output.c_str();
         std::fprintf(err, "tunerix-ctl: %s\n", message);
         return ExitReceiverFailed;
     }

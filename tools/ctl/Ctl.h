@@ -25,6 +25,7 @@ struct CtlOptions {
     bool Help = false;
     std::string Command;
     std::string Argument;
+    std::string File; // the frequency file of the memory uploads
 };
 
 extern const char* const CtlUsage;
@@ -37,6 +38,13 @@ std::string StatusLine(const Scanner& receiver);
 
 // The modulation's index in the flags word, from its name in any case; -1 for no name.
 int ModulationIndex(const std::string& name);
+
+// The memory commands (CtlMemory.cpp): download-ranges, download-bank, upload-bank,
+// upload-range, clear-bank. Their letter must be one ASCII letter.
+bool IsMemoryCommand(const std::string& name);
+bool MemoryArgumentsValid(const CtlOptions& options);
+// Runs one; output is the result, or on failure what went wrong (empty: a receiver failure).
+bool RunMemoryCommand(class AR8000& receiver, const CtlOptions& options, std::string& output);
 
 // Opens the receiver, runs the command, prints its result to out and any failure to err.
 int RunCtl(const CtlOptions& options, std::FILE* out, std::FILE* err);
