@@ -116,7 +116,6 @@ private:
     // Chains the single-frequency children of a long child list by frequency, and knows the
     // last child, so that Add and Set need not walk all siblings. Exact at all times.
     std::unique_ptr<ChildIndex> Index;
-    FreqEntry* IndexNext = nullptr;
 };
 
 // While it lives, tells its function of every entry being destroyed, after the entry's

@@ -53,7 +53,10 @@ void AppendLine(std::string& out, const FreqEntry& entry, int depth) {
     out.append(static_cast<std::size_t>(PadTabs(NameWidth, nameWidth + TabWidth * depth)), '\t');
 
     std::string freq = FreqToText(entry.GetMinFreq());
-    if (!entry.IsSingle()) freq += "-" + FreqToText(entry.GetMaxFreq());
+    if (!entry.IsSingle()) {
+        freq += '-';
+        freq += FreqToText(entry.GetMaxFreq());
+    }
     out += freq;
     out.append(static_cast<std::size_t>(PadTabs(FreqWidth, static_cast<int>(freq.size()))), '\t');
 
@@ -122,8 +125,13 @@ std::filesystem::path SaveTarget(const std::filesystem::path& path) {
 int OpenTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     static std::atomic<unsigned> serial{0};
     for (int i = 0; i < TempNameTries; ++i) {
-        std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
-                           "." + std::to_string(serial++) + ".tmp";
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(serial++);
+        name += ".tmp";
         temp = target.parent_path() / name;
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;

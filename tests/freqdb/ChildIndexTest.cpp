@@ -59,7 +59,7 @@ TEST(ChildIndex, AgreesWithASiblingWalkThroughEveryKindOfChange) {
     Model model;
     int serial = 0;
     for (int step = 0; step < Steps; ++step) {
-        std::string name = "e" + std::to_string(serial++);
+        std::string name = Numbered("e", serial++);
         int n = static_cast<int>(model.Children.size());
         int op = n == 0 ? 0 : pick(6);
         int i = n == 0 ? 0 : pick(n);
@@ -97,7 +97,7 @@ TEST(ChildIndex, MovingAChildOutAndBackKeepsTheIndexExact) {
     FreqEntry other;
     other.Store("Other", Base, 2 * Base, 12500, 0);
     for (int i = 0; i < 50; ++i)
-        AddChild(parent, "c" + std::to_string(i), Base + i, Base + i);
+        AddChild(parent, Numbered("c", i), Base + i, Base + i);
     FreqEntry* last = parent.GetChild(49);
     ASSERT_EQ(other.Add(last), 1);
     AddChild(parent, "new last", Base + 100, Base + 100);

@@ -20,6 +20,13 @@ std::unique_ptr<Entry> MakeEntry(std::string_view name, int32_t minHz, int32_t m
     return e;
 }
 
+// prefix followed by the number: names for many entries.
+inline std::string Numbered(std::string_view prefix, long n) {
+    std::string name(prefix);
+    name += std::to_string(n);
+    return name;
+}
+
 // Adds a new child with these values under parent and returns it (null when refused).
 inline FreqEntry* AddChild(FreqEntry& parent, std::string_view name, int32_t minHz, int32_t maxHz,
                            int32_t stepHz = 25 * kHz, int32_t flags = 0) {

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Folder = std::filesystem::temp_directory_path() /
-                 ("freqdb-" + std::to_string(::getpid()) + "-" + info->name());
+                 (Numbered("freqdb-", ::getpid()) + "-" + info->name());
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
     }

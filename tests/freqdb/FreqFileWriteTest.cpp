@@ -87,7 +87,7 @@ TEST_F(FreqFileWrite, UTF8NamesAndLinesLongerThan199CharactersRoundTrip) {
     std::unique_ptr<FreqEntry> tree = EmptyRoot();
     FreqEntry* parent = tree.get();
     for (int depth = 0; depth < 12; ++depth)
-        parent = AddChild(*parent, "Level " + std::to_string(depth), 144 * MHz, 146 * MHz);
+        parent = AddChild(*parent, Numbered("Level ", depth), 144 * MHz, 146 * MHz);
     std::string longName;
     while (longName.size() + 2 <= MaxNameBytes)
         longName += "\xc3\xa9"; // é
@@ -122,8 +122,7 @@ TEST_F(FreqFileWrite, FailedSaveLeavesTheOldFileAsItWas) {
     WriteText(file, old);
     std::unique_ptr<FreqEntry> big = ExampleTree();
     for (int i = 0; i < 5000; ++i)
-        AddChild(*big, "Channel " + std::to_string(i), 400 * MHz + i * 12500,
-                 400 * MHz + i * 12500);
+        AddChild(*big, Numbered("Channel ", i), 400 * MHz + i * 12500, 400 * MHz + i * 12500);
 
     struct Failure {
         const char* What;
