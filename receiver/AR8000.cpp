@@ -152,7 +152,7 @@ bool AR8000::WriteLinkText(const char* text) {
 int AR8000::Send(const char* cmd, char* answer, int size) {
     for (int i = 0; i < MaxDrainBytes && ReadChar(); ++i) {
     }
-    if (!answer) size = 0;
+    if (!answer || size < 0) size = 0;
     if (size > 0) answer[0] = 0;
     if (!WriteLinkText(cmd) || !WriteLinkText(LineEnd)) {
         Busy = 0;
@@ -168,7 +168,7 @@ int AR8000::Send(const char* cmd, char* answer, int size) {
 }
 
 int AR8000::ReadAnswer(char* buffer, int size) {
-    if (!buffer) size = 0;
+    if (!buffer || size < 0) size = 0;
     int m = 0;
     int n = 0;
     char last = 0;
