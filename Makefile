@@ -2,13 +2,13 @@
 # what a fresh Debian machine lacks, then configures, builds and runs.
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev fonts-dejavu-core fonts-liberation2
+            qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 REL_DIR  := build/release
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps test build bench clean
+.PHONY: deps test build bench clean demo run
 
 # Installs only what is missing, and says nothing when everything is there.
 deps:
@@ -31,6 +31,14 @@ test: deps
 build: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNERIX_SANITIZE=OFF >/dev/null
 	cmake --build $(REL_DIR) -j $(JOBS)
+
+# The simulated receiver on a pseudo-terminal and Tunerix connected to it, in build/demo.
+demo: build
+	demo/run-demo.sh $(REL_DIR) build/demo
+
+# Tunerix on a real receiver, with the settings and frequency file of the current folder.
+run: build
+	$(REL_DIR)/ui/tunerix
 
 bench: build
 	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -117,7 +117,8 @@ int32_t IniFile::ReadInt(IniKey key, int32_t def) const {
 }
 
 bool IniFile::WriteString(IniKey key, std::string_view value) {
-    std::string line = std::string(key.Name) + "=" + std::string(value);
+    std::string line(key.Name);
+    line.append("=").append(value);
     int end = 0;
     int at = FindKey(key, &end);
     if (at >= 0) {
@@ -125,7 +126,9 @@ bool IniFile::WriteString(IniKey key, std::string_view value) {
     } else if (end >= 0) {
         Lines.insert(Lines.begin() + end, line);
     } else {
-        Lines.push_back("[" + std::string(key.Section) + "]");
+        std::string header("[");
+        header.append(key.Section).append("]");
+        Lines.push_back(header);
         Lines.push_back(line);
     }
     return Save();

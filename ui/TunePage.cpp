@@ -28,7 +28,7 @@ namespace {
 constexpr int FreqInputChars = 10;
 constexpr int FreqInputPixels = 32;
 constexpr int KeyWidth = 52;
-constexpr int KeyHeight = 38;
+constexpr int KeyHeight = 34;
 constexpr int UpDownWindow = 10; // the arrows' limits slide this far either side
 constexpr char StepUp[] = "\x1E";
 constexpr char StepDown[] = "\x1F";

@@ -22,8 +22,8 @@ const char* const ModulationName[6] = {"WFM", "NFM", "AM", "USB", "LSB", "CW"};
 
 namespace {
 
-constexpr int WindowWidth = 440;
-constexpr int WindowHeight = 480;
+constexpr int WindowWidth = 400;
+constexpr int WindowHeight = 440;
 constexpr int FreqDisplayPixels = 32;
 constexpr int InitialTimerMs = 100;
 
