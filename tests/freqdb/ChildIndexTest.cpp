@@ -53,7 +53,9 @@ void ExpectSame(const FreqEntry& parent, const Model& model, int step) {
 TEST(ChildIndex, AgreesWithASiblingWalkThroughEveryKindOfChange) {
     std::mt19937 random(20261220);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto freq = [&] { return Base + pick(FrequencyPool) * 12500; };
+    // Half the frequencies come from a small pool, half rise above all before them.
+    int32_t rising = Base + FrequencyPool * 12500;
+    auto freq = [&] { return pick(2) ? Base + pick(FrequencyPool) * 12500 : rising += 12500; };
     FreqEntry parent;
     parent.Store("Parent", Base, 2 * Base, 12500, 0);
     Model model;
@@ -89,6 +91,21 @@ TEST(ChildIndex, AgreesWithASiblingWalkThroughEveryKindOfChange) {
         ExpectSame(parent, model, step);
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+TEST(ChildIndex, ListsBuiltInRisingOrderStillFindEveryFrequency) {
+    FreqEntry parent;
+    parent.Store("Parent", Base, 2 * Base, 12500, 0);
+    for (int i = 0; i < 100; ++i)
+        AddChild(parent, Numbered("c", i), Base + i, Base + i);
+    AddChild(parent, "replaces c40", Base + 40, Base + 40);
+    EXPECT_EQ(parent.GetChild(40)->GetName(), "replaces c40");
+    EXPECT_EQ(parent.GetChild(99)->GetName(), "c99");
+    FreqEntry* c70 = parent.GetChild(70);
+    EXPECT_EQ(c70->Set("c70", Base + 60, Base + 60, 12500, 0), 0) << "c60 has it";
+    EXPECT_EQ(c70->Set("c70", Base + 100, Base + 100, 12500, 0), 1);
+    AddChild(parent, "replaces c70", Base + 100, Base + 100);
+    EXPECT_EQ(parent.GetChild(70)->GetName(), "replaces c70");
 }
 
 TEST(ChildIndex, MovingAChildOutAndBackKeepsTheIndexExact) {
