@@ -40,7 +40,9 @@ public:
     virtual void SetNodeText(TreeNode* node, std::string_view text) = 0;
     // Sets both the picture and the selected picture.
     virtual void SetNodePicture(TreeNode* node, TreePicture picture) = 0;
-    // Sorts the node's children by text; null sorts the top level.
+    // Sorts the node's children by text; null sorts the top level. Called after every Add
+    // and Set of an entry, so it must be cheap when little or nothing is out of place; a
+    // control that keeps its children sorted by itself need do no more.
     virtual void SortChildren(TreeNode* node) = 0;
     // The first visible node, or null when the view is empty.
     virtual TreeNode* TopNode() const = 0;
