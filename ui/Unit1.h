@@ -5,7 +5,6 @@
 #pragma once
 
 #include "AR8000.h"
-#include "FreqEntry.h"
 #include "Win8000.h"
 
 #include <QMainWindow>
@@ -19,11 +18,6 @@
 #include <vector>
 
 class QAction;
-class QListWidget;
-class QMenu;
-class QPainter;
-class QRect;
-class PaintBox;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -182,29 +176,11 @@ public:
     FreqEntry* CutEntry = nullptr;
     FreqEntry* SelectedEntry = nullptr;
 
-    // ---- Scan page (ScanPage.cpp, ScanListDelegate.h) ----
-    QListWidget* ScanList = nullptr;
-    QMenu* ScanMenu = nullptr;
-    QAction* ScanCutMenu = nullptr;
+    // ---- Scan page ----
     QAction* ScanPasteMenu = nullptr;
     QAction* ScanMuteMenu = nullptr;
-    QAction* ScanClearMenu = nullptr;
     FreqEntry* ScanRoot = nullptr;
     FreqEntry* ScanClip = nullptr;
-    int32_t ScanPos = 0; // index of the channel of the last scan step
-    // Copies the single frequencies under entry into the scan list; refused (nothing
-    // happens) while a scan step holds the list.
-    void AddToScanList(const FreqEntry* entry);
-    void ScanTick();
-    // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
-    // give them); focused: the line has the keyboard focus.
-    void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
-    void ScanListDblClick();
-    void ScanListKeyPress(int key);
-    void ScanCutMenuClick();
-    void ScanPasteMenuClick();
-    void ScanMuteMenuClick();
-    void ScanClearMenuClick();
 
     // ---- Search page (the modulation, step and switch set: SearchPanel.cpp) ----
     QComboBox* ModeInput2 = nullptr;
@@ -234,77 +210,10 @@ public:
     // when it is not a range of more than four steps.
     bool SetSearchRange(int32_t fromHz, int32_t toHz);
     void ClearSearch();
-    // --- Search page: the signal display, the sweep and the timer (SearchPage.cpp) ---
-    PaintBox* SearchDisplay = nullptr;
-    QPushButton* SearchDown = nullptr;
-    QPushButton* SearchTune = nullptr;
-    QPushButton* SearchUp = nullptr;
-    QPushButton* Button1 = nullptr; // "Clear"
-    QPushButton* Button2 = nullptr; // "Zoom +"
-    QPushButton* Button3 = nullptr; // "Zoom -"
-    int32_t TickTime = 0;           // ms of timer interval towards the next display period
-    void SearchTimerTimer();
-    void SearchTick();
-    void PaintSearchDisplay();
-    void DrawSearchCursor(int32_t cell);
-    void SearchDisplayPaint() { PaintSearchDisplay(); }
-    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
-    void SearchDownClick();
-    void SearchUpClick();
-    void SearchStartClick();
-    void SearchTuneClick();
-    void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
-    void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
-    void Button1Click() { ClearSearch(); }
-    void Button2Click();
-    void Button3Click();
-    // The cell 0..999 that frequency falls into on the current range.
-    int32_t SearchCellOf(int64_t freqHz) const;
-    // A range computed in 64 bits, clamped to the receiver's limits, then SetSearchRange.
-    bool SetSearchRange64(int64_t fromHz, int64_t toHz);
-    void SetSearchRangeFromInputs();
-    void FadeSearchCells();
-    // Logs the station just measured (level + 1 = v) into SearchFolder, made on the first hit.
-    void HuntStation(int32_t v);
-    void BuildSearchDisplay(class QVBoxLayout* column);
-    void BuildSearchButtons(class QGridLayout* grid, QWidget* panel);
-    void BuildScanList();
-    void RebuildScanList();
-    // The scan step once the list is held: true while the Scan page is still current.
-    void ScanStep(FreqEntry& channel);
-    bool TickRunning = false; // a tick is under way (perhaps inside a message box)
-    // Forgets SearchFolder when that entry is destroyed, however it left the tree.
-    EntryDestroyHook ForgetDestroyedFolder{[this](const FreqEntry* gone) {
-        if (gone == reinterpret_cast<const FreqEntry*>(SearchFolder)) SearchFolder = nullptr;
-    }};
 
     // ---- Console page ----
 
-    // ---- AR8000 page (ScannerPage.cpp) ----
-    QComboBox* CurrentSearchRange = nullptr;
-    QPushButton* ARSaveSearchRange = nullptr;
-    QPushButton* ARSetSearchRange = nullptr;
-    QPushButton* ARDLAllSearchRanges = nullptr;
-    QComboBox* CurrentScanBank = nullptr;
-    QPushButton* ARSaveScanBank = nullptr;
-    QPushButton* ARSetScanBank = nullptr;
-    QPushButton* ARAddScanBank = nullptr;
-    QPushButton* ARDLScanBank = nullptr;
-    QPushButton* ARClearScanBank = nullptr;
-    QPushButton* ARDLAllScanBanks = nullptr;
-    QPushButton* ARClearAllScanBanks = nullptr;
-    void ARSaveSearchRangeClick();
-    void ARSetSearchRangeClick();
-    void ARDLAllSearchRangesClick();
-    void ARSaveScanBankClick();
-    void ARSetScanBankClick();
-    void ARAddScanBankClick();
-    void ARDLScanBankClick();
-    void ARClearScanBankClick();
-    void ARDLAllScanBanksClick();
-    void ARClearAllScanBanksClick();
-    // Puts text on the status bar and repaints it at once, before a blocking exchange.
-    void ShowStatus(const QString& text);
+    // ---- AR8000 page ----
 
 protected:
     void showEvent(QShowEvent* event) override;
