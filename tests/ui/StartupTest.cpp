@@ -262,6 +262,19 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
     EXPECT_TRUE(Log.empty());
 }
 
+// Once start-up is over, a silent line shows no box; refused values still do.
+TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
+    TMain& w = Open();
+    Sim->Model().SetSilent(true);
+    w.FreqInput->setText("145M");
+    w.TuneEnterButton->click();
+    EXPECT_EQ(w.Receiver->GetError(), ErrReceive);
+    EXPECT_TRUE(Boxes.empty());
+    Sim->Model().SetSilent(false);
+    w.TuneEnterButton->click(); // "M": 0 Hz
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
+}
+
 // A close that arrives while an error box is open waits until the box's handler returned.
 class CloseInBoxTest : public WindowTest {
 protected:
