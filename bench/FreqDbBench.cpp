@@ -29,6 +29,9 @@ constexpr double ReadTargetSeconds = 0.3;   // for 100,000 entries
 constexpr double WriteTargetSeconds = 0.2;  // for 100,000 entries
 constexpr double BytesPerEntryTarget = 200; // besides the name
 constexpr int TargetSize = 100000;
+// Each figure is the median of a few runs, so that a busy machine does not bend the ratios.
+constexpr double MinSecondsPerRun = 0.5;
+constexpr int RunsPerFigure = 5;
 
 std::string Numbered(std::string_view prefix, long n) {
     std::string name(prefix);
@@ -141,9 +144,11 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            // Names are "<operation>/<shape>/<entries>/real_time".
-            std::string name = run.benchmark_name();
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" ||
+                run.error_occurred)
+                continue;
+            // Names are "<operation>/<shape>/<entries>/...".
+            std::string name = run.run_name.function_name;
             std::size_t a = name.find('/'), b = name.find('/', a + 1), c = name.find('/', b + 1);
             std::string shape = name.substr(a + 1, b - a - 1);
             Figure& f = Figures[{name.substr(0, a), shape == ShapeNames[Flat] ? Flat : Ranges,
@@ -157,9 +162,9 @@ public:
 };
 
 void PrintSummary(const FigureReporter& reporter) {
-    std::printf("\nFrequency database figures (seconds per run; growth is the time ratio for 10x "
-                "the entries, target at most %.0fx)\n",
-                GrowthTarget);
+    std::printf("\nFrequency database figures (median seconds per run of %d; growth is the time "
+                "ratio for 10x the entries, target at most %.0fx)\n",
+                RunsPerFigure, GrowthTarget);
     std::printf("%-8s %-7s %10s %10s %10s %8s %8s %12s\n", "", "shape", "10k", "100k", "1M",
                 "10k>100k", "100k>1M", "peak B/entry");
     bool growthMet = true, readMet = true, writeMet = true, memoryMet = true;
@@ -210,6 +215,9 @@ int main(int argc, char** argv) {
                     std::string(name) + "/" + ShapeNames[shape] + "/" + std::to_string(entries);
                 benchmark::RegisterBenchmark(label.c_str(), op, shape, entries)
                     ->Unit(benchmark::kMillisecond)
+                    ->MinTime(MinSecondsPerRun)
+                    ->Repetitions(RunsPerFigure)
+                    ->ReportAggregatesOnly(true)
                     ->UseRealTime();
             }
     benchmark::Initialize(&argc, argv);
