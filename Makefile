@@ -2,13 +2,17 @@
 # what a fresh Debian machine lacks, then configures, builds and runs.
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+            qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 clang libclang-rt-14-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 REL_DIR  := build/release
+FUZZ_DIR := build/fuzz
+# Seconds each fuzz program runs: for `make fuzz`, and in `make test`.
+FUZZ_SECONDS      ?= 60
+FUZZ_TEST_SECONDS ?= 20
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps test build bench clean demo run
+.PHONY: deps test build bench fuzz clean demo run
 
 # Installs only what is missing, and says nothing when everything is there.
 deps:
@@ -26,6 +30,7 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNERIX_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 
 # Optimised build without sanitizers, for running and measuring.
 build: deps
@@ -39,6 +44,14 @@ demo: build
 # Tunerix on a real receiver, with the settings and frequency file of the current folder.
 run: build
 	$(REL_DIR)/ui/tunerix
+
+# The libFuzzer programs (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each run for
+# FUZZ_SECONDS on its seeds in fuzz/corpus/ and on what earlier runs found.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DTUNERIX_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -1,0 +1,23 @@
+// The properties the fuzz targets hold outside input to. Each check takes one input and
+// returns an empty text when every property held, else a description of the first one that
+// failed. The libFuzzer targets abort on such a text; the unit tests replay the seed corpora
+// and the kept crash inputs through the same checks in the ordinary sanitizer build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Receiver output during status, level, tuning, console and memory exchanges: the first
+// byte chooses the line end and the order of the operations, the rest are the answers, one
+// released after each command, separated as libFuzzer's random-length strings ("\\\n").
+std::string CheckReceiverAnswers(const uint8_t* data, size_t size);
+// TextToFreq on the input, and the round trips FreqToText -> TextToFreq of what it gives and
+// of the input's first four bytes as a frequency.
+std::string CheckFreqText(const uint8_t* data, size_t size);
+// The input as a frequency file: both readers give the same tree; the writer's file of it
+// reads back as the same tree and writes back as the same bytes.
+std::string CheckFreqFile(const uint8_t* data, size_t size);
+// The input as the settings file: every key of the program reads within its limits, and a
+// write changes that key alone.
+std::string CheckSettings(const uint8_t* data, size_t size);
