@@ -155,6 +155,7 @@ bool IniFile::Save() const {
     }
     std::error_code ec;
     std::filesystem::rename(temp, FilePath, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
+    if (!ec) return true;
+    std::filesystem::remove(temp, ec); // its own result must not hide the failed rename
+    return false;
 }
