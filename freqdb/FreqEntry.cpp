@@ -8,13 +8,17 @@ namespace {
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+// A UTF-8 character has at most this many bytes after its first.
+constexpr std::size_t MaxContinuationBytes = 3;
 } // namespace
 
 std::string CutName(std::string_view name) {
     if (name.size() <= MaxNameBytes) return std::string(name);
     std::size_t end = MaxNameBytes;
-    while (end > 0 && IsContinuationByte(name[end]))
+    while (end > 0 && MaxNameBytes - end < MaxContinuationBytes && IsContinuationByte(name[end]))
         --end;
+    // A longer run of continuation bytes is no character: cut it as bytes, not to nothing.
+    if (IsContinuationByte(name[end])) end = MaxNameBytes;
     return std::string(name.substr(0, end));
 }
 
