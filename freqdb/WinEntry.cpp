@@ -17,11 +17,14 @@ TreePicture PictureOf(const FreqEntry& entry) {
 WinEntry::WinEntry(std::string_view name, TreeView& view) {
     Store(name, MinFreq, MaxFreq, Step, Flags);
     Node = view.AddNode(view.TopNode(), Name);
+    if (!Node) return;
     view.SetNodePicture(Node, PictureRange);
     view.SelectNode(Node);
 }
 
 WinEntry::~WinEntry() {
+    // Our node goes first and takes the subtree's nodes with it; the children then go
+    // without nodes of their own to delete.
     HideNodes();
     FreeChildren();
     FreqEntry::Unlink();
@@ -70,7 +73,7 @@ void WinEntry::ShowNodes() {
     if (!Node && parentNode) {
         if (TreeView* view = parentNode->View()) {
             Node = view->AddNode(parentNode, Name);
-            view->SetNodePicture(Node, PictureOf(*this));
+            if (Node) view->SetNodePicture(Node, PictureOf(*this));
         }
     }
     for (FreqEntry* c = GetFirstChild(); c; c = c->GetNext())
