@@ -1,5 +1,6 @@
 #include "WinEntry.h"
 #include "EntryTestUtil.h"
+#include "FreqFile.h"
 #include "MemoryTreeView.h"
 
 #include <gmock/gmock.h>
@@ -187,6 +188,21 @@ TEST_F(WinEntryTest, AddNewEntryNeedsARangeWithANode) {
     EXPECT_EQ(loose->GetFirstChild(), nullptr);
     auto single = MakeEntry<WinEntry>("Single", 145 * MHz, 145 * MHz);
     EXPECT_EQ(AddNewEntry(single.get(), "New Entry"), nullptr) << "no range holds it";
+}
+
+TEST_F(WinEntryTest, ReadingAFileShowsItsEntriesAndReplacesEqualSingleFrequencies) {
+    const char* text = "Single\t145MHz\nBand\t144MHz-146MHz\n\tInside\t145MHz\n";
+    EXPECT_EQ(ReadFreqText(*Root, text), 3);
+    TreeNode* firstSingle = static_cast<WinEntry*>(Root->GetChild(0))->GetNode();
+    EXPECT_EQ(ReadFreqText(*Root, text), 3);
+    EXPECT_EQ(View.Find(firstSingle), nullptr) << "the replaced entry's node is gone";
+    EXPECT_EQ(View.Outline(), "All Frequencies #0\n"
+                              "  Band #0\n"
+                              "    Inside #1\n"
+                              "  Band #0\n"
+                              "    Inside #1\n"
+                              "  Single #1\n");
+    ExpectNodesInStep();
 }
 
 TEST_F(WinEntryTest, DestroyHookLetsTheOwnerForgetASelectedEntry) {
