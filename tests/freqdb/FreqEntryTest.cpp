@@ -137,6 +137,9 @@ TEST(FreqEntrySet, CutsLongNamesAtACharacterBoundary) {
     std::string name = std::string(188, 'a') + "\xc3\xa9" + "zz";
     e.Set(name, 145 * MHz, 145 * MHz, 50, 0);
     EXPECT_EQ(e.GetName(), std::string(188, 'a'));
+    // No character is that long: a run of stray continuation bytes is cut as bytes.
+    e.Set(std::string(300, '\x80'), 145 * MHz, 145 * MHz, 50, 0);
+    EXPECT_EQ(e.GetName(), std::string(189, '\x80'));
 }
 
 struct AddRefusal {
