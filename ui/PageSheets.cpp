@@ -31,13 +31,6 @@ void TMain::BuildFreqPage() {
     FreqPasteMenu = new QAction(QStringLiteral("Paste"), this);
 }
 
-void TMain::BuildScanPage() {
-    new QVBoxLayout(ScanSheet);
-    ScanPasteMenu = new QAction(QStringLiteral("Paste"), this);
-    ScanMuteMenu = new QAction(QStringLiteral("Mute"), this);
-    ScanMuteMenu->setCheckable(true);
-}
-
 void TMain::BuildTermPage() {
     new QVBoxLayout(TermSheet);
 }

@@ -1,6 +1,6 @@
 // The Search page's control panel: the range boxes, the start button, the decay and hunt
 // bars, and its own set of modulation, step and switch controls (which share the Tune page's
-// handlers); with the range setter and the clearing of the cells that start-up relies on.
+// handlers). The display above it and the sweep's buttons: SearchPage.cpp.
 #include "Unit1.h"
 
 #include "FreqText.h"
@@ -21,8 +21,7 @@
 namespace {
 
 constexpr int PanelHeight = 194;
-constexpr int SearchRangeMinSteps = 4; // a range must be wider than this many steps
-constexpr int DefaultHuntMax = 65;     // set again from the receiver at start-up
+constexpr int DefaultHuntMax = 65; // set again from the receiver at start-up
 
 QLabel* Caption(const char* text, QWidget* parent) {
     return new QLabel(QString::fromLatin1(text), parent);
@@ -33,7 +32,7 @@ QLabel* Caption(const char* text, QWidget* parent) {
 void TMain::BuildSearchPanel() {
     auto* column = new QVBoxLayout(SearchSheet);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch(1); // the signal display goes above the panel
+    BuildSearchDisplay(column); // above the panel
     auto* panel = new QWidget(SearchSheet);
     panel->setFixedHeight(PanelHeight);
     column->addWidget(panel);
@@ -51,7 +50,6 @@ void TMain::BuildSearchPanel() {
     grid->addWidget(MaxFreqInput, 1, 1);
     SearchStart = new QPushButton(QStringLiteral("Start"), panel);
     SearchStart->setToolTip(QStringLiteral("Start/Stop searching"));
-    grid->addWidget(SearchStart, 2, 0, 1, 2);
 
     DecayRateDisplay = Caption("Decay Rate", panel);
     SearchDecayRate = new QScrollBar(Qt::Horizontal, panel);
@@ -79,6 +77,7 @@ void TMain::BuildSearchPanel() {
     grid->addWidget(CheckMute2, 4, 3);
     grid->addWidget(CheckSquelch2, 5, 3);
 
+    BuildSearchButtons(grid, panel);
     connect(SearchDecayRate, &QScrollBar::valueChanged, this, &TMain::SearchDecayRateChange);
     connect(HuntThreshold, &QScrollBar::valueChanged, this, &TMain::HuntThresholdChange);
 }
@@ -91,26 +90,4 @@ void TMain::SearchDecayRateChange() {
 void TMain::HuntThresholdChange() {
     HuntLevel = HuntThreshold->value();
     UpdateSliderLabels(HuntThreshold);
-}
-
-bool TMain::SetSearchRange(int32_t fromHz, int32_t toHz) {
-    if (fromHz == 0 || toHz == 0 || SearchStep <= 0 || !Receiver) return false;
-    int64_t from = int64_t{fromHz} / SearchStep * SearchStep;
-    int64_t to = int64_t{toHz} / SearchStep * SearchStep;
-    from = std::clamp<int64_t>(from, Receiver->MinFrequency(), Receiver->MaxFrequency());
-    to = std::clamp<int64_t>(to, Receiver->MinFrequency(), Receiver->MaxFrequency());
-    if (to - from <= int64_t{SearchRangeMinSteps} * SearchStep) return false;
-    SearchMin = static_cast<int32_t>(from);
-    MinFreqInput->setText(QString::fromStdString(FreqToText(SearchMin)));
-    SearchMax = static_cast<int32_t>(to);
-    MaxFreqInput->setText(QString::fromStdString(FreqToText(SearchMax)));
-    ClearSearch();
-    return true;
-}
-
-void TMain::ClearSearch() {
-    std::fill_n(SearchLevels.begin(), std::min<size_t>(SearchLevels.size(), Limit::SearchCells), 0);
-    const int32_t middle = SearchMin + (SearchMax - SearchMin) / 2;
-    SearchFreq = SearchStep > 0 ? middle / SearchStep * SearchStep : middle;
-    SearchCursor = Limit::SearchCells / 2;
 }

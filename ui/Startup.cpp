@@ -175,6 +175,7 @@ void TMain::PageControlChange() {
         UpdateDisplay();
     } else if (page == ScanSheet) {
         CurrentPage = ScanSheet;
+        ScanList->setFocus();
     } else if (page == FreqSheet) {
         FreqList->setFocus();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AR8000.h"
+#include "FreqEntry.h"
 #include "Win8000.h"
 
 #include <QMainWindow>
@@ -18,6 +19,11 @@
 #include <vector>
 
 class QAction;
+class QListWidget;
+class QMenu;
+class QPainter;
+class QRect;
+class PaintBox;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -176,11 +182,29 @@ public:
     FreqEntry* CutEntry = nullptr;
     FreqEntry* SelectedEntry = nullptr;
 
-    // ---- Scan page ----
+    // ---- Scan page (ScanPage.cpp, ScanListDelegate.h) ----
+    QListWidget* ScanList = nullptr;
+    QMenu* ScanMenu = nullptr;
+    QAction* ScanCutMenu = nullptr;
     QAction* ScanPasteMenu = nullptr;
     QAction* ScanMuteMenu = nullptr;
+    QAction* ScanClearMenu = nullptr;
     FreqEntry* ScanRoot = nullptr;
     FreqEntry* ScanClip = nullptr;
+    int32_t ScanPos = 0; // index of the channel of the last scan step
+    // Copies the single frequencies under entry into the scan list; refused (nothing
+    // happens) while a scan step holds the list.
+    void AddToScanList(const FreqEntry* entry);
+    void ScanTick();
+    // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
+    // give them); focused: the line has the keyboard focus.
+    void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
+    void ScanListDblClick();
+    void ScanListKeyPress(int key);
+    void ScanCutMenuClick();
+    void ScanPasteMenuClick();
+    void ScanMuteMenuClick();
+    void ScanClearMenuClick();
 
     // ---- Search page (the modulation, step and switch set: SearchPanel.cpp) ----
     QComboBox* ModeInput2 = nullptr;
@@ -210,6 +234,50 @@ public:
     // when it is not a range of more than four steps.
     bool SetSearchRange(int32_t fromHz, int32_t toHz);
     void ClearSearch();
+    // --- Search page: the signal display, the sweep and the timer (SearchPage.cpp) ---
+    PaintBox* SearchDisplay = nullptr;
+    QPushButton* SearchDown = nullptr;
+    QPushButton* SearchTune = nullptr;
+    QPushButton* SearchUp = nullptr;
+    QPushButton* Button1 = nullptr; // "Clear"
+    QPushButton* Button2 = nullptr; // "Zoom +"
+    QPushButton* Button3 = nullptr; // "Zoom -"
+    int32_t TickTime = 0;           // ms of timer interval towards the next display period
+    void SearchTimerTimer();
+    void SearchTick();
+    void PaintSearchDisplay();
+    void DrawSearchCursor(int32_t cell);
+    void SearchDisplayPaint() { PaintSearchDisplay(); }
+    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
+    void SearchDownClick();
+    void SearchUpClick();
+    void SearchStartClick();
+    void SearchTuneClick();
+    void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
+    void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
+    void Button1Click() { ClearSearch(); }
+    void Button2Click();
+    void Button3Click();
+    // The cell 0..999 that frequency falls into on the current range.
+    int32_t SearchCellOf(int64_t freqHz) const;
+    // A range computed in 64 bits, clamped to the receiver's limits, then SetSearchRange.
+    bool SetSearchRange64(int64_t fromHz, int64_t toHz);
+    void SetSearchRangeFromInputs();
+    void FadeSearchCells();
+    // Logs the station just measured (level + 1 = v) into SearchFolder, made on the first hit.
+    void HuntStation(int32_t v);
+    void BuildSearchDisplay(class QVBoxLayout* column);
+    void BuildSearchButtons(class QGridLayout* grid, QWidget* panel);
+    void BuildScanList();
+    void RebuildScanList();
+    // The scan step on one channel, once the list is held.
+    void ScanStep(FreqEntry& channel);
+    // After a receiver call (which may have shown a box): the scan still owns the receiver.
+    bool StillScanning() const { return CurrentPage == ScanSheet && !ShuttingDown; }
+    bool TickRunning = false; // a tick is under way (perhaps inside a message box)
+    // Forgets SearchFolder when that entry is destroyed, however it left the tree.
+    void ForgetDestroyed(const FreqEntry* gone);
+    EntryDestroyHook DestroyWatch{[this](const FreqEntry* gone) { ForgetDestroyed(gone); }};
 
     // ---- Console page ----
 

@@ -1,0 +1,64 @@
+#include "SearchDisplay.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent); // every pixel comes from the image
+}
+
+QImage& PaintBox::Canvas() {
+    const QSize size = this->size().expandedTo(QSize(1, 1));
+    if (Image.size() != size) {
+        Image = QImage(size, QImage::Format_RGB32);
+        Image.fill(Qt::black);
+    }
+    return Image;
+}
+
+void PaintBox::InvertColumn(int x, int top, int bottom) {
+    QImage& image = Canvas();
+    if (x < 0 || x >= image.width()) return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    for (int y = top; y < bottom; ++y) {
+        QRgb* pixel = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+        *pixel = (~*pixel & RGB_MASK) | (*pixel & ~RGB_MASK);
+    }
+    update(x, 0, 1, image.height());
+}
+
+void PaintBox::FillColumn(int x, int top, int bottom, QRgb colour) {
+    QImage& image = Canvas();
+    if (x < 0 || x >= image.width()) return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    for (int y = top; y < bottom; ++y)
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+}
+
+void PaintBox::paintEvent(QPaintEvent* event) {
+    if (Stale || Image.size() != size()) {
+        Stale = false;
+        Canvas();
+        emit Paint();
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect(), Image, event->rect());
+}
+
+void PaintBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Stale = true;
+}
+
+void PaintBox::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Stale = true;
+}
+
+void PaintBox::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event->button(), static_cast<int>(event->position().x()));
+}

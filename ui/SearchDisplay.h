@@ -1,0 +1,40 @@
+// A paint box: a widget that shows a backing image, which its owner draws into. The image is
+// (re)made at the widget's size and handed to the owner whenever it needs a full repaint
+// (first showing, resizing, coming back into view); otherwise painting only copies it, so
+// what the owner drew (an inverted cursor line, say) stays until the owner changes it.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class PaintBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PaintBox(QWidget* parent = nullptr);
+
+    // The image to draw into, at the widget's size.
+    QImage& Canvas();
+    // Inverts the colour of the pixels of column x from row top to row bottom - 1.
+    void InvertColumn(int x, int top, int bottom);
+    // Fills the pixels of column x from row top to row bottom - 1.
+    void FillColumn(int x, int top, int bottom, QRgb colour);
+
+signals:
+    // The image needs a full repaint (OnPaint).
+    void Paint();
+    // A mouse button went down at x pixels from the left edge (OnMouseDown).
+    void MouseDown(Qt::MouseButton button, int x);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage Image;
+    bool Stale = true; // the image must be repainted by the owner before it is shown
+};
