@@ -96,6 +96,11 @@ bool SimPort::OpenDevice(const std::string& path, int baud, std::string& error) 
     return true;
 }
 
+int SimPort::Unread() const {
+    int n = 0;
+    return Held >= 0 && ioctl(Held, FIONREAD, &n) == 0 ? n : 0;
+}
+
 void SimPort::Close() {
     if (Held >= 0) close(Held);
     if (Fd >= 0) close(Fd);

@@ -18,6 +18,8 @@ public:
     void LiftExclusive();
     // An existing device, raw, at the given rate (0 keeps the device's rate).
     bool OpenDevice(const std::string& path, int baud, std::string& error);
+    // Bytes written that the client has not read yet (only known for our pseudo-terminal).
+    int Unread() const;
     void Close();
     bool IsOpen() const { return Fd >= 0; }
     int Handle() const { return Fd; }

@@ -143,16 +143,35 @@ void SimServer::Wait(int64_t untilUs, short events, const sigset_t& waitMask, sh
     revents = r > 0 ? p.revents : 0;
 }
 
+// The line goes down once the answers before the hang-up have reached the client (closing
+// the terminal would throw away what it has not read), and stays down while the model says.
+bool SimServer::HangUp(int64_t nowUs, const sigset_t& waitMask) {
+    if (!Model.IsHungUp()) {
+        LingerUntilUs = -1;
+        return false;
+    }
+    if (!Out.empty()) return false;
+    short revents = 0;
+    if (LingerUntilUs < 0) {
+        LingerUntilUs = nowUs + HangupLingerMs * UsPerMs;
+        SettledUs = nowUs + HangupSettleMs * UsPerMs;
+    }
+    bool unread = nowUs < SettledUs || Line.Unread() > 0;
+    if (Line.IsOpen() && unread && nowUs < LingerUntilUs) {
+        Wait(nowUs + HangupCheckMs * UsPerMs, 0, waitMask, revents);
+        return true;
+    }
+    if (Line.IsOpen()) CloseLine();
+    Wait(nowUs + ClientGonePauseMs * UsPerMs, 0, waitMask, revents);
+    return true;
+}
+
 bool SimServer::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
     if (!OpenLine()) return false;
     short revents = 0;
     while (!stop) {
         int64_t now = NowUs();
-        if (Model.IsHungUp() && Out.empty()) {
-            if (Line.IsOpen()) CloseLine();
-            Wait(now + ClientGonePauseMs * UsPerMs, 0, waitMask, revents);
-            continue;
-        }
+        if (HangUp(now, waitMask)) continue;
         if (!Line.IsOpen()) {
             if (now >= QuietUntilUs && !OpenLine()) {
                 std::fprintf(stderr, "ar8000-sim: %s\n", Err.c_str());

@@ -15,6 +15,9 @@ constexpr int BitsPerByte = 11;           // start bit, 8 data bits, 2 stop bits
 constexpr int64_t ClientGonePauseMs = 50; // how often to look for a new client
 constexpr int64_t ReopenRetryMs = 500;    // how often to retry a device that would not open
 constexpr size_t ReadChunk = 512;
+constexpr int64_t HangupLingerMs = 1000; // longest wait for the client to read the last answer
+constexpr int64_t HangupSettleMs = 100;  // the terminal counts written bytes only a moment later
+constexpr int64_t HangupCheckMs = 10;
 constexpr int64_t ExclusiveLiftMs = 1000; // how often a client's TIOCEXCL is lifted when idle
 
 class SimServer {
@@ -36,6 +39,7 @@ private:
     };
 
     bool OpenLine();
+    bool HangUp(int64_t nowUs, const sigset_t& waitMask);
     void CloseLine();
     void ClientGone(int64_t nowUs);
     void ReadInput(int64_t nowUs);
@@ -56,4 +60,6 @@ private:
     int64_t LastInUs = 0, LastOutUs = 0;
     int64_t QuietUntilUs = 0; // the client is gone: do not look before this
     int64_t NextLiftUs = 0;
+    int64_t LingerUntilUs = -1; // set while a hang-up waits for the last answer to be read
+    int64_t SettledUs = -1;
 };
