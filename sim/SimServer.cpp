@@ -166,6 +166,21 @@ bool SimServer::HangUp(int64_t nowUs, const sigset_t& waitMask) {
     return true;
 }
 
+// A line that would not open is tried again after a pause; the failure is told once.
+void SimServer::Reopen(int64_t nowUs, const sigset_t& waitMask) {
+    if (nowUs >= QuietUntilUs) {
+        if (OpenLine()) {
+            ReopenFailing = false;
+            return;
+        }
+        if (!ReopenFailing) std::fprintf(stderr, "ar8000-sim: %s\n", Err.c_str());
+        ReopenFailing = true;
+        QuietUntilUs = nowUs + ReopenRetryMs * UsPerMs;
+    }
+    short revents = 0;
+    Wait(QuietUntilUs, 0, waitMask, revents);
+}
+
 bool SimServer::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
     if (!OpenLine()) return false;
     short revents = 0;
@@ -173,11 +188,7 @@ bool SimServer::Run(const volatile std::sig_atomic_t& stop, const sigset_t& wait
         int64_t now = NowUs();
         if (HangUp(now, waitMask)) continue;
         if (!Line.IsOpen()) {
-            if (now >= QuietUntilUs && !OpenLine()) {
-                std::fprintf(stderr, "ar8000-sim: %s\n", Err.c_str());
-                QuietUntilUs = now + ReopenRetryMs * UsPerMs;
-            }
-            if (!Line.IsOpen()) Wait(QuietUntilUs, 0, waitMask, revents);
+            Reopen(now, waitMask);
             continue;
         }
         if (now >= NextLiftUs) {

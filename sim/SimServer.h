@@ -40,6 +40,7 @@ private:
 
     bool OpenLine();
     bool HangUp(int64_t nowUs, const sigset_t& waitMask);
+    void Reopen(int64_t nowUs, const sigset_t& waitMask);
     void CloseLine();
     void ClientGone(int64_t nowUs);
     void ReadInput(int64_t nowUs);
@@ -55,6 +56,7 @@ private:
     std::string Path;
     std::string Err;
     bool Started = false;
+    bool ReopenFailing = false;
     int64_t ByteUs = 0; // 0: no pacing
     std::deque<PacedByte> In, Out;
     int64_t LastInUs = 0, LastOutUs = 0;
