@@ -1,0 +1,157 @@
+// tunerix-driven: the program's main window, started as the program starts it (serial
+// receiver, error boxes), driven by a test through its standard input. One command a line,
+// one answer a line on standard output: "ok <text>" or "error <why>". A command is read in
+// the message loop, so how soon its answer comes shows how well the window answers.
+//
+//   ping                      answers at once
+//   tab <caption>             clicks that tab of the page control
+//   click <sheet> <caption>   clicks the button with that caption on that tab's sheet
+//   tune <text>               types text into the frequency input and presses ENT
+//   wait <ms>                 lets the message loop run for that long (timer ticks included)
+//   display | status          the frequency display's text | the status bar's text
+//   savetree <path>           saves the frequency tree there (the writer of the Save command)
+//   quit                      closes the window as the user would
+// An error box that opens is closed after a moment and reported on standard error as
+// "box: <text>", so a run never waits for a user.
+#include "FreqFile.h"
+#include "Unit1.h"
+#include "WinEntry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int BoxLookMs = 200;
+constexpr size_t ReadBytes = 4096;
+
+void Answer(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// Closes whatever modal box is open, telling standard error what it said.
+void CloseBoxes() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        std::fprintf(stderr, "box: %s\n", box->text().toStdString().c_str());
+        box->done(QMessageBox::Ok);
+    }
+}
+
+QWidget* SheetOf(TMain& main, const QString& caption) {
+    for (int i = 0; i < main.PageControl->count(); ++i)
+        if (main.PageControl->tabText(i).remove('&') == caption) return main.PageControl->widget(i);
+    return nullptr;
+}
+
+class Driver {
+public:
+    explicit Driver(TMain& main) : Main(main), Input(STDIN_FILENO, QSocketNotifier::Read) {
+        QObject::connect(&Input, &QSocketNotifier::activated, &main, [this] { ReadInput(); });
+    }
+
+private:
+    void ReadInput() {
+        char bytes[ReadBytes];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            Input.setEnabled(false);
+            Main.close();
+            return;
+        }
+        Pending.append(bytes, size_t(n));
+        for (size_t end; (end = Pending.find('\n')) != std::string::npos;) {
+            const std::string line = Pending.substr(0, end);
+            Pending.erase(0, end + 1);
+            Run(QString::fromStdString(line));
+        }
+    }
+
+    void Run(const QString& line) {
+        const QString verb = line.section(' ', 0, 0);
+        const QString rest = line.section(' ', 1);
+        if (verb == "ping") return Answer("ok");
+        if (verb == "display") return Answer("ok " + Main.FreqDisplay->text().toStdString());
+        if (verb == "status")
+            return Answer("ok " + Main.statusBar()->currentMessage().toStdString());
+        if (verb == "tab") return Tab(rest);
+        if (verb == "click") return Click(rest.section(' ', 0, 0), rest.section(' ', 1));
+        if (verb == "tune") {
+            Main.FreqInput->setText(rest);
+            Main.TuneEnterButton->click();
+            return Answer("ok " + Main.FreqDisplay->text().toStdString());
+        }
+        if (verb == "wait") {
+            // The answer comes from the message loop once the time is up.
+            QTimer::singleShot(rest.toInt(), &Main, [] { Answer("ok"); });
+            return;
+        }
+        if (verb == "savetree") {
+            const bool saved = Main.RootEntry && WriteFreqFile(*Main.RootEntry, rest.toStdString());
+            return Answer(saved ? "ok" : "error not saved");
+        }
+        if (verb == "quit") {
+            Answer("ok");
+            Main.close();
+            return;
+        }
+        Answer("error unknown command: " + line.toStdString());
+    }
+
+    void Tab(const QString& caption) {
+        QWidget* sheet = SheetOf(Main, caption);
+        if (!sheet) return Answer("error no tab " + caption.toStdString());
+        QTabBar* bar = Main.PageControl->findChild<QTabBar*>();
+        const int index = Main.PageControl->indexOf(sheet);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        Answer("ok " + Main.FreqDisplay->text().toStdString());
+    }
+
+    void Click(const QString& sheetCaption, const QString& caption) {
+        QWidget* sheet = SheetOf(Main, sheetCaption);
+        if (!sheet) return Answer("error no tab " + sheetCaption.toStdString());
+        for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == caption) {
+                if (!b->isEnabled()) return Answer("error disabled " + caption.toStdString());
+                b->click();
+                return Answer("ok " + Main.FreqDisplay->text().toStdString());
+            }
+        Answer("error no button " + caption.toStdString());
+    }
+
+    TMain& Main;
+    QSocketNotifier Input;
+    std::string Pending;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tunerix"));
+    // Boxes can open while the window is built, before the driver listens.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, &CloseBoxes);
+    boxes.start(BoxLookMs);
+    TMain Main;
+    Driver driver(Main);
+    Main.show();
+    Answer("ready");
+    QApplication::exec();
+    return 0;
+}
