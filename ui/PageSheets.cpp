@@ -11,30 +11,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int TreeIndent = 19;
-
-} // namespace
-
-void TMain::BuildFreqPage() {
-    auto* row = new QHBoxLayout(FreqSheet);
-    FreqList = new QTreeWidget(FreqSheet);
-    FreqList->setHeaderHidden(true);
-    FreqList->setColumnCount(1);
-    FreqList->setIndentation(TreeIndent);
-    FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::SelectedClicked);
-    FreqList->setToolTip(QStringLiteral("Frequency database"));
-    row->addWidget(FreqList, 1);
-    FreqTree = std::make_unique<QtTreeView>(FreqList);
-    FreqPasteMenu = new QAction(QStringLiteral("Paste"), this);
-}
-
-void TMain::BuildTermPage() {
-    new QVBoxLayout(TermSheet);
-}
-
 void TMain::BuildScannerPage() {
     new QVBoxLayout(ScannerSheet);
 }

@@ -82,6 +82,7 @@ void TMain::FormCreate() {
     ReadGeneralSettings(ini);
     RootEntry = new WinEntry(RootEntryName, *FreqTree);
     ReadFreqFile(*RootEntry, FrqPath); // a missing file leaves the bare root
+    FreqPageStart();
     ReadSearchSettings(ini);
 
     MinFreqInput->setText(QString::fromStdString(FreqToText(SearchMin)));

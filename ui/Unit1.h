@@ -19,6 +19,9 @@
 #include <vector>
 
 class QAction;
+class QFileDialog;
+class QFrame;
+class QPlainTextEdit;
 class QListWidget;
 class QMenu;
 class QPainter;
@@ -181,6 +184,81 @@ public:
     WinEntry* RootEntry = nullptr;
     FreqEntry* CutEntry = nullptr;
     FreqEntry* SelectedEntry = nullptr;
+    // --- Freqs page: panel, menu and file commands (FreqsPage.cpp, FreqsPageFile.cpp) ---
+    QFrame* Panel7 = nullptr;
+    QLabel* Label17 = nullptr; // "From"
+    QLineEdit* FreqMinFreq = nullptr;
+    QLabel* Label18 = nullptr; // "To"
+    QLineEdit* FreqMaxFreq = nullptr;
+    QLabel* Label15 = nullptr; // "Modulation"
+    QComboBox* FreqModn = nullptr;
+    QLabel* Label16 = nullptr; // "Step"
+    QComboBox* FreqStep = nullptr;
+    QCheckBox* FreqAttn = nullptr;
+    QCheckBox* FreqAuto = nullptr;
+    QCheckBox* FreqMute = nullptr;
+    QCheckBox* FreqSquelch = nullptr;
+    QCheckBox* FreqRange = nullptr;
+    QMenu* FreqMenu = nullptr;
+    QAction* FreqNewMenu = nullptr;
+    QAction* FreqCutMenu = nullptr;
+    QAction* FreqScanMenu = nullptr;
+    QAction* FreqLoadMenu = nullptr;
+    QAction* FreqSaveMenu = nullptr;
+    QAction* FreqSaveAsMenu = nullptr;
+    QFileDialog* FreqSaveAsDialog = nullptr;
+    QFileDialog* FreqLoadDialog = nullptr;
+    std::filesystem::path FreqFilePath; // what Save writes: the file last loaded or saved
+    bool FreqsChanged = false;          // the tree has changes that no Save has written
+    // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
+    std::function<QString(QFileDialog& dialog)> RunFileDialog;
+    // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
+    std::function<int(const QString& text)> AskFreqQuestion;
+    // Tells the user text in a modal box.
+    std::function<void(const QString& text)> ShowFreqMessage;
+    void ShowFreqEntry();
+    void ApplyFreqPanel();
+    void FreqListChange() { ShowFreqEntry(); }
+    void FreqListDblClick();
+    void FreqListEdited(const QString& text);
+    void FreqMinFreqChange();
+    void FreqMinFreqKeyPress() { ApplyFreqPanel(); } // Enter
+    void FreqMaxFreqKeyPress() { ApplyFreqPanel(); } // Enter
+    void FreqModnChange();
+    void FreqStepChange();     // an item picked
+    void FreqStepEdited();     // typed text, on Enter or when the box loses the focus
+    void FreqSwitchClick();    // any of the four switches
+    void FreqAttnClick() { FreqSwitchClick(); }
+    void FreqAutoClick() { FreqSwitchClick(); }
+    void FreqMuteClick() { FreqSwitchClick(); }
+    void FreqSquelchClick() { FreqSwitchClick(); }
+    void FreqRangeClick();
+    void FreqNewMenuClick();
+    void FreqCutMenuClick();
+    void FreqPasteMenuClick();
+    void FreqScanMenuClick();
+    void FreqLoadMenuClick();
+    void FreqSaveMenuClick();
+    void FreqSaveAsMenuClick();
+    // Start-up, once the default file is read: the panel shows the root, nothing is unsaved.
+    void FreqPageStart();
+    // Writes the tree to path: true when written; a failure is shown in a box.
+    bool SaveFreqs(const std::filesystem::path& path);
+    // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.
+    bool LoadFreqs(const std::filesystem::path& path);
+    // Asks whether to save unsaved changes: false when the user cancels or the save fails.
+    bool FreqsSavedOrDiscarded();
+    // The close of the window waits for FreqsSavedOrDiscarded.
+    bool FreqsMayClose();
+    void BuildFreqPanel(class QHBoxLayout* row);
+    void BuildFreqMenu();
+    void BuildFreqDialogs();
+    void PrepareFileDialog(QFileDialog* dialog);
+    bool FillingFreqPanel = false; // ShowFreqEntry is writing into the panel
+    bool ReselectingFreqNode = false;
+    // Forgets SelectedEntry and CutEntry when their entry is destroyed, however that happens.
+    void ForgetFreqEntry(const FreqEntry* gone);
+    EntryDestroyHook FreqEntryWatch{[this](const FreqEntry* gone) { ForgetFreqEntry(gone); }};
 
     // ---- Scan page (ScanPage.cpp, ScanListDelegate.h) ----
     QListWidget* ScanList = nullptr;
@@ -279,7 +357,11 @@ public:
     void ForgetDestroyed(const FreqEntry* gone);
     EntryDestroyHook DestroyWatch{[this](const FreqEntry* gone) { ForgetDestroyed(gone); }};
 
-    // ---- Console page ----
+    // ---- Console page (ConsolePage.cpp) ----
+    QPlainTextEdit* TermOutput = nullptr;
+    QLineEdit* TermInput = nullptr;
+    void TermInputKeyPress(); // Enter: sends the line as typed and logs the answer
+    void TermSheetEnter();
 
     // ---- AR8000 page ----
 

@@ -1,0 +1,94 @@
+// The Console page, acted on through the widgets.
+#include "WindowFixture.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+class ConsoleTest : public WindowTest {
+protected:
+    // Types a line into the console and presses Enter.
+    void Send(const char* text) {
+        Window->TermInput->setText(QString::fromLatin1(text));
+        QTest::keyClick(Window->TermInput, Qt::Key_Return);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const QString& l : Window->TermOutput->toPlainText().split(QLatin1Char('\n')))
+            lines.push_back(l.toStdString());
+        return lines;
+    }
+    // The last n lines of the log.
+    std::vector<std::string> Last(size_t n) const {
+        std::vector<std::string> all = Lines();
+        return std::vector<std::string>(all.end() - static_cast<long>(std::min(n, all.size())),
+                                        all.end());
+    }
+};
+
+TEST_F(ConsoleTest, GreetsAndIsReadOnly) {
+    TMain& w = Open();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Direct console to the scanner.",
+                                                 "Proceed at your own risk!"}));
+    EXPECT_TRUE(w.TermOutput->isReadOnly());
+}
+
+TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
+    const struct {
+        const char* Typed;
+        const char* Sent; // what the receiver took, or nothing
+        bool Answered;
+    } cases[] = {
+        {"RX", "RX", true},
+        {"rx", "rx", true}, // lower case is kept
+        {"", nullptr, false},
+        {"EX", "EX", false}, // no answer is read after it
+    };
+    TMain& w = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Log.clear();
+        Send(c.Typed);
+        std::vector<std::string> last = Last(2);
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_EQ(last[0], std::string("> ") + c.Typed);
+        EXPECT_EQ(!last[1].empty(), c.Answered) << last[1];
+        if (c.Sent) {
+            ASSERT_FALSE(Log.empty());
+            EXPECT_EQ(Log.front(), c.Sent);
+        }
+        EXPECT_TRUE(w.TermInput->text().isEmpty());
+    }
+}
+
+TEST_F(ConsoleTest, LongAnswerIsCutAndItsRestDropped) {
+    Open();
+    const std::string status = Sim->Model().StatusLine();
+    Sim->Model().Faults().OverlongRate = 1; // every answer line padded to 300 characters
+    Send("RX");
+    std::string padded = status + ' ';
+    padded.append(OverlongLineLength - padded.size(), 'X');
+    EXPECT_EQ(Last(1)[0], padded.substr(0, 249));
+    Sim->Model().Faults().OverlongRate = 0;
+    Send("RX");
+    EXPECT_EQ(Last(1)[0], status);
+}
+
+TEST_F(ConsoleTest, DisplayFollowsACommandThatRetunes) {
+    TMain& w = Open();
+    Send("RF0120500000");
+    EXPECT_EQ(Display(), "120.50000MHz   [NFM]");
+    EXPECT_EQ(w.Receiver->GetFrequency(), 120500000);
+    EXPECT_EQ(w.TuneFreq, 120500000); // the Tune page owns the receiver
+}
+
+TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {
+    TMain& w = Open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ClickTab(w.TermSheet);
+    EXPECT_TRUE(w.TermInput->hasFocus());
+    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+// The Freqs page: the frequency database's tree, the panel that shows and edits the selected
+// entry, the double-click that tunes or searches, and the New, Cut, Paste and Scan commands.
+#include "Unit1.h"
+
+#include "FreqText.h"
+#include "Look.h"
+#include "QtTreeView.h"
+#include "WinEntry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+constexpr int TreeIndent = 19;
+constexpr int TreeFontPixels = 11;
+constexpr int PanelWidth = 101;
+constexpr const char* NewEntryName = "New Entry";
+
+// A label edited in place is handed to a function instead of being stored in the item: the
+// entry decides what its node shows.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    LabelEditDelegate(QObject* parent, std::function<void(const QString&)> edited)
+        : QStyledItemDelegate(parent), Edited(std::move(edited)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) Edited(line->text());
+    }
+
+private:
+    std::function<void(const QString&)> Edited;
+};
+
+QString Text(int32_t hz) {
+    return QString::fromStdString(FreqToText(hz));
+}
+
+int32_t Hz(const QString& text) {
+    return TextToFreq(text.toStdString());
+}
+
+QTreeWidgetItem* ItemOfEntry(FreqEntry* entry) {
+    auto* w = dynamic_cast<WinEntry*>(entry);
+    return w ? QtTreeView::ItemOf(w->GetNode()) : nullptr;
+}
+
+auto Values(const FreqEntry& e) {
+    return std::make_tuple(e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags());
+}
+
+} // namespace
+
+void TMain::BuildFreqPage() {
+    auto* row = new QHBoxLayout(FreqSheet);
+    FreqList = new QTreeWidget(FreqSheet);
+    FreqList->setHeaderHidden(true);
+    FreqList->setColumnCount(1);
+    FreqList->setIndentation(TreeIndent);
+    FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+    FreqList->setToolTip(QStringLiteral("Frequency database"));
+    QFont font(FirstInstalledFamily({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"}));
+    font.setPixelSize(TreeFontPixels);
+    FreqList->setFont(font);
+    FreqList->setItemDelegate(
+        new LabelEditDelegate(FreqList, [this](const QString& text) { FreqListEdited(text); }));
+    row->addWidget(FreqList, 1);
+    FreqTree = std::make_unique<QtTreeView>(FreqList);
+    BuildFreqPanel(row);
+    BuildFreqMenu();
+    BuildFreqDialogs();
+
+    connect(FreqList, &QTreeWidget::currentItemChanged, this, &TMain::FreqListChange);
+    connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &TMain::FreqListDblClick);
+    // Whatever adds or removes entries (editing, search hits, downloads) leaves unsaved work.
+    QAbstractItemModel* model = FreqList->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
+}
+
+void TMain::BuildFreqPanel(QHBoxLayout* row) {
+    Panel7 = new QFrame(FreqSheet);
+    Panel7->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel7->setFixedWidth(PanelWidth);
+    auto* column = new QVBoxLayout(Panel7);
+    column->setContentsMargins(3, 3, 3, 3);
+    auto label = [&](QLabel** l, const char* caption, const char* hint) {
+        *l = new QLabel(QString::fromLatin1(caption), Panel7);
+        (*l)->setToolTip(QString::fromLatin1(hint));
+        column->addWidget(*l);
+    };
+    auto edit = [&](QLineEdit** e, const char* hint) {
+        *e = new QLineEdit(Panel7);
+        (*e)->setToolTip(QString::fromLatin1(hint));
+        PaintAsInput(*e);
+        column->addWidget(*e);
+    };
+    label(&Label17, "From", "Left range edge");
+    edit(&FreqMinFreq, "Left range edge");
+    label(&Label18, "To", "Right range edge");
+    edit(&FreqMaxFreq, "Right range edge");
+    label(&Label15, "Modulation", "Modulation type");
+    FreqModn = new QComboBox(Panel7);
+    for (const char* name : ModulationName)
+        FreqModn->addItem(QString::fromLatin1(name));
+    FreqModn->setToolTip(QStringLiteral("Modulation type"));
+    PaintAsInput(FreqModn);
+    column->addWidget(FreqModn);
+    label(&Label16, "Step", "Frequency step");
+    FreqStep = new QComboBox(Panel7);
+    FreqStep->setEditable(true);
+    FreqStep->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* item : StepItemText)
+        FreqStep->addItem(QString::fromLatin1(item));
+    FreqStep->setToolTip(QStringLiteral("Frequency step"));
+    PaintAsInput(FreqStep);
+    column->addWidget(FreqStep);
+    const struct {
+        QCheckBox** Box;
+        const char* Caption;
+        const char* Hint;
+        void (TMain::*Handler)();
+    } boxes[] = {{&FreqAttn, "Attenuator", "Attenuate signal", &TMain::FreqAttnClick},
+                 {&FreqAuto, "Auto Mode", "Activate auto mode", &TMain::FreqAutoClick},
+                 {&FreqMute, "Mute", "Mute sound", &TMain::FreqMuteClick},
+                 {&FreqSquelch, "Squelch", "Activate squelch", &TMain::FreqSquelchClick},
+                 {&FreqRange, "Range", "Range of frequencies", &TMain::FreqRangeClick}};
+    QWidget::setTabOrder(FreqMinFreq, FreqMaxFreq);
+    QWidget::setTabOrder(FreqMaxFreq, FreqModn);
+    QWidget::setTabOrder(FreqModn, FreqStep);
+    QWidget* previous = FreqStep;
+    for (const auto& b : boxes) {
+        *b.Box = new QCheckBox(QString::fromLatin1(b.Caption), Panel7);
+        (*b.Box)->setToolTip(QString::fromLatin1(b.Hint));
+        column->addWidget(*b.Box);
+        connect(*b.Box, &QCheckBox::clicked, this, b.Handler);
+        QWidget::setTabOrder(previous, *b.Box);
+        previous = *b.Box;
+    }
+    column->addStretch(1);
+    row->addWidget(Panel7);
+
+    connect(FreqMinFreq, &QLineEdit::returnPressed, this, &TMain::FreqMinFreqKeyPress);
+    connect(FreqMaxFreq, &QLineEdit::returnPressed, this, &TMain::FreqMaxFreqKeyPress);
+    connect(FreqMinFreq, &QLineEdit::textChanged, this, &TMain::FreqMinFreqChange);
+    connect(FreqModn, &QComboBox::currentIndexChanged, this, &TMain::FreqModnChange);
+    connect(FreqStep, &QComboBox::activated, this, &TMain::FreqStepChange);
+    connect(FreqStep->lineEdit(), &QLineEdit::editingFinished, this, &TMain::FreqStepEdited);
+}
+
+void TMain::BuildFreqMenu() {
+    FreqMenu = new QMenu(this);
+    const struct {
+        QAction** Item;
+        const char* Caption;
+        const char* Hint;
+        QKeySequence Shortcut;
+        void (TMain::*Handler)();
+    } items[] = {
+        {&FreqNewMenu, "New", "Create new entry", QKeySequence(Qt::CTRL | Qt::Key_N),
+         &TMain::FreqNewMenuClick},
+        {&FreqCutMenu, "Cut", "Cut entry", QKeySequence(Qt::CTRL | Qt::Key_X),
+         &TMain::FreqCutMenuClick},
+        {&FreqPasteMenu, "Paste", "Paste cut entry", QKeySequence(Qt::CTRL | Qt::Key_V),
+         &TMain::FreqPasteMenuClick},
+        {&FreqScanMenu, "Scan", "Add to scan list", QKeySequence(Qt::CTRL | Qt::Key_A),
+         &TMain::FreqScanMenuClick},
+        {&FreqLoadMenu, "Load", "Load tree from a file", QKeySequence(Qt::CTRL | Qt::Key_L),
+         &TMain::FreqLoadMenuClick},
+        {&FreqSaveMenu, "Save", "Save tree to a file", QKeySequence(Qt::CTRL | Qt::Key_S),
+         &TMain::FreqSaveMenuClick},
+        {&FreqSaveAsMenu, "Save As...", "Save tree to a file", QKeySequence(),
+         &TMain::FreqSaveAsMenuClick},
+    };
+    for (const auto& i : items) {
+        *i.Item = FreqMenu->addAction(QString::fromLatin1(i.Caption));
+        (*i.Item)->setToolTip(QString::fromLatin1(i.Hint));
+        (*i.Item)->setShortcut(i.Shortcut);
+        // Only while the tree itself has the focus: not while a label is edited, and not on
+        // the Scan page, whose menu uses the same keys.
+        (*i.Item)->setShortcutContext(Qt::WidgetShortcut);
+        FreqList->addAction(*i.Item);
+        connect(*i.Item, &QAction::triggered, this, i.Handler);
+    }
+    FreqList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FreqList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { FreqMenu->popup(FreqList->viewport()->mapToGlobal(at)); });
+}
+
+void TMain::ForgetFreqEntry(const FreqEntry* gone) {
+    if (gone == CutEntry) CutEntry = nullptr;
+    if (gone != SelectedEntry) return;
+    SelectedEntry = nullptr;
+    // The panel shows the tree's selection again once the destruction is over.
+    QTimer::singleShot(0, this, [this] {
+        if (!SelectedEntry && !ShuttingDown && RootEntry) ShowFreqEntry();
+    });
+}
+
+void TMain::ShowFreqEntry() {
+    QTreeWidgetItem* item = FreqList->currentItem();
+    WinEntry* entry =
+        RootEntry ? WinEntry::FindByNode(RootEntry, QtTreeView::NodeOf(item)) : nullptr;
+    if (!entry) {
+        // A node without an entry (a folder under construction) never keeps the selection.
+        if (ReselectingFreqNode) return;
+        ReselectingFreqNode = true;
+        if (QTreeWidgetItem* back = ItemOfEntry(SelectedEntry))
+            FreqList->setCurrentItem(back);
+        else if (!SelectedEntry)
+            FreqTree->SelectNode(FreqTree->TopNode());
+        ReselectingFreqNode = false;
+        return;
+    }
+    SelectedEntry = entry;
+    const bool root = entry == RootEntry;
+    const int32_t flags = entry->GetFlags();
+    const int modulation = flags & ModulationMask;
+    FillingFreqPanel = true;
+    FreqMinFreq->setText(Text(entry->GetMinFreq()));
+    FreqMaxFreq->setText(Text(entry->GetMaxFreq()));
+    FreqStep->setEditText(Text(entry->GetStep()));
+    FreqModn->setCurrentIndex(modulation < FreqModn->count() ? modulation : -1);
+    FreqAttn->setChecked(flags & FlagAttn);
+    FreqAuto->setChecked(flags & FlagAuto);
+    FreqMute->setChecked(flags & FlagMute);
+    FreqSquelch->setChecked(flags & FlagSquelch);
+    // The root keeps the database's whole range: a narrower one would refuse the folders
+    // that searches and downloads add.
+    FreqMinFreq->setEnabled(!root);
+    FreqMaxFreq->setEnabled(!root && !entry->IsSingle());
+    FreqRange->setChecked(!entry->IsSingle());
+    FreqRange->setEnabled(!root);
+    FillingFreqPanel = false;
+}
+
+void TMain::ApplyFreqPanel() {
+    FreqEntry* entry = SelectedEntry;
+    if (!entry) return;
+    const int modulation = FreqModn->currentIndex();
+    int32_t flags = modulation >= 0 ? modulation : entry->GetFlags() & ModulationMask;
+    if (FreqAttn->isChecked()) flags |= FlagAttn;
+    if (FreqAuto->isChecked()) flags |= FlagAuto;
+    if (FreqMute->isChecked()) flags |= FlagMute;
+    if (FreqSquelch->isChecked()) flags |= FlagSquelch;
+    const int32_t step = Hz(FreqStep->currentText());
+    const bool root = entry == RootEntry;
+    const int32_t maxHz = root ? entry->GetMaxFreq() : Hz(FreqMaxFreq->text());
+    const int32_t minHz = root ? entry->GetMinFreq() : Hz(FreqMinFreq->text());
+    QTreeWidgetItem* item = ItemOfEntry(entry);
+    const std::string name = item ? item->text(0).toStdString() : entry->GetName();
+    const auto before = Values(*entry);
+    entry->Set(name, minHz, maxHz, step, flags);
+    if (Values(*entry) != before) FreqsChanged = true;
+    ShowFreqEntry();
+    if (FreqList->isVisible()) FreqList->setFocus();
+}
+
+void TMain::FreqListEdited(const QString& text) {
+    // A name of nothing but blanks cannot be stored in a file: the old name stays.
+    const QString name = text.trimmed();
+    QTreeWidgetItem* item = ItemOfEntry(SelectedEntry);
+    if (!item || name.isEmpty() || FillingFreqPanel) return;
+    item->setText(0, name);
+    ApplyFreqPanel();
+}
+
+void TMain::FreqMinFreqChange() {
+    if (FillingFreqPanel) return;
+    if (!FreqRange->isChecked()) FreqMaxFreq->setText(FreqMinFreq->text());
+}
+
+void TMain::FreqModnChange() {
+    if (!FillingFreqPanel) ApplyFreqPanel();
+}
+
+void TMain::FreqStepChange() {
+    if (!FillingFreqPanel) ApplyFreqPanel();
+}
+
+void TMain::FreqStepEdited() {
+    if (FillingFreqPanel || !SelectedEntry) return;
+    // Leaving the box unchanged applies nothing (and keeps the focus where the user put it).
+    if (Hz(FreqStep->currentText()) == SelectedEntry->GetStep()) return;
+    ApplyFreqPanel();
+}
+
+void TMain::FreqSwitchClick() {
+    if (!FillingFreqPanel) ApplyFreqPanel();
+}
+
+void TMain::FreqRangeClick() {
+    if (FillingFreqPanel) return;
+    if (FreqRange->isChecked()) {
+        FreqMaxFreq->setEnabled(true);
+        if (FreqList->isVisible()) FreqList->setFocus();
+        return;
+    }
+    FreqMaxFreq->setText(FreqMinFreq->text());
+    ApplyFreqPanel();
+}
+
+void TMain::FreqListDblClick() {
+    if (!SelectedEntry || Ignoring() || !IsConnected()) return;
+    // Copied first: a receiver error box below lets the user cut the entry meanwhile.
+    const int32_t minHz = SelectedEntry->GetMinFreq();
+    const int32_t maxHz = SelectedEntry->GetMaxFreq();
+    const int32_t stepHz = SelectedEntry->GetStep();
+    const int32_t flags = SelectedEntry->GetFlags();
+    if (minHz == maxHz && minHz >= Receiver->MinFrequency() && minHz <= Receiver->MaxFrequency()) {
+        CurrentPage = TuneSheet;
+        ApplySettings(minHz, stepHz, flags); // the step first, so the frequency is on its grid
+        UpdateDisplay();
+        return;
+    }
+    if (!SetSearchRange(minHz, maxHz)) return;
+    SearchEnabled = 0;
+    CurrentPage = SearchSheet;
+    Receiver->SetFlags(flags);
+    Receiver->SetStep(stepHz);
+    UpdateDisplay();
+    // Again on the grid of the step just applied, which the sweep can reach.
+    SetSearchRange(minHz, maxHz);
+    SearchStart->setText(QStringLiteral("Stop"));
+    SearchEnabled = 1;
+}
+
+void TMain::FreqNewMenuClick() {
+    if (SelectedEntry) AddNewEntry(SelectedEntry, NewEntryName);
+}
+
+void TMain::FreqCutMenuClick() {
+    FreqEntry* entry = SelectedEntry;
+    if (!entry || entry == RootEntry) return;
+    FreqEntry* lost = CutEntry; // cut before and never pasted
+    CutEntry = nullptr;
+    delete lost;
+    if (entry == SearchFolder) SearchFolder = nullptr;
+    CutEntry = entry;
+    if (QTreeWidgetItem* item = ItemOfEntry(entry); item && item->parent())
+        FreqList->setCurrentItem(item->parent());
+    entry->Unlink();
+    FreqPasteMenu->setEnabled(true);
+}
+
+void TMain::FreqPasteMenuClick() {
+    FreqEntry* target = SelectedEntry;
+    FreqEntry* entry = CutEntry;
+    if (!target || !entry) return;
+    FreqEntry* parent = target->GetParent(); // target may be replaced by the paste
+    bool pasted = target->Add(entry) != 0;
+    if (!pasted && parent) pasted = parent->Add(entry) != 0;
+    if (!pasted) return; // still held, Paste still enabled
+    FreqPasteMenu->setEnabled(false);
+    CutEntry = nullptr;
+    if (auto* w = dynamic_cast<WinEntry*>(entry)) w->SelectNode();
+}
+
+void TMain::FreqScanMenuClick() {
+    if (!SelectedEntry) return;
+    AddToScanList(SelectedEntry);
+    if (IsConnected()) CurrentPage = ScanSheet; // the scan runs from the next tick, behind us
+}
