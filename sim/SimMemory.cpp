@@ -198,15 +198,15 @@ struct DefaultRange {
 
 // The well-known channels of the simulated band, so a scan of bank A or B finds traffic.
 constexpr DefaultChannel DefaultChannels[] = {
-    {'A', 145500000, 12500, 1, "Calling"}, {'A', 145600000, 12500, 1, "R0"},
-    {'A', 145625000, 12500, 1, "R1"},      {'A', 145650000, 12500, 1, "R2"},
-    {'A', 145675000, 12500, 1, "R3"},      {'A', 156800000, 25000, 1, "Ch16"},
-    {'B', 118700000, 25000, 2, "Tower"},   {'B', 121500000, 25000, 2, "Guard"},
-    {'B', 124350000, 25000, 2, "Apprch"},  {'B', 128600000, 25000, 2, "Volmet"},
+    {'A', 145500000, 12500, ModNfm, "Calling"}, {'A', 145600000, 12500, ModNfm, "R0"},
+    {'A', 145625000, 12500, ModNfm, "R1"},      {'A', 145650000, 12500, ModNfm, "R2"},
+    {'A', 145675000, 12500, ModNfm, "R3"},      {'A', 156800000, 25000, ModNfm, "Ch16"},
+    {'B', 118700000, 25000, ModAm, "Tower"},    {'B', 121500000, 25000, ModAm, "Guard"},
+    {'B', 124350000, 25000, ModAm, "Apprch"},   {'B', 128600000, 25000, ModAm, "Volmet"},
 };
 constexpr DefaultRange DefaultRanges[] = {
-    {'A', 118000000, 137000000, 25000, 2, "Airband"},
-    {'C', 144000000, 146000000, 12500, 1, "2m Band"},
+    {'A', 118000000, 137000000, 25000, ModAm, "Airband"},
+    {'C', 144000000, 146000000, 12500, ModNfm, "2m Band"},
 };
 
 } // namespace

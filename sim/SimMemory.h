@@ -18,9 +18,11 @@ constexpr int SimMaxFreqHz = 1950000000;
 constexpr int SimMinStepHz = 50;
 constexpr int SimMaxStepHz = 999950;
 constexpr int SimFreqGridHz = 50; // frequencies and steps are kept in whole 50 Hz
-constexpr int SimMaxModulation = 5;
 constexpr int SimFreqDigits = 10;
 constexpr int SimStepDigits = 6;
+
+enum SimModulation : int { ModWfm, ModNfm, ModAm, ModUsb, ModLsb, ModCw };
+constexpr int SimMaxModulation = ModCw;
 
 // The tuning values a channel, a range and the receiver itself share.
 struct SimTuning {

@@ -20,7 +20,7 @@ constexpr int DefaultSquelchPoint = 8; // above the noise floor, below every sta
 constexpr int SquelchClosedBit = 0x80;
 constexpr int DefaultFreqHz = 145500000;
 constexpr int DefaultStepHz = 12500;
-constexpr int DefaultModulation = 1;
+constexpr int DefaultModulation = ModNfm;
 
 // Operating modes, numbered as the status line's tag.
 enum SimMode : int { ModeDD, ModeVF, ModeMR, ModeMS, ModeSM, ModeSS, SimModeCount };

@@ -1,5 +1,6 @@
 #include "SimStations.h"
 
+#include "SimMemory.h"
 #include "SimRandom.h"
 
 #include <algorithm>
@@ -16,6 +17,18 @@ constexpr int AirbandExtraCount = 4;
 constexpr int AirbandLowHz = 118000000;
 constexpr int AirbandHighHz = 136975000;
 constexpr int AirbandGridHz = 25000;
+
+// How strong a kind of station comes in and how it keys up: ranges the seed picks from.
+struct Cycle {
+    int PeakLow, PeakHigh;
+    int64_t PeriodLowMs, PeriodHighMs;
+    int OnPercentLow, OnPercentHigh;
+};
+
+constexpr int BroadcastPeakLow = 40;
+constexpr Cycle AirbandCycle = {25, 50, 12000, 30000, 15, 40}; // short calls, long pauses
+constexpr Cycle RepeaterCycle = {30, 55, 4000, 9000, 40, 70};  // key up, drop, again
+constexpr Cycle MarineCycle = {35, 55, 15000, 25000, 20, 30};
 
 struct Fixed {
     int FreqHz;
@@ -34,23 +47,23 @@ constexpr Fixed MarineChannel = {156800000, "Marine 16"};
 SimStation Broadcast(SimRandom& rnd, int freqHz) {
     SimStation s;
     s.FreqHz = freqHz;
-    s.Modulation = 0;
+    s.Modulation = ModWfm;
     s.WidthHz = WfmWidthHz;
-    s.PeakLevel = static_cast<int>(rnd.Range(40, SimMaxLevel));
+    s.PeakLevel = static_cast<int>(rnd.Range(BroadcastPeakLow, SimMaxLevel));
     s.Name = "FM broadcast";
     return s;
 }
 
 // A station that keys up for a part of each cycle.
 SimStation Keyed(SimRandom& rnd, int freqHz, int modulation, int widthHz, const char* name,
-                 int64_t periodLowMs, int64_t periodHighMs, int onPercentLow, int onPercentHigh) {
+                 const Cycle& cycle) {
     SimStation s;
     s.FreqHz = freqHz;
     s.Modulation = modulation;
     s.WidthHz = widthHz;
-    s.PeakLevel = static_cast<int>(rnd.Range(25, 55));
-    s.PeriodMs = rnd.Range(periodLowMs, periodHighMs);
-    s.OnMs = s.PeriodMs * rnd.Range(onPercentLow, onPercentHigh) / 100;
+    s.PeakLevel = static_cast<int>(rnd.Range(cycle.PeakLow, cycle.PeakHigh));
+    s.PeriodMs = rnd.Range(cycle.PeriodLowMs, cycle.PeriodHighMs);
+    s.OnMs = s.PeriodMs * rnd.Range(cycle.OnPercentLow, cycle.OnPercentHigh) / 100;
     s.PhaseMs = rnd.Range(0, s.PeriodMs - 1);
     s.Name = name;
     return s;
@@ -77,11 +90,11 @@ void AddBroadcast(std::vector<SimStation>& out, SimRandom& rnd) {
 
 void AddAirband(std::vector<SimStation>& out, SimRandom& rnd) {
     for (const Fixed& f : AirbandFixed)
-        out.push_back(Keyed(rnd, f.FreqHz, 2, AmWidthHz, f.Name, 12000, 30000, 15, 40));
+        out.push_back(Keyed(rnd, f.FreqHz, ModAm, AmWidthHz, f.Name, AirbandCycle));
     for (int added = 0; added < AirbandExtraCount;) {
         int f = OnGrid(rnd, AirbandLowHz, AirbandHighHz, AirbandGridHz);
         if (TooClose(out, f, AirbandGridHz)) continue;
-        out.push_back(Keyed(rnd, f, 2, AmWidthHz, "Airband", 12000, 30000, 15, 40));
+        out.push_back(Keyed(rnd, f, ModAm, AmWidthHz, "Airband", AirbandCycle));
         ++added;
     }
 }
@@ -94,9 +107,9 @@ std::vector<SimStation> MakeStations(uint64_t seed) {
     AddBroadcast(out, rnd);
     AddAirband(out, rnd);
     for (const Fixed& f : RepeaterFixed)
-        out.push_back(Keyed(rnd, f.FreqHz, 1, NfmWidthHz, f.Name, 4000, 9000, 40, 70));
+        out.push_back(Keyed(rnd, f.FreqHz, ModNfm, NfmWidthHz, f.Name, RepeaterCycle));
     out.push_back(
-        Keyed(rnd, MarineChannel.FreqHz, 1, NfmWidthHz, MarineChannel.Name, 15000, 25000, 20, 30));
+        Keyed(rnd, MarineChannel.FreqHz, ModNfm, NfmWidthHz, MarineChannel.Name, MarineCycle));
     return out;
 }
 

@@ -53,7 +53,8 @@ std::string Printable(std::string_view text) {
 
 void LogTo(std::FILE* log, const SimClock& clock, std::string_view command,
            const std::vector<std::string>& answer) {
-    double seconds = static_cast<double>(clock.NowMs()) / 1000.0;
+    constexpr double MsPerSecond = 1000;
+    double seconds = static_cast<double>(clock.NowMs()) / MsPerSecond;
     std::fprintf(log, "%10.3f > %s\n", seconds, Printable(command).c_str());
     for (const std::string& line : answer)
         std::fprintf(log, "%10.3f < %s\n", seconds, Printable(line).c_str());

@@ -1,5 +1,7 @@
 // ar8000-sim as a program: started as a child, talked to through the device it prints, with
 // plain termios as any client would.
+#include "SimServer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -188,7 +190,7 @@ TEST_F(SimProgramTest, PacedLineTakesAtLeastTheWireTime) {
     int64_t elapsed = MsSince(start);
     EXPECT_EQ(answer, Status + "\r\n");
     // "RX" and its CR in, then the answer out, 11 bits a byte.
-    int64_t wireMs = (3 + static_cast<int64_t>(answer.size())) * 11 * 1000 / Baud;
+    int64_t wireMs = (3 + static_cast<int64_t>(answer.size())) * BitsPerByte * 1000 / Baud;
     EXPECT_GE(elapsed, wireMs);
     close(fd);
 }
