@@ -11,10 +11,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-void TMain::BuildScannerPage() {
-    new QVBoxLayout(ScannerSheet);
-}
-
 void TMain::DestroyEntries() {
     SearchFolder = nullptr; // a node of the tree, which goes with the root
     delete RootEntry;

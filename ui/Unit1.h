@@ -9,6 +9,7 @@
 #include "Win8000.h"
 
 #include <QMainWindow>
+#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -277,6 +278,9 @@ public:
     // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
     // give them); focused: the line has the keyboard focus.
     void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
+    // The history graph of one line; text and grey are the pen colours.
+    void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
+                     QRgb grey);
     void ScanListDblClick();
     void ScanListKeyPress(int key);
     void ScanCutMenuClick();
@@ -363,7 +367,31 @@ public:
     void TermInputKeyPress(); // Enter: sends the line as typed and logs the answer
     void TermSheetEnter();
 
-    // ---- AR8000 page ----
+    // ---- AR8000 page (ScannerPage.cpp) ----
+    QComboBox* CurrentSearchRange = nullptr;
+    QPushButton* ARSaveSearchRange = nullptr;
+    QPushButton* ARSetSearchRange = nullptr;
+    QPushButton* ARDLAllSearchRanges = nullptr;
+    QComboBox* CurrentScanBank = nullptr;
+    QPushButton* ARSaveScanBank = nullptr;
+    QPushButton* ARSetScanBank = nullptr;
+    QPushButton* ARAddScanBank = nullptr;
+    QPushButton* ARDLScanBank = nullptr;
+    QPushButton* ARClearScanBank = nullptr;
+    QPushButton* ARDLAllScanBanks = nullptr;
+    QPushButton* ARClearAllScanBanks = nullptr;
+    void ARSaveSearchRangeClick();
+    void ARSetSearchRangeClick();
+    void ARDLAllSearchRangesClick();
+    void ARSaveScanBankClick();
+    void ARSetScanBankClick();
+    void ARAddScanBankClick();
+    void ARDLScanBankClick();
+    void ARClearScanBankClick();
+    void ARDLAllScanBanksClick();
+    void ARClearAllScanBanksClick();
+    // Puts text on the status bar and repaints it at once, before a blocking exchange.
+    void ShowStatus(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

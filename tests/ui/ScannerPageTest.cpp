@@ -1,0 +1,382 @@
+// The AR8000 page, acted on through its buttons against the simulated receiver's memory.
+#include "WindowFixture.h"
+
+#include "FreqEntry.h"
+#include "WinEntry.h"
+
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The status text as the status bar last painted it; goes with the bar.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QStatusBar* bar) : QObject(bar), Bar(bar) { bar->installEventFilter(this); }
+    std::string Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) Painted = Bar->currentMessage().toStdString();
+        return false;
+    }
+
+private:
+    QStatusBar* Bar;
+};
+
+Lines Names(const FreqEntry* parent) {
+    Lines names;
+    for (const FreqEntry* c = parent ? parent->GetFirstChild() : nullptr; c; c = c->GetNext())
+        names.push_back(c->GetName());
+    return names;
+}
+
+int CountItems(const QTreeWidgetItem* item) {
+    int n = 1;
+    for (int i = 0; i < item->childCount(); ++i)
+        n += CountItems(item->child(i));
+    return n;
+}
+
+int TreeItems(const QTreeWidget* tree) {
+    int n = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        n += CountItems(tree->topLevelItem(i));
+    return n;
+}
+
+// "<name> on Mar 4 1999 at 09:30"
+bool IsTimestamped(const std::string& text, const std::string& name) {
+    static const std::regex stamp(" on [A-Z][a-z]{2} [0-9]{1,2} [0-9]{4} at [0-9]{2}:[0-9]{2}");
+    return text.starts_with(name) && std::regex_match(text.substr(name.size()), stamp);
+}
+
+SimChannel Channel(int freqHz, const char* tag, int stepHz = 12500, int modulation = 1) {
+    return {true, {freqHz, stepHz, modulation, false, false}, false, tag};
+}
+
+SimRange Range(int lowHz, int highHz, int stepHz, const char* tag, int modulation = 1) {
+    return {true, lowHz, highHz, {0, stepHz, modulation, false, false}, tag};
+}
+
+class ScannerPageTest : public WindowTest {
+protected:
+    TMain& OpenPage() {
+        TMain& w = Open();
+        // Only a window on the screen paints; a repaint then paints at once.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        Watch = new PaintWatch(w.StatusBar);
+        // Every command the receiver gets, with the status text showing at that moment.
+        Sim->Model().SetObserver([this](std::string_view command, const auto&) {
+            Seen.emplace_back(std::string(command), Watch->Painted);
+        });
+        ClickTab(w.ScannerSheet);
+        Seen.clear();
+        return w;
+    }
+    // The status shown with each command that starts with prefix.
+    std::vector<std::pair<std::string, std::string>> SeenWith(const std::string& prefix) const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& s : Seen)
+            if (s.first.starts_with(prefix)) out.push_back(s);
+        return out;
+    }
+    std::string Status() const { return Window->StatusBar->currentMessage().toStdString(); }
+    SimMemory& Memory() { return Sim->Model().Memory(); }
+    int ScanCount() const { return int(Names(Window->ScanRoot).size()); }
+
+    PaintWatch* Watch = nullptr; // lives as long as the window
+    std::vector<std::pair<std::string, std::string>> Seen;
+};
+
+const Lines BankA = {"Calling", "R0", "R1", "R2", "R3", "Ch16"};
+const Lines BankB = {"Tower", "Guard", "Apprch", "Volmet"};
+
+TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
+    TMain& w = OpenPage();
+    const struct {
+        QPushButton* button;
+        const char* caption;
+        const char* hint;
+    } buttons[] = {
+        {w.ARSaveSearchRange, "Save Search To This Range",
+         "Save search parameters to selected range"},
+        {w.ARSetSearchRange, "Set This Range To Search", "Start searching through selected range"},
+        {w.ARDLAllSearchRanges, "Download All Ranges", "Download all search ranges"},
+        {w.ARSaveScanBank, "Save Scan To This Bank", "Save scanned frequencies to selected bank"},
+        {w.ARSetScanBank, "Set This Bank To Scan", "Scan frequencies from selected bank"},
+        {w.ARAddScanBank, "Add This Bank To Scan", "Add frequencies from selected bank to scan"},
+        {w.ARDLScanBank, "Download This Bank", "Download contents of selected bank"},
+        {w.ARClearScanBank, "Clear This Bank", "Clear selected bank"},
+        {w.ARDLAllScanBanks, "Download All Banks", "Download all banks (takes long time!)"},
+        {w.ARClearAllScanBanks, "Clear All Banks", "Clear all banks"},
+    };
+    for (const auto& b : buttons) {
+        ASSERT_NE(b.button, nullptr) << b.caption;
+        EXPECT_EQ(b.button->text().toStdString(), b.caption);
+        EXPECT_EQ(b.button->toolTip().toStdString(), b.hint) << b.caption;
+        EXPECT_TRUE(w.ScannerSheet->isAncestorOf(b.button)) << b.caption;
+    }
+    const struct {
+        QComboBox* box;
+        const char* prefix;
+    } boxes[] = {{w.CurrentSearchRange, "Range #"}, {w.CurrentScanBank, "Bank #"}};
+    for (const auto& b : boxes) {
+        ASSERT_EQ(b.box->count(), 20);
+        EXPECT_FALSE(b.box->isEditable());
+        EXPECT_EQ(b.box->currentIndex(), 0);
+        const std::string p = b.prefix;
+        EXPECT_EQ(b.box->itemText(0).toStdString(), p + "A");
+        EXPECT_EQ(b.box->itemText(9).toStdString(), p + "J");
+        EXPECT_EQ(b.box->itemText(10).toStdString(), p + "a");
+        EXPECT_EQ(b.box->itemText(19).toStdString(), p + "j");
+    }
+    bool notImplemented = false;
+    for (QLabel* label : w.ScannerSheet->findChildren<QLabel*>())
+        notImplemented = notImplemented ||
+                         (label->text() == "Not implemented yet" &&
+                          label->toolTip() == "Commands that work on scanner locked-out ranges");
+    EXPECT_TRUE(notImplemented);
+}
+
+TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
+    TMain& w = OpenPage();
+    Memory().Range(BankIndex('D')) = Range(430000000, 440000000, 12500, "");
+    Memory().Range(BankIndex('a')) = Range(50000000, 54000000, 12500, "6m"); // not covered
+    const int before = int(Names(w.RootEntry).size());
+    w.ARDLAllSearchRanges->click();
+    const Lines folders = Names(w.RootEntry);
+    ASSERT_EQ(int(folders.size()), before + 1);
+    EXPECT_TRUE(IsTimestamped(folders.back(), "Search Ranges")) << folders.back();
+    EXPECT_EQ(Names(w.RootEntry->GetChild(before)), (Lines{"Airband", "2m Band", "Bank #D"}));
+    const auto asked = SeenWith("SR");
+    ASSERT_EQ(asked.size(), 10u);
+    EXPECT_EQ(asked.front().first, "SRA");
+    EXPECT_EQ(asked.back().first, "SRJ");
+    for (const auto& a : asked)
+        EXPECT_EQ(a.second, "Downloading search ranges...") << a.first;
+    EXPECT_EQ(Status(), "Ready");
+
+    for (int i = 0; i < SimRangeCount; ++i)
+        Memory().Range(i) = SimRange{};
+    const int items = TreeItems(w.FreqList);
+    w.ARDLAllSearchRanges->click();
+    EXPECT_EQ(int(Names(w.RootEntry).size()), before + 1) << "no folder for no range";
+    EXPECT_EQ(TreeItems(w.FreqList), items) << "its node is gone too";
+    EXPECT_EQ(Status(), "Ready");
+}
+
+TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
+    TMain& w = OpenPage();
+    PickItem(w.CurrentScanBank, "Bank #B");
+    w.ARDLScanBank->click();
+    w.ARDLScanBank->click();
+    const Lines folders = Names(w.RootEntry);
+    ASSERT_GE(folders.size(), 2u);
+    for (int k : {1, 2}) {
+        const FreqEntry* folder = w.RootEntry->GetChild(int(folders.size()) - k);
+        EXPECT_TRUE(IsTimestamped(folder->GetName(), "Scan Bank #B")) << folder->GetName();
+        EXPECT_EQ(Names(folder), BankB);
+    }
+    const auto asked = SeenWith("MA");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0],
+              (std::pair<std::string, std::string>{"MAB", "Downloading scan bank #B..."}));
+    EXPECT_EQ(Status(), "Ready");
+
+    PickItem(w.CurrentScanBank, "Bank #c");
+    const int items = TreeItems(w.FreqList);
+    w.ARDLScanBank->click();
+    EXPECT_EQ(SeenWith("MA").back().first, "MAc");
+    EXPECT_EQ(Names(w.RootEntry), folders) << "an empty bank leaves no folder";
+    EXPECT_EQ(TreeItems(w.FreqList), items);
+}
+
+TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
+    TMain& w = OpenPage();
+    Memory().ClearBank(BankIndex('A'));
+    Memory().Channel(BankIndex('E'), 3) = Channel(446006250, "PMR1", 6250);
+    Memory().Channel(BankIndex('e'), 0) = Channel(446018750, "PMR2", 6250); // not covered
+    w.ARDLAllScanBanks->click();
+    const FreqEntry* top = w.RootEntry->GetChild(int(Names(w.RootEntry).size()) - 1);
+    EXPECT_TRUE(IsTimestamped(top->GetName(), "Scan Banks")) << top->GetName();
+    EXPECT_EQ(Names(top), (Lines{"Bank #B", "Bank #E"}));
+    EXPECT_EQ(Names(top->GetChild(0)), BankB);
+    EXPECT_EQ(Names(top->GetChild(1)), Lines{"PMR1"});
+
+    const auto asked = SeenWith("MA");
+    ASSERT_EQ(asked.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const char letter = char('A' + i);
+        EXPECT_EQ(asked[i].first, std::string("MA") + letter);
+        EXPECT_EQ(asked[i].second, std::string("Downloading scan bank #") + letter + "...");
+    }
+    EXPECT_EQ(Status(), "Ready");
+}
+
+TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
+    TMain& w = OpenPage();
+    const Lines tree = Names(w.RootEntry);
+    w.ARAddScanBank->click();
+    EXPECT_EQ(Names(w.ScanRoot), BankA);
+    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet);
+    EXPECT_EQ(Names(w.RootEntry), tree) << "the tree is not touched";
+    EXPECT_EQ(SeenWith("MA").back(),
+              (std::pair<std::string, std::string>{"MAA", "Downloading scan bank #A..."}));
+    EXPECT_EQ(Status(), "Ready");
+
+    PickItem(w.CurrentScanBank, "Bank #B");
+    w.ARAddScanBank->click();
+    EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
+
+    // An empty bank adds nothing, and still makes scanning current.
+    w.CurrentPage = w.TuneSheet;
+    PickItem(w.CurrentScanBank, "Bank #j");
+    w.ARAddScanBank->click();
+    EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
+    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+}
+
+TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
+    TMain& w = OpenPage();
+    w.ARAddScanBank->click();
+    PickItem(w.CurrentScanBank, "Bank #B");
+    w.ARSetScanBank->click();
+    EXPECT_EQ(Names(w.ScanRoot), BankB);
+    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+}
+
+TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
+    const struct {
+        const char* what;
+        SimRange range;
+        int searchStep;
+        int min, max; // 0: refused
+    } cases[] = {
+        {"aligned to the search step in force", Range(118010000, 136990000, 12500, "Air", 2), 12500,
+         118000000, 136987500},
+        {"then again to the range's own step", Range(153000000, 155016000, 9000, "9k"), 12500,
+         153000000, 155007000},
+        {"four steps or less: refused", Range(145000000, 145040000, 12500, "Narrow"), 12500, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TMain& w = OpenPage();
+        Memory().Range(BankIndex('b')) = c.range;
+        PickItem(w.CurrentSearchRange, "Range #b");
+        w.SearchStep = c.searchStep;
+        w.SearchEnabled = 0;
+        const int oldMin = w.SearchMin, oldMax = w.SearchMax;
+        QWidget* oldPage = w.CurrentPage;
+        w.ARSetSearchRange->click();
+        EXPECT_EQ(SeenWith("SR").back().first, "SRb") << c.what;
+        if (c.min == 0) {
+            EXPECT_EQ(w.SearchMin, oldMin) << c.what;
+            EXPECT_EQ(w.SearchMax, oldMax) << c.what;
+            EXPECT_EQ(w.SearchEnabled, 0) << c.what;
+            EXPECT_EQ(w.CurrentPage, oldPage) << c.what;
+            Close();
+            continue;
+        }
+        EXPECT_EQ(w.SearchMin, c.min) << c.what;
+        EXPECT_EQ(w.SearchMax, c.max) << c.what;
+        EXPECT_EQ(w.SearchStep, c.range.Tuning.StepHz) << c.what;
+        EXPECT_EQ(w.Receiver->GetStep(), c.range.Tuning.StepHz) << c.what;
+        EXPECT_EQ(w.SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
+        EXPECT_EQ(w.SearchEnabled, 1) << c.what;
+        EXPECT_EQ(w.SearchStart->text().toStdString(), "Stop") << c.what;
+        EXPECT_EQ(w.CurrentPage, w.SearchSheet) << c.what;
+        EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet) << c.what;
+        Close();
+        Seen.clear();
+    }
+}
+
+TEST_F(ScannerPageTest, SaveSearchToThisRangeWritesTheSearchParameters) {
+    TMain& w = OpenPage();
+    PickItem(w.CurrentSearchRange, "Range #c");
+    w.SearchMin = 118000000;
+    w.SearchMax = 137000000;
+    w.SearchStep = 25000;
+    w.SearchFlags = FlagAuto | 2;
+    w.ARSaveSearchRange->click();
+    EXPECT_EQ(SeenWith("SE").back().first,
+              "SEc SL0118000000 SU0137000000 AU1 ST025000 MD2 AT0 TTSearch");
+    EXPECT_EQ(Memory().Range(BankIndex('c')).Tag, "Search");
+    EXPECT_EQ(Status(), "Saved search to range #c");
+
+    Sim->Model().SetSilent(true);
+    w.ARSaveSearchRange->click();
+    EXPECT_EQ(Status(), "Range #c was not saved: the scanner did not answer");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
+    TMain& w = OpenPage();
+    PickItem(w.CurrentScanBank, "Bank #d");
+    ASSERT_EQ(w.ScanRoot, nullptr);
+    w.ARSaveScanBank->click();
+    EXPECT_EQ(Status(), "The scan list is empty");
+    EXPECT_TRUE(Seen.empty()) << "nothing is sent";
+
+    PickItem(w.CurrentScanBank, "Bank #A");
+    w.ARAddScanBank->click();
+    PickItem(w.CurrentScanBank, "Bank #d");
+    Seen.clear();
+    w.ARSaveScanBank->click();
+    const auto written = SeenWith("MXd");
+    ASSERT_EQ(written.size(), BankA.size());
+    for (const auto& line : written)
+        EXPECT_EQ(line.second, "Saving scan bank #d...") << line.first;
+    EXPECT_EQ(Status(), "Saved 6 channels to bank #d");
+    EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size());
+
+    w.ScanClearMenuClick();
+    Seen.clear();
+    w.ARSaveScanBank->click();
+    EXPECT_EQ(Status(), "The scan list is empty");
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size()) << "not wiped";
+}
+
+TEST_F(ScannerPageTest, ClearThisBankClearsQuietly) {
+    TMain& w = OpenPage();
+    PickItem(w.CurrentScanBank, "Bank #B");
+    const std::string status = Status();
+    w.ARClearScanBank->click();
+    EXPECT_EQ(SeenWith("MR").back().first, "MRB00");
+    EXPECT_TRUE(Memory().BankListing(BankIndex('B')).empty());
+    EXPECT_FALSE(Memory().BankListing(BankIndex('A')).empty());
+    EXPECT_EQ(Status(), status);
+}
+
+TEST_F(ScannerPageTest, ClearAllBanksSendsTenClearsEachAnnounced) {
+    TMain& w = OpenPage();
+    Memory().Channel(BankIndex('a'), 0) = Channel(145500000, "Lower");
+    w.ARClearAllScanBanks->click();
+    const auto selects = SeenWith("MR");
+    const auto clears = SeenWith("MQ");
+    ASSERT_EQ(selects.size(), 10u);
+    ASSERT_EQ(clears.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const char letter = char('A' + i);
+        const std::string announced = std::string("Clearing scan bank #") + letter + "...";
+        EXPECT_EQ(selects[i].first, std::string("MR") + letter + "00");
+        EXPECT_EQ(selects[i].second, announced);
+        EXPECT_EQ(clears[i].second, announced);
+        EXPECT_TRUE(Memory().BankListing(i).empty()) << letter;
+    }
+    EXPECT_EQ(Memory().BankListing(BankIndex('a')).size(), 1u);
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(Sim->Model().State().Mode, ModeDD) << "the mode before the clears is back";
+}
+
+} // namespace
