@@ -28,6 +28,7 @@ constexpr int TextInset = 2;  // the text's corner from the line's top-left corn
 constexpr int GraphInset = 5; // the graph's first column from the line's left edge
 constexpr int GraphMargin = 10;
 const QColor OddLineColour{128, 255, 128};
+constexpr int DefaultLevelsPlusOne = 64; // without a receiver: the AR8000's 0..63
 
 const char* ModulationText(int32_t flags) {
     const int m = flags & ModulationMask;
@@ -160,36 +161,47 @@ void TMain::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, boo
     const FreqEntry* channel = ScanRoot ? ScanRoot->GetChild(index) : nullptr;
     if (!channel) return;
 
-    const int left = rect.left();
-    const int top = rect.top();
-    const int right = left + rect.width();
-    const int bottom = top + rect.height();
     canvas.setPen(text);
     canvas.setFont(ScanList->font());
     const QString line = QString::asprintf("%-30s %12s [%s]", channel->GetName().c_str(),
                                            FreqToText(channel->GetMinFreq()).c_str(),
                                            ModulationText(channel->GetFlags()));
-    canvas.drawText(QRect(left + TextInset, top + TextInset, rect.width(), rect.height()),
+    canvas.drawText(rect.translated(TextInset, TextInset),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line);
 
-    const int n = right - left - GraphMargin;
-    const int h = bottom - top;
-    const int base = bottom - h / 4;
-    const int32_t* levels = channel->GetLevels();
-    const int levelsPlusOne = Receiver ? Receiver->MaxLevel() + 1 : 64;
+    DrawHistory(canvas, channel->GetLevels(), rect, text.rgb(), grey.rgb());
+}
+
+// The graph goes into a transparent picture drawn over the text in one call: as exact as
+// a line per column, and cheap enough for a list repainted once per pass.
+void TMain::DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
+                        QRgb grey) {
+    const int n = line.width() - GraphMargin;
+    const int h = line.height();
+    if (n <= 0 || h <= 0) return;
+    const int base = h - h / 4; // rows counted from the line's top
+    const int levelsPlusOne = Receiver ? Receiver->MaxLevel() + 1 : DefaultLevelsPlusOne;
+    QImage graph(n, h, QImage::Format_ARGB32_Premultiplied);
+    graph.fill(Qt::transparent);
+    uchar* bits = graph.bits();
+    const qsizetype stride = graph.bytesPerLine();
+    auto column = [&](int i, int from, int to, QRgb colour) {
+        for (int y = std::max(from, 0); y < std::min(to, h); ++y)
+            reinterpret_cast<QRgb*>(bits + y * stride)[i] = colour;
+    };
     for (int i = 0; i < n; ++i) {
-        const int x = left + GraphInset + i;
         const int k = LevelCount - n + i;
         int s = k >= 0 && levels ? levels[k] : NoLevelSample;
-        const QColor& pen = s < 0 ? grey : text;
+        const QRgb pen = s < 0 ? grey : text;
         if (s < 0) s = 0;
         if (s != 0) {
             const int e = (h * s / levelsPlusOne) / 2 + 1;
-            canvas.fillRect(x, base - 5 - e / 2, 1, (base - 3 + e / 2) - (base - 5 - e / 2), pen);
+            column(i, base - 5 - e / 2, base - 3 + e / 2, pen); // the end point excluded
         } else if (i % 2 == 1) {
-            canvas.fillRect(x, base - 4, 1, 1, pen);
+            column(i, base - 4, base - 3, pen);
         }
     }
+    canvas.drawImage(line.left() + GraphInset, line.top(), graph);
 }
 
 void TMain::ScanListDblClick() {

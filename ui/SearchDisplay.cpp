@@ -23,9 +23,11 @@ void PaintBox::InvertColumn(int x, int top, int bottom) {
     if (x < 0 || x >= image.width()) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, image.height());
+    uchar* bits = image.bits(); // once: each scanLine() call would check for sharing again
+    const qsizetype stride = image.bytesPerLine();
     for (int y = top; y < bottom; ++y) {
-        QRgb* pixel = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
-        *pixel = (~*pixel & RGB_MASK) | (*pixel & ~RGB_MASK);
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+        pixel = (~pixel & RGB_MASK) | (pixel & ~RGB_MASK);
     }
     update(x, 0, 1, image.height());
 }
@@ -35,8 +37,10 @@ void PaintBox::FillColumn(int x, int top, int bottom, QRgb colour) {
     if (x < 0 || x >= image.width()) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, image.height());
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = top; y < bottom; ++y)
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+        reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {
