@@ -10,7 +10,6 @@
 
 #include <QMainWindow>
 #include <QRgb>
-#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -279,9 +278,6 @@ public:
     // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
     // give them); focused: the line has the keyboard focus.
     void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
-    // The history graph of one line; text and grey are the pen colours.
-    void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
-                     QRgb grey);
     // The history graph of one line; text and grey are the pen colours.
     void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
                      QRgb grey);
