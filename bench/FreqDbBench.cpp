@@ -34,6 +34,9 @@ constexpr int TargetSize = 100000;
 // other programs took.
 constexpr double MinSecondsPerRun = 0.5;
 constexpr int RunsPerFigure = 5;
+// Figures are processor time, which other programs on the machine do not stretch; only the
+// save, which waits for the disk, is timed by the clock.
+constexpr const char* WaitsForTheDisk = "Write";
 
 std::string Numbered(std::string_view prefix, long n) {
     std::string name(prefix);
@@ -159,7 +162,9 @@ public:
             std::string shape = name.substr(a + 1, b - a - 1);
             Figure& f = Figures[{name.substr(0, a), shape == ShapeNames[Flat] ? Flat : Ranges,
                                  std::stoi(name.substr(b + 1, c - b - 1))}];
-            f.Seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            double seconds = name.rfind(WaitsForTheDisk, 0) == 0 ? run.GetAdjustedRealTime()
+                                                                 : run.GetAdjustedCPUTime();
+            f.Seconds = seconds / benchmark::GetTimeUnitMultiplier(run.time_unit);
             auto bytes = run.counters.find("peak bytes/entry");
             if (bytes != run.counters.end()) f.BytesPerEntry = bytes->second.value;
         }
@@ -168,9 +173,10 @@ public:
 };
 
 void PrintSummary(const FigureReporter& reporter) {
-    std::printf("\nFrequency database figures (fastest of %d runs, in seconds; growth is the time "
-                "ratio for 10x the entries, target at most %.0fx)\n",
-                RunsPerFigure, GrowthTarget);
+    std::printf("\nFrequency database figures (fastest of %d runs, in seconds of processor time, "
+                "%s in seconds of wall time; growth is the time ratio for 10x the entries, target "
+                "at most %.0fx)\n",
+                RunsPerFigure, WaitsForTheDisk, GrowthTarget);
     std::printf("%-8s %-7s %10s %10s %10s %8s %8s %12s\n", "", "shape", "10k", "100k", "1M",
                 "10k>100k", "100k>1M", "peak B/entry");
     bool growthMet = true, readMet = true, writeMet = true, memoryMet = true;
@@ -213,19 +219,19 @@ void PrintSummary(const FigureReporter& reporter) {
 int main(int argc, char** argv) {
     using Operation = void (*)(benchmark::State&, Shape, int);
     const std::pair<const char*, Operation> operations[] = {
-        {"Read", Read}, {"Write", Write}, {"Flatten", Flatten}};
+        {"Read", Read}, {WaitsForTheDisk, Write}, {"Flatten", Flatten}};
     for (auto [name, op] : operations)
         for (Shape shape : {Ranges, Flat})
             for (int entries : Sizes) {
                 std::string label =
                     std::string(name) + "/" + ShapeNames[shape] + "/" + std::to_string(entries);
-                benchmark::RegisterBenchmark(label.c_str(), op, shape, entries)
-                    ->Unit(benchmark::kMillisecond)
-                    ->MinTime(MinSecondsPerRun)
-                    ->Repetitions(RunsPerFigure)
-                    ->ComputeStatistics("min", Fastest)
-                    ->ReportAggregatesOnly(true)
-                    ->UseRealTime();
+                auto* b = benchmark::RegisterBenchmark(label.c_str(), op, shape, entries)
+                              ->Unit(benchmark::kMillisecond)
+                              ->MinTime(MinSecondsPerRun)
+                              ->Repetitions(RunsPerFigure)
+                              ->ComputeStatistics("min", Fastest)
+                              ->ReportAggregatesOnly(true);
+                if (name == std::string_view(WaitsForTheDisk)) b->UseRealTime();
             }
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
