@@ -19,7 +19,6 @@ constexpr auto StartPatience = 90s; // sanitizer builds on a loaded machine star
 // A command to the window waits at most for the exchange in progress; every exchange ends
 // by its time-outs within seconds, so this only catches a window that hangs.
 constexpr auto ResponseLimit = 30s;
-constexpr int TunesDuringFault = 8;
 constexpr int RecoveryAttempts = 40;
 constexpr int IdleMs = 3000;
 // While the device is gone, the window must not spin: far below one whole processor.
@@ -134,34 +133,62 @@ public:
         ASSERT_TRUE(status.has_value()) << "the window did not close";
         EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(LinesKeptInOrder(FrqText, ReadText(Dir / "Tunerix.frq")))
+            << "the program's own save lost or changed entries";
         const auto reports = SanitizerReports(Dir / "program.err");
         EXPECT_TRUE(reports.empty()) << reports.front();
     }
 
-    int CommandsSoFar() const { return int(LoggedCommands(Dir / "sim.log").size()); }
+    // Commands before the first one of the timer (the level poll): those of start-up itself.
+    int StartUpCommandsLogged() const {
+        const std::vector<std::string> commands = LoggedCommands(Dir / "sim.log");
+        int n = 0;
+        while (n < int(commands.size()) && commands[size_t(n)] != "LM")
+            ++n;
+        return n;
+    }
 
     std::filesystem::path Dir;
     std::unique_ptr<Child> Sim, Program;
     std::string FrqText;
 };
 
-// Commands the window sends while it starts and first tunes, measured on a clean line.
+// Commands the window sends while it starts, measured on a clean line.
 int StartUpCommands() {
     static int count = -1;
     if (count >= 0) return count;
     DrivenRun run;
     if (!run.Start({}) || run.Ask("ping") != "ok") return 0;
-    count = run.CommandsSoFar();
+    count = run.StartUpCommandsLogged();
     run.Ask("quit");
     run.Program->Wait(StartPatience);
     return count;
 }
 
+// What the window does while the line is faulty: commands to the driven window.
+const std::vector<std::string> Tuning = {"tune 145.1M", "tune 145.125M", "tune 146.15M",
+                                         "tune 147.175M"};
+const std::vector<std::string> Searching = {"tab Search", "click Search Start", "wait 2500"};
+const std::vector<std::string> Scanning = {"scanlist", "tab Scan", "wait 2500"};
+const std::vector<std::string> Downloading = {"click AR8000 Download All Banks"};
+const std::vector<std::string> Everything = {"tune 145.1M",
+                                             "tune 146.15M",
+                                             "tab Search",
+                                             "click Search Start",
+                                             "wait 2000",
+                                             "scanlist",
+                                             "tab Scan",
+                                             "wait 2000",
+                                             "click AR8000 Download All Banks",
+                                             "tab Tune"};
+
 struct LineFault {
     const char* Name;
     std::vector<std::string> Options;
-    bool AnswersAgain;   // the receiver comes back on the same port
-    int HangupAfterMore; // commands after start-up before the line hangs up; -1: never
+    std::vector<std::string> Steps;
+    // Commands after start-up before the fault begins; -1: from the start.
+    int FaultAfter;
+    bool AnswersAgain; // false: the port is gone for good (a hang-up)
 };
 
 void PrintTo(const LineFault& fault, std::ostream* out) {
@@ -169,35 +196,45 @@ void PrintTo(const LineFault& fault, std::ostream* out) {
 }
 
 const LineFault LineFaults[] = {
-    {"silence_that_ends", {"--silent-for", "40"}, true, -1},
-    {"dropped_bytes", {"--drop", "0.05"}, true, -1},
-    {"garbage", {"--garbage", "0.05"}, true, -1},
-    {"nul_bytes", {"--nul", "0.05"}, true, -1},
-    {"answers_cut_short", {"--cut", "0.2"}, true, -1},
-    {"overlong_lines", {"--overlong", "0.2"}, true, -1},
-    {"hang_up", {"--hangup-ms", "2000"}, false, 4},
+    {"silence_that_ends", {"--silent-for", "60"}, Everything, 3, true},
+    {"dropped_bytes", {"--drop", "0.03"}, Everything, -1, true},
+    {"garbage", {"--garbage", "0.03"}, Everything, -1, true},
+    {"nul_bytes", {"--nul", "0.03"}, Everything, -1, true},
+    {"answers_cut_short", {"--cut", "0.1"}, Everything, -1, true},
+    {"overlong_lines", {"--overlong", "0.1"}, Everything, -1, true},
+    {"hang_up_while_tuning", {"--hangup-ms", "2000"}, Tuning, 4, false},
+    {"hang_up_while_searching", {"--hangup-ms", "2000"}, Searching, 12, false},
+    {"hang_up_while_scanning", {"--hangup-ms", "2000"}, Scanning, 12, false},
+    {"hang_up_while_downloading_banks", {"--hangup-ms", "2000"}, Downloading, 6, false},
 };
 
 class FaultRun : public ::testing::TestWithParam<LineFault> {};
 
 TEST_P(FaultRun, TheWindowKeepsAnsweringAndTheTreeStaysWhole) {
     const LineFault& fault = GetParam();
-    const int startUp = StartUpCommands();
-    ASSERT_GT(startUp, 0) << "the clean run did not start";
     std::vector<std::string> options = fault.Options;
-    if (fault.Options.front() == "--silent-for")
-        options.insert(options.end(), {"--silent-after", std::to_string(startUp + 3)});
-    if (fault.HangupAfterMore >= 0)
-        options.insert(options.end(),
-                       {"--hangup-after", std::to_string(startUp + fault.HangupAfterMore)});
+    if (fault.FaultAfter >= 0) {
+        const int startUp = StartUpCommands();
+        ASSERT_GT(startUp, 0) << "the clean run did not start";
+        const bool hangUp = !fault.AnswersAgain;
+        options.insert(options.end(), {hangUp ? "--hangup-after" : "--silent-after",
+                                       std::to_string(startUp + fault.FaultAfter)});
+    }
     DrivenRun run;
     ASSERT_TRUE(run.Start(options)) << "in " << run.Dir;
-    for (int i = 0; i < TunesDuringFault; ++i)
-        ASSERT_FALSE(run.Ask("tune " + TuneText(i)).empty());
-    if (!fault.AnswersAgain)
-        EXPECT_LT(run.CpuShareOver("wait " + std::to_string(IdleMs)), MaxCpuShareWhileGone);
-    else
+    for (const std::string& step : fault.Steps) {
+        const std::string answer = run.Ask(step);
+        ASSERT_FALSE(answer.empty()) << step;
+        EXPECT_EQ(answer.rfind("ok", 0), 0u) << step << ": " << answer;
+    }
+    if (fault.AnswersAgain) {
         EXPECT_TRUE(run.TuneWorks()) << "tuning did not come back";
+    } else {
+        EXPECT_LT(run.CpuShareOver("wait " + std::to_string(IdleMs)), MaxCpuShareWhileGone);
+        EXPECT_EQ(run.Ask("ping"), "ok");
+        // The simulator names its new terminal once the line is back: the hang-up happened.
+        EXPECT_TRUE(run.Sim->ReadLine(ResponseLimit).has_value()) << "the line never hung up";
+    }
     run.Finish();
 }
 

@@ -9,10 +9,11 @@
 //   tune <text>               types text into the frequency input and presses ENT
 //   wait <ms>                 lets the message loop run for that long (timer ticks included)
 //   display | status          the frequency display's text | the status bar's text
+//   scanlist                  puts every single frequency of the tree on the scan list
 //   savetree <path>           saves the frequency tree there (the writer of the Save command)
 //   quit                      closes the window as the user would
-// An error box that opens is closed after a moment and reported on standard error as
-// "box: <text>", so a run never waits for a user.
+// A box that opens is answered after a moment (Save, Yes or OK) and reported on standard
+// error as "box: <text>", so a run never waits for a user.
 #include "FreqFile.h"
 #include "Unit1.h"
 #include "WinEntry.h"
@@ -38,6 +39,10 @@ namespace {
 
 constexpr int BoxLookMs = 200;
 constexpr size_t ReadBytes = 4096;
+// A question is answered with the first of these it offers: changes are saved, so that a
+// run also goes through the program's own save at exit.
+constexpr QMessageBox::StandardButton AnswerChoices[] = {QMessageBox::Save, QMessageBox::Yes,
+                                                         QMessageBox::Ok};
 
 void Answer(const std::string& text) {
     std::printf("%s\n", text.c_str());
@@ -49,6 +54,8 @@ void CloseBoxes() {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         std::fprintf(stderr, "box: %s\n", box->text().toStdString().c_str());
+        for (QMessageBox::StandardButton choice : AnswerChoices)
+            if (QAbstractButton* button = box->button(choice)) return button->click();
         box->done(QMessageBox::Ok);
     }
 }
@@ -100,6 +107,10 @@ private:
             // The answer comes from the message loop once the time is up.
             QTimer::singleShot(rest.toInt(), &Main, [] { Answer("ok"); });
             return;
+        }
+        if (verb == "scanlist") {
+            if (Main.RootEntry) Main.AddToScanList(Main.RootEntry);
+            return Answer("ok");
         }
         if (verb == "savetree") {
             const bool saved = Main.RootEntry && WriteFreqFile(*Main.RootEntry, rest.toStdString());
