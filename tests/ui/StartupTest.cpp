@@ -154,9 +154,10 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
         {"[Search]\nMinFreq=144000000\nMaxFreq=144025000\n", "refused range",
          [](TMain& w, auto&, int, auto&) { return Num(w.SearchMin) + ".." + Num(w.SearchMax); },
          "139250000..151750000"},
+        // The lower edge is clamped to 100 kHz, then moved up onto the step grid.
         {"[Search]\nStep=999950\n", "wide range",
          [](TMain& w, auto&, int, auto&) { return Num(w.SearchMin) + ".." + Num(w.SearchMax); },
-         "100000..644967750"},
+         "999950..644967750"},
         {"[Scan]\nMute=1\n", "scan mute",
          [](TMain& w, auto&, int, auto&) { return Num(w.ScanMuteMenu->isChecked()); }, "1"},
     };
