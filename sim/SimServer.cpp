@@ -181,10 +181,10 @@ void SimServer::Reopen(int64_t nowUs, const sigset_t& waitMask) {
     Wait(QuietUntilUs, 0, waitMask, revents);
 }
 
-bool SimServer::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
+bool SimServer::Run(const std::function<bool()>& stopRequested, const sigset_t& waitMask) {
     if (!OpenLine()) return false;
     short revents = 0;
-    while (!stop) {
+    while (!stopRequested()) {
         int64_t now = NowUs();
         if (HangUp(now, waitMask)) continue;
         if (!Line.IsOpen()) {

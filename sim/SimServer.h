@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 constexpr int BitsPerByte = 11;           // start bit, 8 data bits, 2 stop bits
@@ -25,9 +26,9 @@ public:
     // The model and the options must outlive the server.
     SimServer(SimReceiver& model, const SimProgramOptions& options);
 
-    // Serves until stop becomes non-zero; signals are taken with waitMask in force.
+    // Serves until stopRequested() says so; signals are taken with waitMask in force.
     // False when the line could not be opened at the start (the message is in Error()).
-    bool Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask);
+    bool Run(const std::function<bool()>& stopRequested, const sigset_t& waitMask);
     const std::string& Error() const { return Err; }
     // Where clients find the simulator: the pseudo-terminal or the device.
     const std::string& DevicePath() const { return Path; }

@@ -18,6 +18,15 @@ void OnStopSignal(int) {
     StopRequested = 1;
 }
 
+// A wait that returns at once with an event leaves a signal pending instead of running its
+// handler, so pending stop signals count too.
+bool StopWanted() {
+    sigset_t pending;
+    sigpending(&pending);
+    return StopRequested || sigismember(&pending, SIGTERM) == 1 ||
+           sigismember(&pending, SIGINT) == 1;
+}
+
 // Signals are held back except while the server waits, so none is lost between a check of
 // the flag and the wait.
 sigset_t BlockStopSignals() {
@@ -98,7 +107,7 @@ int main(int argc, char** argv) {
 
     sigset_t waitMask = BlockStopSignals();
     SimServer server(model, options);
-    int status = server.Run(StopRequested, waitMask) ? 0 : Fail(server.Error());
+    int status = server.Run(StopWanted, waitMask) ? 0 : Fail(server.Error());
     if (status == 0 && !options.MemoryPath.empty() &&
         !SaveMemoryFile(options.MemoryPath, model.Memory(), error))
         status = Fail(error);

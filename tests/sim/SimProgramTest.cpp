@@ -97,16 +97,23 @@ public:
         if (!line.empty()) line.pop_back();
         return line;
     }
-    // Sends a signal and returns the exit status (-1 when it did not exit normally).
+    // Sends a signal and returns the exit status (-1 when it did not exit normally, or had
+    // to be killed because it did not end within the wait).
     int Stop(int signal = SIGTERM) {
         if (Pid <= 0) return -1;
         kill(Pid, signal);
         int status = 0;
-        waitpid(Pid, &status, 0);
+        bool ended = false;
+        for (auto start = Clock::now(); !ended && MsSince(start) < WaitMs; usleep(10000))
+            ended = waitpid(Pid, &status, WNOHANG) == Pid;
+        if (!ended) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, &status, 0);
+        }
         Pid = -1;
         close(Out);
         close(Err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // Waits for the program to end by itself; its exit status and standard error.
     int Wait(std::string& err) {
@@ -120,6 +127,19 @@ public:
         close(Out);
         close(Err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Processor time the program has used so far.
+    int64_t CpuMs() const {
+        std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i)
+            fields >> skip; // state .. cmajflt
+        int64_t user = 0, system = 0;
+        fields >> user >> system;
+        return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
     }
 
     std::string Device;
@@ -151,6 +171,20 @@ TEST_F(SimProgramTest, AnswersOnThePrintedDeviceAndAfterAReopen) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(Ask(fd, "RX"), "DD RF0118700000 ST012500 AU0 MD1 AT0\r\n"); // state kept
     close(fd);
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(SimProgramTest, WaitsWithoutSpinningWhenTheClientHasGone) {
+    constexpr int IdleMs = 1000;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({}));
+    int fd = OpenRaw(sim.Device);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Ask(fd, "MC"), "MC0\r\n");
+    close(fd);
+    int64_t before = sim.CpuMs();
+    usleep(IdleMs * 1000);
+    EXPECT_LT(sim.CpuMs() - before, IdleMs / 4); // a busy loop would take all of it
     EXPECT_EQ(sim.Stop(), 0);
 }
 
