@@ -10,9 +10,11 @@ FUZZ_DIR := build/fuzz
 # Seconds each fuzz program runs: for `make fuzz`, and in `make test`.
 FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 20
+# How long `make soak` searches and scans against the simulator.
+SOAK_SECONDS      ?= 600
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps test build bench fuzz clean demo run
+.PHONY: deps test build bench fuzz soak clean demo run
 
 # Installs only what is missing, and says nothing when everything is there.
 deps:
@@ -52,6 +54,11 @@ fuzz: deps
 	      -DTUNERIX_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Search and scan for SOAK_SECONDS against ar8000-sim with a low fault rate; reports the
+# commands, the receiver's failures and the memory at the start and the end.
+soak: build
+	$(REL_DIR)/tests/e2e/tunerix-soak $(SOAK_SECONDS)
 
 bench: build
 	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -1,7 +1,8 @@
 // tunerix-driven: the program's main window, started as the program starts it (serial
-// receiver, error boxes), driven by a test through its standard input. One command a line,
-// one answer a line on standard output: "ok <text>" or "error <why>". A command is read in
-// the message loop, so how soon its answer comes shows how well the window answers.
+// receiver, error boxes; the receiver only counts its failures besides), driven by a test through
+// its standard input. One command a line, one answer a line on standard output: "ok <text>" or
+// "error <why>". A command is read in the message loop, so how soon its answer comes shows how well
+// the window answers.
 //
 //   ping                      answers at once
 //   tab <caption>             clicks that tab of the page control
@@ -11,6 +12,8 @@
 //   display | status          the frequency display's text | the status bar's text
 //   scanlist                  puts every single frequency of the tree on the scan list
 //   savetree <path>           saves the frequency tree there (the writer of the Save command)
+//   errors                    "ok <receive> <send> <other>": the receiver's failures so far,
+//                             whether or not they showed a box
 //   quit                      closes the window as the user would
 // A box that opens is answered after a moment (Save, Yes or OK) and reported on standard
 // error as "box: <text>", so a run never waits for a user.
@@ -66,6 +69,28 @@ QWidget* SheetOf(TMain& main, const QString& caption) {
     return nullptr;
 }
 
+// The program's serial receiver, counting the failures it reports.
+struct ErrorCounts {
+    long Receive = 0, Send = 0, Other = 0;
+};
+ErrorCounts Failures;
+
+class CountingWin8000 : public Win8000 {
+public:
+    using Win8000::Win8000;
+    void ShowError(int code, const char* text) override {
+        ++(code == ErrReceive ? Failures.Receive
+           : code == ErrSend  ? Failures.Send
+                              : Failures.Other);
+        Win8000::ShowError(code, text);
+    }
+};
+
+std::unique_ptr<AR8000> MakeCountingReceiver(const char* portName, int baudRate,
+                                             const char* lineEnd, ErrorBoxFn box) {
+    return std::make_unique<CountingWin8000>(portName, baudRate, lineEnd, std::move(box));
+}
+
 class Driver {
 public:
     explicit Driver(TMain& main) : Main(main), Input(STDIN_FILENO, QSocketNotifier::Read) {
@@ -116,6 +141,9 @@ private:
             const bool saved = Main.RootEntry && WriteFreqFile(*Main.RootEntry, rest.toStdString());
             return Answer(saved ? "ok" : "error not saved");
         }
+        if (verb == "errors")
+            return Answer("ok " + std::to_string(Failures.Receive) + " " +
+                          std::to_string(Failures.Send) + " " + std::to_string(Failures.Other));
         if (verb == "quit") {
             Answer("ok");
             Main.close();
@@ -159,7 +187,7 @@ int main(int argc, char** argv) {
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, &CloseBoxes);
     boxes.start(BoxLookMs);
-    TMain Main;
+    TMain Main(MakeCountingReceiver);
     Driver driver(Main);
     Main.show();
     Answer("ready");
