@@ -137,6 +137,12 @@ public:
             << "the program's own save lost or changed entries";
         const auto reports = SanitizerReports(Dir / "program.err");
         EXPECT_TRUE(reports.empty()) << reports.front();
+        // The simulator too ends cleanly, leak check included, whatever the line went through.
+        Sim->Signal(SIGTERM);
+        const auto simStatus = Sim->Wait(StartPatience);
+        EXPECT_TRUE(simStatus && WIFEXITED(*simStatus) && WEXITSTATUS(*simStatus) == 0);
+        const auto simReports = SanitizerReports(Dir / "sim.err");
+        EXPECT_TRUE(simReports.empty()) << simReports.front();
     }
 
     // Commands before the first one of the timer (the level poll): those of start-up itself.
