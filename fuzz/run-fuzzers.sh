@@ -13,10 +13,13 @@ for program in "$build"/fuzz/fuzz_*; do
     found="$build/fuzz/found/$name"
     artifacts="$build/fuzz/artifacts"
     mkdir -p "$found" "$artifacts"
+    # A target without kept inputs has no regressions folder in a fresh clone.
+    regressions="$here/regressions/$name"
+    [ -d "$regressions" ] || regressions=
     echo "fuzzing $name for ${seconds}s"
     "$program" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts/$name-" "$found" "$here/corpus/$name" \
-        "$here/regressions/$name" 2>"$build/fuzz/$name.log" || {
+        ${regressions:+"$regressions"} 2>"$build/fuzz/$name.log" || {
         tail -n 60 "$build/fuzz/$name.log"
         echo "fuzz_$name failed; the input is in $artifacts/"
         exit 1

@@ -58,6 +58,7 @@ void TMain::BuildScanPage() {
     column->setContentsMargins(0, 0, 0, 0);
     ScanList = new QListWidget(ScanSheet);
     ScanList->setUniformItemSizes(true);
+    ScanList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines fit the width
     ScanList->setSelectionMode(QAbstractItemView::SingleSelection);
     ScanList->setFont(MonoFont(ScanFontPixels));
     ScanList->setToolTip(QStringLiteral("Scanned frequencies"));

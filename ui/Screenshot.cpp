@@ -1,6 +1,6 @@
 // tunerix-screenshot OUT.png [DELAY_MS] [PAGE]: runs the main window in the current folder as
-// tunerix does, and after DELAY_MS (default 3000) saves a picture of it, showing page PAGE
-// (a tab caption; default the start page), then closes it. For the pictures of the docs.
+// tunerix does, shows page PAGE (a tab caption; default the start page), and after DELAY_MS
+// (default 3000) saves a picture of it, then closes it. For the pictures of the docs.
 #include "Unit1.h"
 
 #include <QApplication>
@@ -29,9 +29,12 @@ int main(int argc, char** argv) {
     TMain window;
     window.show();
     bool saved = false;
-    QTimer::singleShot(delayMs, &window, [&] {
+    // The page first, so that what it runs (a search, a scan) has the delay to show itself.
+    QTimer::singleShot(0, &window, [&] {
         for (int i = 0; i < window.PageControl->count(); ++i)
             if (window.PageControl->tabText(i) == page) window.PageControl->setCurrentIndex(i);
+    });
+    QTimer::singleShot(delayMs, &window, [&] {
         QTimer::singleShot(500, &window, [&] {
             saved = window.grab().save(out);
             window.close();
