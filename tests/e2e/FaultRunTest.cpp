@@ -21,8 +21,9 @@ constexpr auto StartPatience = 90s; // sanitizer builds on a loaded machine star
 constexpr auto ResponseLimit = 30s;
 constexpr int RecoveryAttempts = 40;
 constexpr int IdleMs = 3000;
-// While the device is gone, the window must not spin: far below one whole processor.
-constexpr double MaxCpuShareWhileGone = 0.8;
+// While the device is gone, the window must not spin: it waits out each byte time-out and
+// uses a few per cent of a processor; a loop that spins would take most of one.
+constexpr double MaxCpuShareWhileGone = 0.5;
 constexpr int TreeGroups = 20;
 constexpr int ChannelsPerGroup = 15;
 
