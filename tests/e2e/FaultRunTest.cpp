@@ -127,8 +127,13 @@ public:
     // Saves the tree, closes the window and checks how the program ended.
     void Finish() {
         EXPECT_EQ(Ask("savetree " + (Dir / "saved.frq").string()), "ok");
-        EXPECT_TRUE(LinesKeptInOrder(FrqText, ReadText(Dir / "saved.frq")))
-            << "the tree lost or changed entries";
+        const std::string saved = ReadText(Dir / "saved.frq");
+        EXPECT_TRUE(LinesKeptInOrder(FrqText, saved)) << "the tree lost or changed entries";
+        FreqEntry reloaded;
+        reloaded.Store("All Frequencies", MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
+        ReadFreqFile(reloaded, Dir / "saved.frq");
+        ASSERT_EQ(WriteFreqFile(reloaded, Dir / "resaved.frq"), 1);
+        EXPECT_EQ(ReadText(Dir / "resaved.frq"), saved) << "the saved tree reloads differently";
         EXPECT_EQ(Ask("quit"), "ok");
         const auto status = Program->Wait(StartPatience);
         ASSERT_TRUE(status.has_value()) << "the window did not close";
