@@ -52,6 +52,10 @@ public:
     // The mode command that puts the receiver into a mode (mode index 0..5).
     static const char* ModeCommand(int mode);
 
+    // One-character commands that move the receiver one step at its own step.
+    static constexpr char StepUpCommand[] = "\x1E";
+    static constexpr char StepDownCommand[] = "\x1F";
+
     const char* GetLineEnd() const { return LineEnd; }
 
     // The receiver's memory (AR8000Memory.cpp, library tunerix_memory): 20 search ranges and

@@ -26,8 +26,6 @@ constexpr int32_t SearchRangeMinSteps = 4; // a range must be wider than this ma
 constexpr int32_t LevelMask = 0xFF;        // a cell: level + 1 in bits 0-7,
 constexpr int BrightnessShift = 8;         // brightness in bits 8-15
 constexpr int32_t FullBrightness = 0xFF;
-constexpr char StepUpCommand[] = "\x1E";
-constexpr char StepDownCommand[] = "\x1F";
 constexpr const char* HuntFolderName = "Search";
 constexpr int DisplayMinHeight = 80;
 
@@ -125,7 +123,7 @@ void TMain::SearchTick() {
     } else if (SearchFreq < SearchMin) {
         Receiver->SetFrequency(SearchMax);
     } else {
-        Receiver->Command(SearchDirection ? SearchDirection : StepUpCommand, nullptr, 0);
+        Receiver->Command(SearchDirection ? SearchDirection : AR8000::StepUpCommand, nullptr, 0);
         Receiver->Refresh();
     }
     // A box opened by the receiver lets the user switch pages: the step is then void.
@@ -275,13 +273,13 @@ void TMain::Button3Click() {
 }
 
 void TMain::SearchDownClick() {
-    SearchDirection = StepDownCommand;
+    SearchDirection = AR8000::StepDownCommand;
     SearchEnabled = 1;
     SearchStart->setText(QStringLiteral("Stop"));
 }
 
 void TMain::SearchUpClick() {
-    SearchDirection = StepUpCommand;
+    SearchDirection = AR8000::StepUpCommand;
     SearchEnabled = 1;
     SearchStart->setText(QStringLiteral("Stop"));
 }

@@ -29,8 +29,6 @@ constexpr const char* LineEndCRLF = "\r\n";
 constexpr const char* LineEndCR = "\r";
 // Receive and send errors (codes 2 and 3) stop showing a box once start-up is over.
 constexpr int LinkErrorsSilenced = ~((1 << ErrReceive) | (1 << ErrSend));
-constexpr char StepUpCommand[] = "\x1E";
-constexpr char StepDownCommand[] = "\x1F";
 
 // Clamps a 64-bit value into a 32-bit range.
 int32_t Clamp64(int64_t v, int32_t lo, int32_t hi) {
@@ -141,7 +139,7 @@ void TMain::ReadSearchSettings(const IniFile& ini) {
     HuntThreshold->setValue(HuntLevel);
 
     const bool up = ini.ReadBool(Key::SearchDirection, Default::DirectionUp);
-    SearchDirection = up ? StepUpCommand : StepDownCommand;
+    SearchDirection = up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
     SearchEnabled = ini.ReadBool(Key::SearchEnabled, Default::SearchEnabled) ? 1 : 0;
     SearchStart->setText(SearchEnabled ? QStringLiteral("Stop") : QStringLiteral("Start"));
 }
@@ -203,7 +201,8 @@ void TMain::WriteSettings() {
     ini.WriteInt(Key::SearchDecay, DecayRate);
     ini.WriteInt(Key::SearchHunt, HuntLevel);
     ini.WriteBool(Key::SearchEnabled, SearchEnabled != 0);
-    ini.WriteBool(Key::SearchDirection, SearchDirection && SearchDirection[0] == StepUpCommand[0]);
+    ini.WriteBool(Key::SearchDirection,
+                  SearchDirection && SearchDirection[0] == AR8000::StepUpCommand[0]);
     ini.WriteBool(Key::ScanMute, ScanMuteMenu->isChecked());
 }
 

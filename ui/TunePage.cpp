@@ -30,8 +30,6 @@ constexpr int FreqInputPixels = 32;
 constexpr int KeyWidth = 52;
 constexpr int KeyHeight = 34;
 constexpr int UpDownWindow = 10; // the arrows' limits slide this far either side
-constexpr char StepUp[] = "\x1E";
-constexpr char StepDown[] = "\x1F";
 constexpr int MegaHz = 1000000;
 
 // The first of letters that occurs in text, at its first occurrence, or npos.
@@ -236,7 +234,8 @@ void TMain::UpDownChanging(bool* allowChange) {
 
 void TMain::UpDown1Click(int button) {
     if (Ignoring()) return;
-    Receiver->Command(button == UpDownPair::Up ? StepUp : StepDown, nullptr, 0);
+    Receiver->Command(button == UpDownPair::Up ? AR8000::StepUpCommand : AR8000::StepDownCommand,
+                      nullptr, 0);
     Receiver->Refresh();
     UpdateDisplay();
 }
