@@ -61,7 +61,7 @@ bool LinesKeptInOrder(const std::string& part, const std::string& whole) {
     return true;
 }
 
-// Frequencies to type, each differing from the one before; a band of MHz apart from another.
+// Frequencies to type, each different from the one before, within three MHz from bandMHz.
 std::string TuneText(int i, int bandMHz = 145) {
     return std::to_string(bandMHz + i % 3) + "." + std::to_string(100 + 25 * (i % 30)) + "M";
 }
