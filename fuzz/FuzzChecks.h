@@ -1,6 +1,6 @@
 // The properties the fuzz targets hold outside input to. Each check takes one input and
 // returns an empty text when every property held, else a description of the first one that
-// failed. The libFuzzer targets abort on such a text; the unit tests replay the seed corpora
+// failed. The libFuzzer targets abort on such a text; the unit tests replay every seed input
 // and the kept crash inputs through the same checks in the ordinary sanitizer build.
 #pragma once
 

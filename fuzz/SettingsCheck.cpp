@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr IniKey AllKeys[] = {
-    Key::Speed,           Key::LineFeed,         Key::Port,          Key::Hints,
-    Key::Scans,           Key::SearchStep,       Key::SearchMaxFreq, Key::SearchMinFreq,
-    Key::SearchFreq,      Key::SearchAttn,       Key::SearchAuto,    Key::SearchMute,
-    Key::SearchSquelch,   Key::SearchModulation, Key::SearchDecay,   Key::SearchHunt,
-    Key::SearchDirection, Key::SearchEnabled,    Key::ScanMute,
-};
 constexpr std::string_view Missing = "\x01missing";
 constexpr int32_t MissingNumber = -424242;
 constexpr std::string_view WrittenPort = "/dev/ttyUSB0";
@@ -27,7 +20,7 @@ struct KeyValue {
 
 std::vector<KeyValue> ReadAll(const IniFile& ini) {
     std::vector<KeyValue> values;
-    for (const IniKey& key : AllKeys)
+    for (const IniKey& key : Key::All)
         values.push_back({ini.ReadString(key, Missing), ini.ReadInt(key, MissingNumber)});
     return values;
 }
@@ -52,9 +45,10 @@ std::string CheckSettings(const uint8_t* data, size_t size) {
         return "the written port reads back wrong";
     const std::vector<KeyValue> now = ReadAll(after);
     for (size_t i = 0; i < now.size(); ++i) {
-        if (AllKeys[i].Name == Key::Port.Name && AllKeys[i].Section == Key::Port.Section) continue;
+        if (Key::All[i].Name == Key::Port.Name && Key::All[i].Section == Key::Port.Section)
+            continue;
         if (now[i].Text != before[i].Text || now[i].Number != before[i].Number)
-            return "writing the port changed " + KeyName(AllKeys[i]);
+            return "writing the port changed " + KeyName(Key::All[i]);
     }
     return {};
 }

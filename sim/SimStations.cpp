@@ -18,7 +18,7 @@ constexpr int AirbandLowHz = 118000000;
 constexpr int AirbandHighHz = 136975000;
 constexpr int AirbandGridHz = 25000;
 
-// How strong a kind of station comes in and how it keys up: ranges the seed picks from.
+// How strong a kind of station comes in and how it keys up: ranges the random seed picks from.
 struct Cycle {
     int PeakLow, PeakHigh;
     int64_t PeriodLowMs, PeriodHighMs;

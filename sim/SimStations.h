@@ -26,7 +26,7 @@ struct SimStation {
 };
 
 // FM broadcast carriers, AM airband, 2 m NFM repeaters, a marine channel; the frequencies of
-// the well-known channels are fixed, the rest and all levels and cycles come from the seed.
+// the well-known channels are fixed, the rest and all levels and cycles come from the random seed.
 std::vector<SimStation> MakeStations(uint64_t seed);
 
 bool IsKeyed(const SimStation& station, int64_t nowMs);

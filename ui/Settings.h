@@ -30,6 +30,16 @@ inline constexpr IniKey SearchHunt{"Search", "Hunt"};
 inline constexpr IniKey SearchDirection{"Search", "Direction"};
 inline constexpr IniKey SearchEnabled{"Search", "Enabled"};
 inline constexpr IniKey ScanMute{"Scan", "Mute"};
+
+// Every key of the file: a line per section.
+// clang-format off
+inline constexpr IniKey All[] = {
+    Speed, LineFeed, Port, Hints, Scans,
+    SearchStep, SearchMaxFreq, SearchMinFreq, SearchFreq, SearchAttn, SearchAuto, SearchMute,
+    SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
+    ScanMute,
+};
+// clang-format on
 } // namespace Key
 
 namespace Default {

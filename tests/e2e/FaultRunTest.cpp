@@ -2,6 +2,7 @@
 // sanitizers report nothing, every command to the window is answered within the time the
 // exchanges' time-outs allow, tuning works again once the receiver answers again (where the
 // port is still there), and the frequency tree saves as it was loaded.
+#include "../reliability/LinesKept.h"
 #include "DrivenRun.h"
 #include "FreqFile.h"
 
@@ -46,19 +47,6 @@ std::string FrequencyFileText(const std::filesystem::path& dir) {
     }
     WriteFreqFile(root, dir / "reference.frq");
     return ReadText(dir / "reference.frq");
-}
-
-// True when every line of part appears in whole, in order.
-bool LinesKeptInOrder(const std::string& part, const std::string& whole) {
-    std::istringstream a(part), b(whole);
-    std::string want, have;
-    while (std::getline(a, want)) {
-        bool found = false;
-        while (!found && std::getline(b, have))
-            found = have == want;
-        if (!found) return false;
-    }
-    return true;
 }
 
 // Frequencies to type, each different from the one before, within three MHz from bandMHz.

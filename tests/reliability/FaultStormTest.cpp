@@ -5,6 +5,7 @@
 
 #include "FreqFile.h"
 #include "FreqText.h"
+#include "LinesKept.h"
 #include "WinEntry.h"
 
 #include <QLineEdit>
@@ -59,19 +60,6 @@ const Storm Storms[] = {
     {"all_at_once", AllAtOnce(), false},
     {"silence", SimFaults{}, true},
 };
-
-// True when every line of part appears in whole, in order.
-bool LinesKeptInOrder(const std::string& part, const std::string& whole) {
-    std::istringstream a(part), b(whole);
-    std::string want, have;
-    while (std::getline(a, want)) {
-        bool found = false;
-        while (!found && std::getline(b, have))
-            found = have == want;
-        if (!found) return false;
-    }
-    return true;
-}
 
 class FaultStorm : public WindowTest, public ::testing::WithParamInterface<Storm> {
 protected:

@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr IniKey AllKeys[] = {
-    Key::Speed,           Key::LineFeed,         Key::Port,          Key::Hints,
-    Key::Scans,           Key::SearchStep,       Key::SearchMaxFreq, Key::SearchMinFreq,
-    Key::SearchFreq,      Key::SearchAttn,       Key::SearchAuto,    Key::SearchMute,
-    Key::SearchSquelch,   Key::SearchModulation, Key::SearchDecay,   Key::SearchHunt,
-    Key::SearchDirection, Key::SearchEnabled,    Key::ScanMute,
-};
 constexpr const char* Absent = "(absent)";
 constexpr int32_t AbsentNumber = -7;
 constexpr size_t GarbageBytes = 64 * 1024;
@@ -102,7 +95,7 @@ TEST_P(SettingsFile, KeysItDoesNotHoldReadAsTheirDefaults) {
     const std::filesystem::path path = Dir / IniFileName;
     GetParam().Make(path);
     const IniFile ini(path);
-    for (const IniKey& key : AllKeys) {
+    for (const IniKey& key : Key::All) {
         const bool port = key.Name == Key::Port.Name && key.Section == Key::Port.Section;
         const bool speed = key.Name == Key::Speed.Name && key.Section == Key::Speed.Section;
         const std::string text = ini.ReadString(key, Absent);
