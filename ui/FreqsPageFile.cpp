@@ -95,8 +95,14 @@ void TMain::FreqPageStart() {
         d->setDirectory(PathText(StartDir));
         d->selectFile(PathText(FrqPath.filename()));
     }
+    ExpandRoot();
     ShowFreqEntry();
     FreqsChanged = false; // what start-up read is on disk
+}
+
+// The lists a file brought are shown at once, not folded away under the root.
+void TMain::ExpandRoot() {
+    if (QTreeWidgetItem* top = FreqList->topLevelItem(0)) top->setExpanded(true);
 }
 
 // The file's name and folder as the dialog starts with them: the file Save writes.
@@ -138,6 +144,7 @@ bool TMain::LoadFreqs(const std::filesystem::path& path) {
     }
     FreqFilePath = path;
     FreqsChanged = true; // a load counts as a change until a Save writes it
+    ExpandRoot();
     RootEntry->SelectNode();
     ShowFreqEntry();
     StatusBar->showMessage(QStringLiteral("Loaded %1 entries from %2")

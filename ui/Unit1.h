@@ -226,9 +226,9 @@ public:
     void FreqMinFreqKeyPress() { ApplyFreqPanel(); } // Enter
     void FreqMaxFreqKeyPress() { ApplyFreqPanel(); } // Enter
     void FreqModnChange();
-    void FreqStepChange();     // an item picked
-    void FreqStepEdited();     // typed text, on Enter or when the box loses the focus
-    void FreqSwitchClick();    // any of the four switches
+    void FreqStepChange();  // an item picked
+    void FreqStepEdited();  // typed text, on Enter or when the box loses the focus
+    void FreqSwitchClick(); // any of the four switches
     void FreqAttnClick() { FreqSwitchClick(); }
     void FreqAutoClick() { FreqSwitchClick(); }
     void FreqMuteClick() { FreqSwitchClick(); }
@@ -243,6 +243,7 @@ public:
     void FreqSaveAsMenuClick();
     // Start-up, once the default file is read: the panel shows the root, nothing is unsaved.
     void FreqPageStart();
+    void ExpandRoot();
     // Writes the tree to path: true when written; a failure is shown in a box.
     bool SaveFreqs(const std::filesystem::path& path);
     // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.

@@ -130,6 +130,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     WriteFile("small.frq",
               "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n");
     TMain& w = OpenFreqs();
+    EXPECT_TRUE(w.FreqList->topLevelItem(0)->isExpanded()); // the file read at start-up shows
     FreqEntry* held = Select("Tower");
     w.FreqCutMenu->trigger();
     Answer = QMessageBox::Discard;
@@ -144,6 +145,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     EXPECT_EQ(w.SearchFolder, nullptr);
     EXPECT_EQ(w.CutEntry, held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
+    EXPECT_TRUE(w.FreqList->topLevelItem(0)->isExpanded());
 
     // Save now writes the loaded file; a second load does not double the ranges.
     Answer = QMessageBox::Save;
