@@ -3,6 +3,7 @@
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once; and, against
 // ar8000-sim at 9600 baud on a pseudo-terminal, the search steps per second actually reached
 // beside the wire limit for the bytes one step exchanges.
+#include "ChildProcess.h"
 #include "SearchDisplay.h"
 #include "SimLink.h"
 #include "Unit1.h"
@@ -23,13 +24,6 @@
 #include <random>
 #include <string>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -44,7 +38,6 @@ constexpr int DisplayHeight = 300;
 constexpr int WireBaud = 9600;
 constexpr int BitsPerByte = 11; // start bit, 8 data bits, 2 stop bits
 constexpr int WireSteps = 40;
-constexpr int SimStartMs = 20000;
 
 // Each window lives in a folder of its own, so the settings it writes go nowhere that matters.
 class TempDir {
@@ -169,53 +162,15 @@ public:
     long BytesIn = 0, BytesOut = 0, IdleReads = 0;
 };
 
-// ar8000-sim on a pseudo-terminal, paced at 9600 baud; its device path from its first line.
-class SimProgram {
-public:
-    SimProgram() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string program = AR8000_SIM, baudOpt = "--baud", baud = std::to_string(WireBaud);
-        char* argv[] = {program.data(), baudOpt.data(), baud.data(), nullptr};
-        if (posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv, environ) != 0) Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char c = 0;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(SimStartMs);
-        fcntl(out[0], F_SETFL, O_NONBLOCK);
-        while (Pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            ssize_t n = read(out[0], &c, 1);
-            if (n == 1 && c == '\n') break;
-            if (n == 1) Path += c;
-            if (n <= 0) usleep(1000);
-        }
-        close(out[0]);
-    }
-    ~SimProgram() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
-    }
-    std::string Path;
-
-private:
-    pid_t Pid = -1;
-};
-
 void BM_SearchOverTheWire(benchmark::State& state) {
-    SimProgram sim;
-    if (sim.Path.empty()) {
+    SimProcess sim({"--baud", std::to_string(WireBaud)});
+    if (sim.DevicePath().empty()) {
         state.SkipWithError("ar8000-sim did not start");
         return;
     }
     CountingLink* link = nullptr;
     Window win([&](const char*, int, const char* lineEnd, ErrorBoxFn) -> std::unique_ptr<AR8000> {
-        auto r = std::make_unique<CountingLink>(sim.Path.c_str(), WireBaud, lineEnd);
+        auto r = std::make_unique<CountingLink>(sim.DevicePath().c_str(), WireBaud, lineEnd);
         link = r.get();
         return r;
     });
