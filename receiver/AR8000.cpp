@@ -25,6 +25,7 @@ constexpr int LevelAnswerMin = 4; // "LM" and two hex digits
 // that selects that mode.
 constexpr const char* ModeTags[] = {"DD", "VF", "MR", "MS", "SM", "SS"};
 constexpr int ModeCount = int(sizeof(ModeTags) / sizeof(ModeTags[0]));
+constexpr int LettersPerCase = AR8000::BankCount / 2;
 
 constexpr auto None = std::string_view::npos;
 
@@ -222,6 +223,12 @@ int AR8000::HexByte(const char* p) {
 
 const char* AR8000::ModeCommand(int mode) {
     return mode >= 0 && mode < ModeCount ? ModeTags[mode] : ModeTags[0];
+}
+
+char AR8000::BankLetter(int index) {
+    if (index >= BankCount) return BankLetter(index % BankCount);
+    if (index >= LettersPerCase) return char('a' + (index - LettersPerCase));
+    return char('A' + index);
 }
 
 void AR8000::ApplyMuteAnswer(char state) {

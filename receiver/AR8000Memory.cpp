@@ -116,12 +116,6 @@ void AddFromLine(AR8000& receiver, FreqEntry& group, char* line, const std::stri
 
 } // namespace
 
-char AR8000::BankLetter(int index) {
-    if (index >= BankCount) return BankLetter(index % BankCount);
-    if (index >= LettersPerCase) return char('a' + (index - LettersPerCase));
-    return char('A' + index);
-}
-
 FreqEntry AR8000::DownloadSearchRange(int index) {
     return DownloadSearchRange(BankLetter(index));
 }

@@ -46,17 +46,6 @@ Lines MemoryCommands(SimAR8000& r) {
     return out;
 }
 
-TEST(AR8000Memory, BankLetterMapsBoxPositions) {
-    const struct {
-        int index;
-        char letter;
-    } cases[] = {{0, 'A'}, {9, 'J'}, {10, 'a'}, {19, 'j'}, {20, 'A'}, {35, 'f'}, {39, 'j'}};
-    for (const auto& c : cases)
-        EXPECT_EQ(AR8000::BankLetter(c.index), c.letter) << c.index;
-    const char below = AR8000::BankLetter(-1);
-    EXPECT_FALSE((below >= 'A' && below <= 'Z') || (below >= 'a' && below <= 'z'));
-}
-
 struct FormatCase {
     const char* what;
     std::function<void(SimAR8000&)> run;

@@ -90,6 +90,17 @@ TEST(AR8000, EachModeHasTheCommandOfItsStatusTag) {
     }
 }
 
+TEST(AR8000, BankLetterMapsBoxPositions) {
+    const struct {
+        int index;
+        char letter;
+    } cases[] = {{0, 'A'}, {9, 'J'}, {10, 'a'}, {19, 'j'}, {20, 'A'}, {35, 'f'}, {39, 'j'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AR8000::BankLetter(c.index), c.letter) << c.index;
+    const char below = AR8000::BankLetter(-1);
+    EXPECT_FALSE((below >= 'A' && below <= 'Z') || (below >= 'a' && below <= 'z'));
+}
+
 TEST(AR8000, BadModulationIsReportedOutsideTheTransaction) {
     FakeLink r;
     r.Start("VF RF0145500000 ST025000 AU0 MD1 AT1");
