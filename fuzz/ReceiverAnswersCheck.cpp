@@ -2,6 +2,7 @@
 #include "AR8000.h"
 #include "FuzzChecks.h"
 #include "FuzzUtil.h"
+#include "MemoryTransfer.h"
 
 #include <cstring>
 #include <functional>
@@ -82,19 +83,19 @@ const Operation Operations[] = {
         return int(std::strlen(answer)) == n ? "" : "Command length differs from the answer";
     },
     [](ScriptedReceiver& r, char letter) -> std::string {
-        std::string broken = EntryRuleBroken(r.DownloadSearchRange(letter));
+        std::string broken = EntryRuleBroken(DownloadSearchRange(r, letter));
         return broken.empty() ? broken : "DownloadSearchRange: " + broken;
     },
     [](ScriptedReceiver& r, char) -> std::string {
-        auto group = r.DownloadSearchRanges();
+        auto group = DownloadSearchRanges(r);
         return CheckGroup(*group, AR8000::BankCount / 2, false, "DownloadSearchRanges");
     },
     [](ScriptedReceiver& r, char letter) -> std::string {
-        auto group = r.DownloadScanBank(letter);
+        auto group = DownloadScanBank(r, letter);
         return CheckGroup(*group, AR8000::ChannelsPerBank, true, "DownloadScanBank");
     },
     [](ScriptedReceiver& r, char letter) -> std::string {
-        r.ClearScanBank(letter);
+        ClearScanBank(r, letter);
         return {};
     },
 };

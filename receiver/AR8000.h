@@ -3,10 +3,6 @@
 
 #include "Scanner.h"
 
-#include <memory>
-
-class FreqEntry;
-
 class AR8000 : public Scanner {
 public:
     // Answer buffer sizes: their length is behaviour (a longer answer is cut there).
@@ -58,34 +54,14 @@ public:
 
     const char* GetLineEnd() const { return LineEnd; }
 
-    // The receiver's memory (AR8000Memory.cpp, library tunerix_memory): 20 search ranges and
-    // 20 scan banks of up to 50 channels, each named by a letter. Every operation refuses a
-    // character that is not an ASCII letter before anything is sent.
+    // The receiver's memory: 20 search ranges and 20 scan banks of up to 50 channels, each
+    // named by a letter. The transfers to and from entries are in transfer/MemoryTransfer.h.
     static constexpr int BankCount = 20;
     static constexpr int ChannelsPerBank = 50;
     static constexpr int ListingAnswerSize = 70;
     static constexpr int SelectAnswerSize = 12;
     // The bank box position to its letter: 0-9 "A"-"J", 10-19 "a"-"j", wrapping at 20.
     static char BankLetter(int index);
-    // One range, named "Bank #%c (%s)"; a blank entry when it did not come through.
-    FreqEntry DownloadSearchRange(char letter);
-    FreqEntry DownloadSearchRange(int index);
-    // The ranges "A".."J" added to group (through its own New and Add); returns group. The
-    // form without a group makes "AR8000 Search Ranges".
-    FreqEntry& DownloadSearchRanges(FreqEntry& group);
-    std::unique_ptr<FreqEntry> DownloadSearchRanges();
-    // The bank's channels added to group; returns group. The form without a group makes
-    // "AR8000 Scan Bank #%c", or returns null for a refused letter.
-    FreqEntry& DownloadScanBank(char letter, FreqEntry& group);
-    std::unique_ptr<FreqEntry> DownloadScanBank(char letter);
-    // True when the receiver acknowledged the write (a complete line that is not "?").
-    bool UploadSearchRange(char letter, const FreqEntry& range);
-    // True when the receiver acknowledged the clear; the operating mode is restored after.
-    bool ClearScanBank(char letter);
-    bool ClearScanBank(int index);
-    // Clears the bank and writes the first 50 single frequencies under source as channels
-    // 00..49; returns the number of channels sent.
-    int UploadScanBank(char letter, const FreqEntry& source);
 
     // False when the last answer read stopped by silence before its line end (a cut-off
     // answer, not to be parsed). Silence right after the line end's first character counts

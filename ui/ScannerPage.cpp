@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "FreqEntry.h"
+#include "MemoryTransfer.h"
 #include "QtTreeView.h"
 #include "WinEntry.h"
 
@@ -157,7 +158,7 @@ void TMain::ARDLAllSearchRangesClick() {
     if (!RootEntry || Ignoring()) return;
     ShowStatus(QStringLiteral("Downloading search ranges..."));
     auto* folder = new WinEntry(Timestamped("Search Ranges"), *FreqTree);
-    Receiver->DownloadSearchRanges(*folder);
+    DownloadSearchRanges(*Receiver, *folder);
     KeepOrDrop(folder, *RootEntry);
     ShowStatus(QString::fromLatin1(IdleText));
 }
@@ -168,7 +169,7 @@ void TMain::ARDLScanBankClick() {
     const char letter = AR8000::BankLetter(index);
     auto* folder = new WinEntry(Timestamped(Named("Scan Bank #%c", letter)), *FreqTree);
     ShowStatus(QString::asprintf("Downloading scan bank #%c...", letter));
-    Receiver->DownloadScanBank(letter, *folder);
+    DownloadScanBank(*Receiver, letter, *folder);
     KeepOrDrop(folder, *RootEntry);
     ShowStatus(QString::fromLatin1(IdleText));
 }
@@ -180,7 +181,7 @@ void TMain::ARDLAllScanBanksClick() {
         const char letter = AR8000::BankLetter(i);
         auto* bank = new WinEntry(Named("Bank #%c", letter), *FreqTree);
         ShowStatus(QString::asprintf("Downloading scan bank #%c...", letter));
-        Receiver->DownloadScanBank(letter, *bank);
+        DownloadScanBank(*Receiver, letter, *bank);
         KeepOrDrop(bank, *top);
     }
     KeepOrDrop(top, *RootEntry);
@@ -194,7 +195,7 @@ void TMain::ARAddScanBankClick() {
     if (Ignoring() || index < 0) return;
     const char letter = AR8000::BankLetter(index);
     ShowStatus(QString::asprintf("Downloading scan bank #%c...", letter));
-    if (std::unique_ptr<FreqEntry> bank = Receiver->DownloadScanBank(letter)) {
+    if (std::unique_ptr<FreqEntry> bank = DownloadScanBank(*Receiver, letter)) {
         AddToScanList(bank.get());
         CurrentPage = ScanSheet;
     }
@@ -213,7 +214,7 @@ void TMain::ARSetScanBankClick() {
 void TMain::ARSetSearchRangeClick() {
     const int index = CurrentSearchRange->currentIndex();
     if (Ignoring() || index < 0) return;
-    const FreqEntry range = Receiver->DownloadSearchRange(index);
+    const FreqEntry range = DownloadSearchRange(*Receiver, index);
     if (!SetSearchRange(range.GetMinFreq(), range.GetMaxFreq())) return;
     SearchEnabled = 0;
     CurrentPage = SearchSheet;
@@ -234,7 +235,7 @@ void TMain::ARSaveSearchRangeClick() {
     FreqEntry search;
     // Stored as they are: the receiver's steps reach beyond an entry's limit.
     search.Store(SavedRangeTag, SearchMin, SearchMax, SearchStep, SearchFlags);
-    if (Receiver->UploadSearchRange(letter, search))
+    if (UploadSearchRange(*Receiver, letter, search))
         ShowStatus(QString::asprintf("Saved search to range #%c", letter));
     else
         ShowStatus(
@@ -251,14 +252,14 @@ void TMain::ARSaveScanBankClick() {
         return;
     }
     ShowStatus(QString::asprintf("Saving scan bank #%c...", letter));
-    const int sent = Receiver->UploadScanBank(letter, *ScanRoot);
+    const int sent = UploadScanBank(*Receiver, letter, *ScanRoot);
     ShowStatus(QString::asprintf("Saved %d channels to bank #%c", sent, letter));
 }
 
 void TMain::ARClearScanBankClick() {
     const int index = CurrentScanBank->currentIndex();
     if (Ignoring() || index < 0) return;
-    Receiver->ClearScanBank(index);
+    ClearScanBank(*Receiver, index);
 }
 
 // No question first: the hint says what the button does.
@@ -267,7 +268,7 @@ void TMain::ARClearAllScanBanksClick() {
     for (int i = 0; i < UpperCaseBanks; ++i) {
         const char letter = AR8000::BankLetter(i);
         ShowStatus(QString::asprintf("Clearing scan bank #%c...", letter));
-        Receiver->ClearScanBank(letter);
+        ClearScanBank(*Receiver, letter);
     }
     ShowStatus(QString::fromLatin1(IdleText));
 }

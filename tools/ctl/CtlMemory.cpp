@@ -4,6 +4,7 @@
 #include "Ctl.h"
 #include "FreqEntry.h"
 #include "FreqFile.h"
+#include "MemoryTransfer.h"
 
 #include <memory>
 
@@ -63,16 +64,16 @@ bool RunMemoryCommand(AR8000& receiver, const CtlOptions& options, std::string& 
     const std::string& cmd = options.Command;
     const char letter = options.Argument.empty() ? 0 : options.Argument[0];
     if (cmd == "download-ranges") {
-        output = FileLines(*receiver.DownloadSearchRanges());
+        output = FileLines(*DownloadSearchRanges(receiver));
         return true;
     }
     if (cmd == "download-bank") {
-        std::unique_ptr<FreqEntry> bank = receiver.DownloadScanBank(letter);
+        std::unique_ptr<FreqEntry> bank = DownloadScanBank(receiver, letter);
         if (bank) output = FileLines(*bank);
         return bank != nullptr;
     }
     if (cmd == "clear-bank") {
-        const bool cleared = receiver.ClearScanBank(letter);
+        const bool cleared = ClearScanBank(receiver, letter);
         output = cleared ? "cleared=" + options.Argument
                          : "the scanner did not clear bank #" + options.Argument;
         return cleared;
@@ -80,10 +81,10 @@ bool RunMemoryCommand(AR8000& receiver, const CtlOptions& options, std::string& 
     FreqEntry root;
     if (!ReadEntries(options.File, root, output)) return false;
     if (cmd == "upload-bank") {
-        output = "channels=" + std::to_string(receiver.UploadScanBank(letter, root));
+        output = "channels=" + std::to_string(UploadScanBank(receiver, letter, root));
         return true;
     }
-    const bool saved = receiver.UploadSearchRange(letter, *root.GetFirstChild());
+    const bool saved = UploadSearchRange(receiver, letter, *root.GetFirstChild());
     output =
         saved ? "saved=" + options.Argument : "the scanner did not take range #" + options.Argument;
     return saved;

@@ -1,7 +1,6 @@
 // The receiver's own memory: search ranges and scan banks read into frequency entries and
 // written back from them.
-#include "AR8000.h"
-#include "FreqEntry.h"
+#include "MemoryTransfer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -116,77 +115,82 @@ void AddFromLine(AR8000& receiver, FreqEntry& group, char* line, const std::stri
 
 } // namespace
 
-FreqEntry AR8000::DownloadSearchRange(int index) {
-    return DownloadSearchRange(BankLetter(index));
+FreqEntry DownloadSearchRange(AR8000& receiver, int index) {
+    return DownloadSearchRange(receiver, AR8000::BankLetter(index));
 }
 
-FreqEntry AR8000::DownloadSearchRange(char letter) {
+FreqEntry DownloadSearchRange(AR8000& receiver, char letter) {
     FreqEntry range;
     if (!IsLetter(letter)) return range;
-    char answer[ListingAnswerSize];
-    int r = Command(Format(ReadRangeFormat, letter).c_str(), answer, ListingAnswerSize);
-    if (!LastAnswerComplete() || !Begins(answer, r, "SR", letter, RangeAnswerMin)) return range;
+    char answer[AR8000::ListingAnswerSize];
+    int r = receiver.Command(Format(ReadRangeFormat, letter).c_str(), answer,
+                             AR8000::ListingAnswerSize);
+    if (!receiver.LastAnswerComplete() || !Begins(answer, r, "SR", letter, RangeAnswerMin))
+        return range;
     int low = range.GetMinFreq();
     int high = range.GetMaxFreq();
     int step = range.GetStep();
     int flags = range.GetFlags();
-    char tag[NameSize] = "";
-    ParseFields(answer, &low, &high, &step, &flags, tag);
+    char tag[AR8000::NameSize] = "";
+    receiver.ParseFields(answer, &low, &high, &step, &flags, tag);
     range.Set(Format(SingleRangeFormat, letter, tag[0] ? tag : UntaggedRange), low, high, step,
               flags);
     return range;
 }
 
-std::unique_ptr<FreqEntry> AR8000::DownloadSearchRanges() {
+std::unique_ptr<FreqEntry> DownloadSearchRanges(AR8000& receiver) {
     auto group = std::make_unique<FreqEntry>();
-    group->Set(RangesGroupName, MinFrequency(), MaxFrequency(), (MaxStep() - MinStep()) / 2, 0);
-    DownloadSearchRanges(*group);
+    group->Set(RangesGroupName, receiver.MinFrequency(), receiver.MaxFrequency(),
+               (receiver.MaxStep() - receiver.MinStep()) / 2, 0);
+    DownloadSearchRanges(receiver, *group);
     return group;
 }
 
 // Only "A".."J": the lower-case ranges are reached one at a time.
-FreqEntry& AR8000::DownloadSearchRanges(FreqEntry& group) {
-    Lock();
+FreqEntry& DownloadSearchRanges(AR8000& receiver, FreqEntry& group) {
+    receiver.Lock();
     for (int i = 0; i < LettersPerCase; ++i) {
-        const char letter = BankLetter(i);
-        char answer[ListingAnswerSize];
-        int r = Send(Format(ReadRangeFormat, letter).c_str(), answer, ListingAnswerSize);
-        if (LastAnswerComplete() && Begins(answer, r, "SR", letter, RangeAnswerMin))
-            AddFromLine(*this, group, answer, Format(RangeNameFormat, letter), false);
+        const char letter = AR8000::BankLetter(i);
+        char answer[AR8000::ListingAnswerSize];
+        int r = receiver.Send(Format(ReadRangeFormat, letter).c_str(), answer,
+                              AR8000::ListingAnswerSize);
+        if (receiver.LastAnswerComplete() && Begins(answer, r, "SR", letter, RangeAnswerMin))
+            AddFromLine(receiver, group, answer, Format(RangeNameFormat, letter), false);
     }
-    Unlock();
+    receiver.Unlock();
     return group;
 }
 
-std::unique_ptr<FreqEntry> AR8000::DownloadScanBank(char letter) {
+std::unique_ptr<FreqEntry> DownloadScanBank(AR8000& receiver, char letter) {
     if (!IsLetter(letter)) return nullptr;
     auto group = std::make_unique<FreqEntry>();
-    group->Set(Format(BankGroupFormat, letter), MinFrequency(), MaxFrequency(),
-               (MaxStep() - MinStep()) / 2, 0);
-    DownloadScanBank(letter, *group);
+    group->Set(Format(BankGroupFormat, letter), receiver.MinFrequency(), receiver.MaxFrequency(),
+               (receiver.MaxStep() - receiver.MinStep()) / 2, 0);
+    DownloadScanBank(receiver, letter, *group);
     return group;
 }
 
 // The listing is one line per channel; the channel number in a line is not read, channels
 // are numbered by their order. A bank holds at most 50, so a receiver that keeps talking
 // cannot hold the caller for ever.
-FreqEntry& AR8000::DownloadScanBank(char letter, FreqEntry& group) {
+FreqEntry& DownloadScanBank(AR8000& receiver, char letter, FreqEntry& group) {
     if (!IsLetter(letter)) return group;
-    Lock();
-    char line[ListingAnswerSize];
-    int r = Send(Format(ListBankFormat, letter).c_str(), line, ListingAnswerSize);
-    for (int n = 1; n <= ChannelsPerBank && LastAnswerComplete() && IsChannelLine(line, r, letter);
+    receiver.Lock();
+    char line[AR8000::ListingAnswerSize];
+    int r = receiver.Send(Format(ListBankFormat, letter).c_str(), line, AR8000::ListingAnswerSize);
+    for (int n = 1; n <= AR8000::ChannelsPerBank && receiver.LastAnswerComplete() &&
+                    IsChannelLine(line, r, letter);
          ++n) {
-        AddFromLine(*this, group, line, Format(ChannelNameFormat, n), true);
-        r = ReadAnswer(line, ListingAnswerSize);
+        AddFromLine(receiver, group, line, Format(ChannelNameFormat, n), true);
+        r = receiver.ReadAnswer(line, AR8000::ListingAnswerSize);
     }
-    Unlock();
+    receiver.Unlock();
     return group;
 }
 
 // A real receiver acknowledges a write with a bare line end and refuses it with "?";
 // silence, or a line cut off by it, is failure.
-bool AR8000::UploadSearchRange(char letter, const FreqEntry& range) {
+bool UploadSearchRange(AR8000& receiver, char letter, const FreqEntry& range) {
     if (!IsLetter(letter)) return false;
     const int32_t flags = range.GetFlags();
     const std::string cmd =
@@ -194,54 +198,55 @@ bool AR8000::UploadSearchRange(char letter, const FreqEntry& range) {
                Switch(flags, FlagAuto), OnGrid(range.GetStep()), ModulationDigit(flags),
                Switch(flags, FlagAttn), ReceiverTag(range.GetName()).c_str());
     char answer[AckAnswerSize];
-    Command(cmd.c_str(), answer, AckAnswerSize);
-    return LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) != 0;
+    receiver.Command(cmd.c_str(), answer, AckAnswerSize);
+    return receiver.LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) != 0;
 }
 
-bool AR8000::ClearScanBank(int index) {
-    return ClearScanBank(BankLetter(index));
+bool ClearScanBank(AR8000& receiver, int index) {
+    return ClearScanBank(receiver, AR8000::BankLetter(index));
 }
 
 // The bank is cleared by selecting its first channel, which puts the receiver into a memory
 // mode; the mode it was in is restored afterwards with the command SetFlags uses.
-bool AR8000::ClearScanBank(char letter) {
+bool ClearScanBank(AR8000& receiver, char letter) {
     if (!IsLetter(letter)) return false;
-    Refresh();
-    const int mode = (GetFlags() & ModeMask) >> ModeShift;
-    Lock();
-    char answer[SelectAnswerSize];
-    int r = Send(Format(SelectBankFormat, letter).c_str(), answer, SelectAnswerSize);
+    receiver.Refresh();
+    const int mode = (receiver.GetFlags() & ModeMask) >> ModeShift;
+    receiver.Lock();
+    char answer[AR8000::SelectAnswerSize];
+    int r =
+        receiver.Send(Format(SelectBankFormat, letter).c_str(), answer, AR8000::SelectAnswerSize);
     if (!Begins(answer, r, "MX", letter, SelectAnswerMin)) {
-        Unlock();
+        receiver.Unlock();
         return false;
     }
     char ack[AckAnswerSize];
-    Send(ClearBankCommand, ack, AckAnswerSize);
-    const bool cleared = LastAnswerComplete() && std::strcmp(ack, RefusedAnswer) != 0;
-    Send(ModeCommand(mode), nullptr, 0);
-    Unlock();
-    Refresh();
+    receiver.Send(ClearBankCommand, ack, AckAnswerSize);
+    const bool cleared = receiver.LastAnswerComplete() && std::strcmp(ack, RefusedAnswer) != 0;
+    receiver.Send(AR8000::ModeCommand(mode), nullptr, 0);
+    receiver.Unlock();
+    receiver.Refresh();
     return cleared;
 }
 
 // The channels are written even when the clear failed; channels beyond the list stay as the
 // clear left them. MaxFreq is not sent: a single frequency's is its MinFreq.
-int AR8000::UploadScanBank(char letter, const FreqEntry& source) {
+int UploadScanBank(AR8000& receiver, char letter, const FreqEntry& source) {
     if (!IsLetter(letter)) return 0;
     std::unique_ptr<FreqEntry> list = source.Flatten();
-    ClearScanBank(letter);
-    Lock();
+    ClearScanBank(receiver, letter);
+    receiver.Lock();
     int count = 0;
-    for (const FreqEntry* c = list->GetFirstChild(); c && count < ChannelsPerBank;
+    for (const FreqEntry* c = list->GetFirstChild(); c && count < AR8000::ChannelsPerBank;
          c = c->GetNext()) {
         const int32_t flags = c->GetFlags();
         const std::string cmd = Format(
             WriteChannelFormat, letter, count, Switch(flags, FlagChannelProtect),
             OnGrid(c->GetMinFreq()), OnGrid(c->GetStep()), Switch(flags, FlagAuto),
             ModulationDigit(flags), Switch(flags, FlagAttn), ReceiverTag(c->GetName()).c_str());
-        Send(cmd.c_str(), nullptr, 0);
+        receiver.Send(cmd.c_str(), nullptr, 0);
         ++count;
     }
-    Unlock();
+    receiver.Unlock();
     return count;
 }

@@ -2,6 +2,7 @@
 // bank upload, and round trips through the simulated receiver.
 #include "FakeLink.h"
 #include "FreqEntry.h"
+#include "MemoryTransfer.h"
 #include "SimLink.h"
 
 #include <gtest/gtest.h>
@@ -61,35 +62,35 @@ TEST(AR8000Memory, CommandLinesMatchTheirFormats) {
     const FormatCase cases[] = {
         {"range write, frequencies on the 50 Hz grid",
          [&](SimAR8000& r) {
-             r.UploadSearchRange('A', *range("Airband", 118012345, 136987650, 25000, 0x202));
+             UploadSearchRange(r, 'A', *range("Airband", 118012345, 136987650, 25000, 0x202));
          },
          {"SEA SL0118012300 SU0136987650 AU1 ST025000 MD2 AT0 TTAirband"}},
         {"long name cut to its tag",
          [&](SimAR8000& r) {
-             r.UploadSearchRange('c', *range("Airport Tower", 118 * MHz, 119 * MHz, 8330, 0x101));
+             UploadSearchRange(r, 'c', *range("Airport Tower", 118 * MHz, 119 * MHz, 8330, 0x101));
          },
          {"SEc SL0118000000 SU0119000000 AU0 ST008300 MD1 AT1 TTAirport"}},
         {"empty name",
-         [&](SimAR8000& r) { r.UploadSearchRange('J', *range("", 144 * MHz, 146 * MHz, 50, 5)); },
+         [&](SimAR8000& r) { UploadSearchRange(r, 'J', *range("", 144 * MHz, 146 * MHz, 50, 5)); },
          {"SEJ SL0144000000 SU0146000000 AU0 ST000050 MD5 AT0 TT"}},
         {"tag of printable ASCII only, a UTF-8 character replaced once",
          [&](SimAR8000& r) {
-             r.UploadSearchRange('B', *range("Caf\xc3\xa9\tTower", 144 * MHz, 146 * MHz, 50, 0));
+             UploadSearchRange(r, 'B', *range("Caf\xc3\xa9\tTower", 144 * MHz, 146 * MHz, 50, 0));
          },
          {"SEB SL0144000000 SU0146000000 AU0 ST000050 MD0 AT0 TTCaf__To"}},
-        {"range read", [](SimAR8000& r) { r.DownloadSearchRange('C'); }, {"SRC"}},
-        {"range read by box position", [](SimAR8000& r) { r.DownloadSearchRange(12); }, {"SRc"}},
+        {"range read", [](SimAR8000& r) { DownloadSearchRange(r, 'C'); }, {"SRC"}},
+        {"range read by box position", [](SimAR8000& r) { DownloadSearchRange(r, 12); }, {"SRc"}},
         {"all ranges: upper case only",
-         [](SimAR8000& r) { r.DownloadSearchRanges(); },
+         [](SimAR8000& r) { DownloadSearchRanges(r); },
          {"SRA", "SRB", "SRC", "SRD", "SRE", "SRF", "SRG", "SRH", "SRI", "SRJ"}},
-        {"bank listing", [](SimAR8000& r) { r.DownloadScanBank('b'); }, {"MAb"}},
+        {"bank listing", [](SimAR8000& r) { DownloadScanBank(r, 'b'); }, {"MAb"}},
         {"clear, back to mode DD",
-         [](SimAR8000& r) { r.ClearScanBank('B'); },
+         [](SimAR8000& r) { ClearScanBank(r, 'B'); },
          {"RX", "MC", "MRB00", "MQ%%", "DD", "RX", "MC"}},
         {"clear by box position, back to the VFO mode",
          [](SimAR8000& r) {
              r.Model().State().Mode = ModeVF;
-             r.ClearScanBank(13);
+             ClearScanBank(r, 13);
          },
          {"RX", "MC", "MRd00", "MQ%%", "VF", "RX", "MC"}},
         {"bank write after its clear",
@@ -99,7 +100,7 @@ TEST(AR8000Memory, CommandLinesMatchTheirFormats) {
              Add(source, "R0", 145600000, 145600000, 12500, 1);
              Add(source, "Marine", 156800000, 156800000, 25000, 0x200 | 1);
              Add(source, "Repeat1 long", 145512340, 145512340, 12525, 0x101);
-             r.UploadScanBank('b', source);
+             UploadScanBank(r, 'b', source);
          },
          {"RX", "MC", "MRb00", "MQ%%", "DD", "RX", "MC",
           "MXb00 MP0 RF0145500000 ST012500 AU0 MD1 AT0 TMCalling",
@@ -110,7 +111,7 @@ TEST(AR8000Memory, CommandLinesMatchTheirFormats) {
          [](SimAR8000& r) {
              FreqEntry source;
              Add(source, "P", 145500000, 145500000, 12500, 0x1000 | 2);
-             r.UploadScanBank('A', source);
+             UploadScanBank(r, 'A', source);
          },
          {"RX", "MC", "MRA00", "MQ%%", "DD", "RX", "MC",
           "MXA00 MP1 RF0145500000 ST012500 AU0 MD2 AT0 TMP"}},
@@ -129,17 +130,17 @@ TEST(AR8000Memory, RefusedLettersSendNothing) {
         FreqEntry range;
         range.Store("x", 144 * MHz, 146 * MHz, 12500, 0);
         FreqEntry group;
-        EXPECT_EQ(r.DownloadSearchRange(letter).GetName(), "");
-        EXPECT_EQ(&r.DownloadScanBank(letter, group), &group);
+        EXPECT_EQ(DownloadSearchRange(r, letter).GetName(), "");
+        EXPECT_EQ(&DownloadScanBank(r, letter, group), &group);
         EXPECT_EQ(group.GetFirstChild(), nullptr);
-        EXPECT_EQ(r.DownloadScanBank(letter), nullptr);
-        EXPECT_FALSE(r.UploadSearchRange(letter, range));
-        EXPECT_FALSE(r.ClearScanBank(letter));
-        EXPECT_EQ(r.UploadScanBank(letter, range), 0);
+        EXPECT_EQ(DownloadScanBank(r, letter), nullptr);
+        EXPECT_FALSE(UploadSearchRange(r, letter, range));
+        EXPECT_FALSE(ClearScanBank(r, letter));
+        EXPECT_EQ(UploadScanBank(r, letter, range), 0);
         EXPECT_TRUE(r.Model().Commands().empty()) << int(letter);
     }
     SimAR8000 r;
-    EXPECT_FALSE(r.ClearScanBank(-1));
+    EXPECT_FALSE(ClearScanBank(r, -1));
     EXPECT_TRUE(r.Model().Commands().empty());
 }
 
@@ -178,7 +179,7 @@ TEST(AR8000Memory, AListingEndsAtItsFirstLineThatIsNoChannel) {
         FakeLink r;
         r.Replies = {c.listing};
         FreqEntry group;
-        EXPECT_EQ(&r.DownloadScanBank('A', group), &group) << c.what;
+        EXPECT_EQ(&DownloadScanBank(r, 'A', group), &group) << c.what;
         EXPECT_EQ(Children(group), c.channels) << c.what;
         EXPECT_EQ(r.Commands, Lines{"MAA"}) << c.what;
         EXPECT_EQ(r.GetError() == ErrReceive, c.silenceRecorded) << c.what;
@@ -190,7 +191,7 @@ TEST(AR8000Memory, ABankWithoutAGroupGetsOneOfItsOwn) {
     FakeLink r;
     r.Replies = {"MXb00 MP0 RF0145500000 ST012500 AU0 MD1 AT0 TMCalling\r\n"
                  "MXb01 MP0 RF1960000000 ST012500 AU0 MD1 AT0 TMTooHigh\r\n\r\n"};
-    std::unique_ptr<FreqEntry> bank = r.DownloadScanBank('b');
+    std::unique_ptr<FreqEntry> bank = DownloadScanBank(r, 'b');
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->GetName(), "AR8000 Scan Bank #b");
     EXPECT_EQ(bank->GetMinFreq(), 100000);
@@ -222,7 +223,7 @@ TEST(AR8000Memory, OneRangeIsReadOrComesBackBlank) {
     for (const auto& c : cases) {
         FakeLink r;
         r.Replies = {c.answer};
-        FreqEntry range = r.DownloadSearchRange('A');
+        FreqEntry range = DownloadSearchRange(r, 'A');
         EXPECT_EQ(range.GetName() + " " + std::to_string(range.GetMinFreq()) + ".." +
                       std::to_string(range.GetMaxFreq()) + " " + std::to_string(range.GetStep()) +
                       " " + std::to_string(range.GetFlags()),
@@ -245,7 +246,7 @@ TEST(AR8000Memory, AllRangesKeepTheOnesThatCameThrough) {
                  "",
                  "\r\n",
                  "SRJ SL0088000000 SU0108000000 ST100000 AU0 MD0 AT0 TTFM\r\n"};
-    std::unique_ptr<FreqEntry> group = r.DownloadSearchRanges();
+    std::unique_ptr<FreqEntry> group = DownloadSearchRanges(r);
     EXPECT_EQ(group->GetName(), "AR8000 Search Ranges");
     EXPECT_EQ(group->GetStep(), 100000);
     EXPECT_EQ(Children(*group),
@@ -263,7 +264,7 @@ TEST(AR8000Memory, AllRangesKeepTheOnesThatCameThrough) {
                     "SRE SL0150000000 SU0140000000 ST012500 TTBackwrd\r\n",
                     "SRF SL1900000000 SU1990000000 ST012500 TTTooHigh\r\n"};
     FreqEntry blank;
-    EXPECT_EQ(Children(wide.DownloadSearchRanges(blank)),
+    EXPECT_EQ(Children(DownloadSearchRanges(wide, blank)),
               Lines{"TooHigh 1900000000..1990000000 12500 0"});
 }
 
@@ -287,12 +288,12 @@ TEST(AR8000Memory, AWriteSucceedsWhenTheReceiverAcknowledgesIt) {
     for (const auto& c : AckCases) {
         FakeLink r;
         r.Replies = {c.reply};
-        EXPECT_EQ(r.UploadSearchRange('A', range), c.acknowledged) << c.what;
+        EXPECT_EQ(UploadSearchRange(r, 'A', range), c.acknowledged) << c.what;
         EXPECT_FALSE(r.IsBusy()) << c.what;
     }
     FakeLink r;
     r.AcceptBytes = 0;
-    EXPECT_FALSE(r.UploadSearchRange('A', range)) << "nothing could be written";
+    EXPECT_FALSE(UploadSearchRange(r, 'A', range)) << "nothing could be written";
     EXPECT_FALSE(r.IsBusy());
 }
 
@@ -302,7 +303,7 @@ TEST(AR8000Memory, AClearSucceedsWhenTheReceiverAcknowledgesIt) {
         r.Replies = {StatusDD + "\r\n", "MC0\r\n", "MXB00 MP0 RF0145500000 ST01\r\n",
                      c.reply,           "\r\n",    StatusDD + "\r\n",
                      "MC0\r\n"};
-        EXPECT_EQ(r.ClearScanBank('B'), c.acknowledged) << c.what;
+        EXPECT_EQ(ClearScanBank(r, 'B'), c.acknowledged) << c.what;
         EXPECT_EQ(r.Commands, (Lines{"RX", "MC", "MRB00", "MQ%%", "DD", "RX", "MC"})) << c.what;
         EXPECT_FALSE(r.IsBusy()) << c.what;
     }
@@ -321,7 +322,7 @@ TEST(AR8000Memory, AClearStopsWhenTheBankIsNotSelected) {
     for (const auto& c : cases) {
         FakeLink r;
         r.Replies = {StatusDD + "\r\n", "MC0\r\n", c.reply};
-        EXPECT_FALSE(r.ClearScanBank('B')) << c.what;
+        EXPECT_FALSE(ClearScanBank(r, 'B')) << c.what;
         EXPECT_EQ(r.Commands, (Lines{"RX", "MC", "MRB00"})) << c.what;
         EXPECT_FALSE(r.IsBusy()) << c.what;
     }
@@ -332,7 +333,7 @@ TEST(AR8000Memory, ABankTakesAtMostFiftyChannels) {
     FreqEntry source;
     for (int i = 0; i < 60; ++i)
         Add(source, "Ch" + std::to_string(i), 430 * MHz + i * 25 * kHz, 430 * MHz + i * 25 * kHz);
-    EXPECT_EQ(r.UploadScanBank('c', source), AR8000::ChannelsPerBank);
+    EXPECT_EQ(UploadScanBank(r, 'c', source), AR8000::ChannelsPerBank);
     const Lines sent = MemoryCommands(r);
     ASSERT_EQ(sent.size(), 3u + 50u);
     EXPECT_EQ(Lines(sent.begin(), sent.begin() + 3), (Lines{"MRc00", "MQ%%", "DD"}));
@@ -345,7 +346,7 @@ TEST(AR8000Memory, ASourceWithoutSingleFrequenciesOnlyClearsTheBank) {
     ASSERT_FALSE(r.Model().Memory().BankListing(0).empty());
     FreqEntry source;
     Add(source, "Band", 144 * MHz, 146 * MHz);
-    EXPECT_EQ(r.UploadScanBank('A', source), 0);
+    EXPECT_EQ(UploadScanBank(r, 'A', source), 0);
     EXPECT_EQ(MemoryCommands(r), (Lines{"MRA00", "MQ%%", "DD"}));
     EXPECT_TRUE(r.Model().Memory().BankListing(0).empty());
     EXPECT_EQ(r.Model().State().Mode, ModeDD) << "the mode before the clear is back";
@@ -358,7 +359,7 @@ TEST(AR8000Memory, ADuplicateFrequencyGoesOnceWithTheLaterValues) {
     Add(source, "Other", 145600000, 145600000, 12500, 1);
     FreqEntry* band = Add(source, "Band", 144 * MHz, 146 * MHz);
     Add(*band, "Later", 145500000, 145500000, 25000, 0x100 | 2);
-    EXPECT_EQ(r.UploadScanBank('A', source), 2);
+    EXPECT_EQ(UploadScanBank(r, 'A', source), 2);
     const Lines sent = MemoryCommands(r);
     EXPECT_EQ(Lines(sent.begin() + 3, sent.end()),
               (Lines{"MXA00 MP0 RF0145500000 ST025000 AU0 MD2 AT1 TMLater",
@@ -372,15 +373,15 @@ TEST(AR8000Memory, AnUploadedBankDownloadsAsTheSameChannels) {
     Add(source, "Guard", 121500000, 121500000, 25000, FlagAuto | 2);
     Add(source, "Marine", 156800000, 156800000, 25000, FlagAttn | 1);
     Add(source, "SSB", 14200000, 14200000, 100, 3);
-    EXPECT_EQ(r.UploadScanBank('e', source), 4);
-    std::unique_ptr<FreqEntry> bank = r.DownloadScanBank('e');
+    EXPECT_EQ(UploadScanBank(r, 'e', source), 4);
+    std::unique_ptr<FreqEntry> bank = DownloadScanBank(r, 'e');
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(Children(*bank), Children(source));
 
     FreqEntry range;
     range.Store("2m Band", 144 * MHz, 146 * MHz, 12500, FlagAuto | 1);
-    EXPECT_TRUE(r.UploadSearchRange('g', range));
-    FreqEntry back = r.DownloadSearchRange('g');
+    EXPECT_TRUE(UploadSearchRange(r, 'g', range));
+    FreqEntry back = DownloadSearchRange(r, 'g');
     EXPECT_EQ(back.GetName(), "Bank #g (2m Band)");
     EXPECT_EQ(back.GetMinFreq(), 144 * MHz);
     EXPECT_EQ(back.GetMaxFreq(), 146 * MHz);
@@ -392,7 +393,7 @@ TEST(AR8000Memory, TheSimulatorRefusesAWriteOutsideItsLimits) {
     SimAR8000 r;
     FreqEntry range;
     range.Store("Top", 1900 * MHz, 2000 * MHz, 12500, 0); // above the receiver's 1950 MHz
-    EXPECT_FALSE(r.UploadSearchRange('A', range));
+    EXPECT_FALSE(UploadSearchRange(r, 'A', range));
 }
 
 } // namespace

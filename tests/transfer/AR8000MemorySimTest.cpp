@@ -1,6 +1,7 @@
 // The memory transfer over a real pseudo-terminal, against the simulator program.
 #include "ChildProcess.h"
 #include "FreqEntry.h"
+#include "MemoryTransfer.h"
 #include "Win8000.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(AR8000MemorySim, BanksAndRangesTravelBothWays) {
               [&boxes](const char* text) { boxes.push_back(text); });
     ASSERT_TRUE(r.IsOpen());
 
-    std::unique_ptr<FreqEntry> ranges = r.DownloadSearchRanges();
+    std::unique_ptr<FreqEntry> ranges = DownloadSearchRanges(r);
     EXPECT_EQ(Children(*ranges), (Lines{"Airband 118000000 25000 2", "2m Band 144000000 12500 1"}));
 
     FreqEntry source;
@@ -44,14 +45,14 @@ TEST(AR8000MemorySim, BanksAndRangesTravelBothWays) {
         e->Store(c.name, c.hz, c.hz, c.step, c.flags);
         source.Adopt(std::move(e));
     }
-    EXPECT_EQ(r.UploadScanBank('b', source), 3);
-    std::unique_ptr<FreqEntry> bank = r.DownloadScanBank('b');
+    EXPECT_EQ(UploadScanBank(r, 'b', source), 3);
+    std::unique_ptr<FreqEntry> bank = DownloadScanBank(r, 'b');
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(Children(*bank), Children(source));
 
-    EXPECT_TRUE(r.ClearScanBank('b'));
+    EXPECT_TRUE(ClearScanBank(r, 'b'));
     FreqEntry empty;
-    EXPECT_EQ(r.DownloadScanBank('b', empty).GetFirstChild(), nullptr);
+    EXPECT_EQ(DownloadScanBank(r, 'b', empty).GetFirstChild(), nullptr);
     // Silence is what ends an empty listing's wait; only a failure shows a box.
     r.SetErrorBoxes(0);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
