@@ -1,12 +1,15 @@
-// The cost of the Search and Scan pages' timer work: one search step and one scan step on
-// the in-process simulated receiver (an instant link), a full repaint of the signal display
+// The cost of the Search and Scan pages' work: one search step and one scan step on the
+// in-process simulated receiver (an instant link), run by the engine and delivered to the
+// window (so the thread handoff is counted in), a full repaint of the signal display
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once; and, against
 // ar8000-sim at 9600 baud on a pseudo-terminal, the search steps per second actually reached
 // beside the wire limit for the bytes one step exchanges.
 #include "ChildProcess.h"
+#include "MainWindow.h"
+#include "ScanPage.h"
 #include "SearchDisplay.h"
+#include "SearchPage.h"
 #include "SimLink.h"
-#include "Unit1.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +26,6 @@
 #include <memory>
 #include <random>
 #include <string>
-
 
 namespace {
 
@@ -60,11 +62,19 @@ private:
 
 struct Window {
     TempDir Folder;
-    std::unique_ptr<TMain> Main;
+    std::unique_ptr<MainWindow> Main;
     explicit Window(ReceiverFactory factory) {
-        Main = std::make_unique<TMain>(std::move(factory), [](const char*) {});
-        Main->show();
+        Main = std::make_unique<MainWindow>(std::move(factory), [](const char*) {});
         Main->SearchTimer->stop();
+        Main->StepByHand();
+        Main->show();
+        Main->Settle();
+    }
+    // Turns of the running sweep or scan, delivered.
+    void Step(int turns = 1) {
+        for (int i = 0; i < turns; ++i)
+            Main->Receiver->StepNow();
+        Main->Settle();
     }
 };
 
@@ -74,17 +84,18 @@ ReceiverFactory SimFactory() {
     };
 }
 
-void OnSearchPage(TMain& w) {
-    w.SetSearchRange(RangeLowHz, RangeHighHz);
+void OnSearchPage(MainWindow& w) {
+    w.SearchSheet->SetSearchRange(RangeLowHz, RangeHighHz);
     w.PageControl->setCurrentWidget(w.SearchSheet); // runs the page change
-    w.SearchUpClick();
+    w.SearchSheet->SearchUpClick();
+    w.Settle();
 }
 
 void BM_SearchTick(benchmark::State& state) {
     Window win(SimFactory());
     OnSearchPage(*win.Main);
     for (auto _ : state)
-        win.Main->SearchTick();
+        win.Step();
 }
 BENCHMARK(BM_SearchTick)->Unit(benchmark::kMicrosecond);
 
@@ -101,51 +112,56 @@ std::unique_ptr<FreqEntry> Channels(int count) {
 
 void BM_ScanTick(benchmark::State& state) {
     Window win(SimFactory());
-    TMain& w = *win.Main;
-    w.AddToScanList(Channels(ScanChannels).get());
+    MainWindow& w = *win.Main;
+    w.ScanSheet->AddToScanList(Channels(ScanChannels).get());
     w.PageControl->setCurrentWidget(w.ScanSheet);
+    w.Settle();
     for (auto _ : state)
-        w.ScanTick();
+        win.Step();
 }
 BENCHMARK(BM_ScanTick)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintSearchDisplay(benchmark::State& state) {
     Window win(SimFactory());
-    TMain& w = *win.Main;
+    MainWindow& w = *win.Main;
     OnSearchPage(w);
-    w.SearchDisplay->setFixedSize(static_cast<int>(state.range(0)), DisplayHeight);
+    w.SearchSheet->SearchDisplay->setFixedSize(static_cast<int>(state.range(0)), DisplayHeight);
     QApplication::processEvents();
     std::mt19937 rnd(1);
     for (int i = 0; i < 1000; ++i)
-        w.SearchLevels[i] = static_cast<int32_t>(rnd() % 65 | (rnd() % 256) << 8);
+        w.SearchSheet->SearchLevels[i] = static_cast<int32_t>(rnd() % 65 | (rnd() % 256) << 8);
     for (auto _ : state)
-        w.PaintSearchDisplay();
+        w.SearchSheet->PaintSearchDisplay();
 }
 BENCHMARK(BM_PaintSearchDisplay)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The list box painted once with 1,000 channels of full histories: the lines in view.
 void BM_ScanListPaint(benchmark::State& state) {
     Window win(SimFactory());
-    TMain& w = *win.Main;
-    w.AddToScanList(Channels(PaintedChannels).get());
+    MainWindow& w = *win.Main;
+    w.ScanSheet->AddToScanList(Channels(PaintedChannels).get());
     std::mt19937 rnd(2);
-    for (FreqEntry* c = w.ScanRoot->GetFirstChild(); c; c = c->GetNext()) {
+    for (FreqEntry* c = w.Entries.ScanRoot->GetFirstChild(); c; c = c->GetNext()) {
         int32_t* levels = c->MakeLevels();
         for (int i = 0; i < LevelCount; ++i)
             levels[i] = static_cast<int32_t>(rnd() % 66) - 1;
     }
     w.PageControl->setCurrentWidget(w.ScanSheet);
+    w.Receiver->Stop(); // the painting alone
+    w.Settle();
     w.resize(ListWidth, ListHeight);
     QApplication::processEvents();
-    QImage image(w.ScanList->viewport()->size(), QImage::Format_RGB32);
+    QListWidget* list = w.ScanSheet->ScanList;
+    QImage image(list->viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        w.ScanList->viewport()->render(&image);
+        list->viewport()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 BENCHMARK(BM_ScanListPaint)->Unit(benchmark::kMicrosecond);
 
-// A serial receiver that counts the bytes on the line and the reads that found nothing.
+// A serial receiver that counts the bytes on the line and the reads that found nothing; the
+// counts are read only while the engine is idle.
 class CountingLink : public Win8000 {
 public:
     using Win8000::Win8000;
@@ -174,15 +190,14 @@ void BM_SearchOverTheWire(benchmark::State& state) {
         link = r.get();
         return r;
     });
-    TMain& w = *win.Main;
+    MainWindow& w = *win.Main;
     OnSearchPage(w);
     double seconds = 0;
     long bytes = 0, idle = 0, steps = 0;
     for (auto _ : state) {
         const long in0 = link->BytesIn, out0 = link->BytesOut, idle0 = link->IdleReads;
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < WireSteps; ++i)
-            w.SearchTick();
+        win.Step(WireSteps);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bytes += link->BytesIn - in0 + link->BytesOut - out0;
         idle += link->IdleReads - idle0;

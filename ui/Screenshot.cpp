@@ -1,7 +1,7 @@
 // tunerix-screenshot OUT.png [DELAY_MS] [PAGE]: runs the main window in the current folder as
 // tunerix does, shows page PAGE (a tab caption; default the start page), and after DELAY_MS
 // (default 3000) saves a picture of it, then closes it. For the pictures of the docs.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : DefaultDelayMs;
     const QString page = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    TMain window;
+    MainWindow window;
     window.show();
     bool saved = false;
     // The page first, so that what it runs (a search, a scan) has the delay to show itself.

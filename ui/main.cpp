@@ -1,7 +1,7 @@
 // The program: the application titled "Tunerix", the main window, the message loop. An
 // exception that escapes is shown in a box; the program still ends with exit code 0.
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so the settings are saved.
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,7 +22,7 @@ void OnStopSignal(int) {
 }
 
 // A stop signal becomes a close of the window, handled in the message loop.
-void CloseOnStopSignals(QSocketNotifier& notifier, TMain& window) {
+void CloseOnStopSignals(QSocketNotifier& notifier, MainWindow& window) {
     QObject::connect(&notifier, &QSocketNotifier::activated, &window, [&window] {
         char bytes[16];
         while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunerix"));
     try {
-        TMain Main;
+        MainWindow Main;
         const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
         QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);
         notifier.setEnabled(piped);

@@ -70,14 +70,14 @@ public:
     }
 
     // The simulator with the fault options, the window on its terminal; false on failure.
-    bool Start(const std::vector<std::string>& faults) {
+    bool Start(const std::vector<std::string>& faults, const std::string& moreSettings = "") {
         std::vector<std::string> args = {SIM_PROGRAM, "--log", (Dir / "sim.log").string()};
         args.insert(args.end(), faults.begin(), faults.end());
         Sim = std::make_unique<Child>();
         if (!Sim->Start(args, Dir, Dir / "sim.err")) return false;
         const auto pty = Sim->ReadLine(StartPatience);
         if (!pty || pty->rfind("/dev/", 0) != 0) return false;
-        std::ofstream(Dir / "Tunerix.ini") << "[General]\nPort=" << *pty << "\n";
+        std::ofstream(Dir / "Tunerix.ini") << "[General]\nPort=" << *pty << "\n" << moreSettings;
         FrqText = FrequencyFileText(Dir);
         std::ofstream(Dir / "Tunerix.frq") << FrqText;
         Program = std::make_unique<Child>();
@@ -235,6 +235,25 @@ TEST_P(FaultRun, TheWindowKeepsAnsweringAndTheTreeStaysWhole) {
         // The simulator names its new terminal once the line is back: the hang-up happened.
         EXPECT_TRUE(run.Sim->ReadLine(ResponseLimit).has_value()) << "the line never hung up";
     }
+    run.Finish();
+}
+
+// On a slow line a sweep step holds the receiver for most of a second; the window still
+// takes a page switch and a keypad entry while it runs. Proven by order, not by a clock: a
+// ping sent after the switch is answered before the switch is (which waits for the
+// receiver), so the message loop ran while the engine worked.
+TEST(SlowLine, TheWindowAnswersWhileASweepRuns) {
+    DrivenRun run;
+    ASSERT_TRUE(run.Start({"--baud", "1200"}, "Speed=1200\nScans=20\n")) << "in " << run.Dir;
+    EXPECT_EQ(run.Ask("tab Search").rfind("ok", 0), 0u);
+    EXPECT_EQ(run.Ask("click Search >>").rfind("ok", 0), 0u);
+    ASSERT_TRUE(run.Program->WriteLine("tab Tune"));
+    ASSERT_TRUE(run.Program->WriteLine("ping"));
+    EXPECT_EQ(run.Program->ReadLine(ResponseLimit), "ok");
+    const auto switched = run.Program->ReadLine(ResponseLimit);
+    ASSERT_TRUE(switched.has_value());
+    EXPECT_EQ(switched->rfind("ok", 0), 0u) << *switched;
+    EXPECT_NE(run.Ask("tune 145.5M").find("145.50000MHz"), std::string::npos);
     run.Finish();
 }
 

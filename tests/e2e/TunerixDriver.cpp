@@ -18,7 +18,9 @@
 // A box that opens is answered after a moment (Save, Yes or OK) and reported on standard
 // error as "box: <text>", so a run never waits for a user.
 #include "FreqFile.h"
-#include "Unit1.h"
+#include "MainWindow.h"
+#include "ScanPage.h"
+#include "TunePage.h"
 #include "WinEntry.h"
 
 #include <QAbstractButton>
@@ -34,7 +36,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -63,15 +67,15 @@ void CloseBoxes() {
     }
 }
 
-QWidget* SheetOf(TMain& main, const QString& caption) {
+QWidget* SheetOf(MainWindow& main, const QString& caption) {
     for (int i = 0; i < main.PageControl->count(); ++i)
         if (main.PageControl->tabText(i).remove('&') == caption) return main.PageControl->widget(i);
     return nullptr;
 }
 
-// The program's serial receiver, counting the failures it reports.
+// The program's serial receiver, counting the failures it reports (on the engine thread).
 struct ErrorCounts {
-    long Receive = 0, Send = 0, Other = 0;
+    std::atomic<long> Receive = 0, Send = 0, Other = 0;
 };
 ErrorCounts Failures;
 
@@ -93,7 +97,7 @@ std::unique_ptr<AR8000> MakeCountingReceiver(const char* portName, int baudRate,
 
 class Driver {
 public:
-    explicit Driver(TMain& main) : Main(main), Input(STDIN_FILENO, QSocketNotifier::Read) {
+    explicit Driver(MainWindow& main) : Main(main), Input(STDIN_FILENO, QSocketNotifier::Read) {
         QObject::connect(&Input, &QSocketNotifier::activated, &main, [this] { ReadInput(); });
     }
 
@@ -124,9 +128,9 @@ private:
         if (verb == "tab") return Tab(rest);
         if (verb == "click") return Click(rest.section(' ', 0, 0), rest.section(' ', 1));
         if (verb == "tune") {
-            Main.FreqInput->setText(rest);
-            Main.TuneEnterButton->click();
-            return Answer("ok " + Main.FreqDisplay->text().toStdString());
+            Main.TuneSheet->FreqInput->setText(rest);
+            Main.TuneSheet->TuneEnterButton->click();
+            return AnswerDisplayWhenIdle();
         }
         if (verb == "wait") {
             // The answer comes from the message loop once the time is up.
@@ -134,16 +138,18 @@ private:
             return;
         }
         if (verb == "scanlist") {
-            if (Main.RootEntry) Main.AddToScanList(Main.RootEntry);
+            if (Main.Entries.RootEntry) Main.ScanSheet->AddToScanList(Main.Entries.RootEntry);
             return Answer("ok");
         }
         if (verb == "savetree") {
-            const bool saved = Main.RootEntry && WriteFreqFile(*Main.RootEntry, rest.toStdString());
+            const bool saved = Main.Entries.RootEntry &&
+                               WriteFreqFile(*Main.Entries.RootEntry, rest.toStdString());
             return Answer(saved ? "ok" : "error not saved");
         }
         if (verb == "errors")
-            return Answer("ok " + std::to_string(Failures.Receive) + " " +
-                          std::to_string(Failures.Send) + " " + std::to_string(Failures.Other));
+            return Answer("ok " + std::to_string(Failures.Receive.load()) + " " +
+                          std::to_string(Failures.Send.load()) + " " +
+                          std::to_string(Failures.Other.load()));
         if (verb == "quit") {
             Answer("ok");
             Main.close();
@@ -158,7 +164,7 @@ private:
         QTabBar* bar = Main.PageControl->findChild<QTabBar*>();
         const int index = Main.PageControl->indexOf(sheet);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        Answer("ok " + Main.FreqDisplay->text().toStdString());
+        AnswerDisplayWhenIdle();
     }
 
     void Click(const QString& sheetCaption, const QString& caption) {
@@ -168,12 +174,21 @@ private:
             if (b->text().remove('&') == caption) {
                 if (!b->isEnabled()) return Answer("error disabled " + caption.toStdString());
                 b->click();
-                return Answer("ok " + Main.FreqDisplay->text().toStdString());
+                return AnswerDisplayWhenIdle();
             }
         Answer("error no button " + caption.toStdString());
     }
 
-    TMain& Main;
+    // The display once the engine has done what the command asked (a request queued behind
+    // the command's own) and the window has taken the result; the message loop runs
+    // meanwhile, as it would for a user.
+    void AnswerDisplayWhenIdle() {
+        if (!Main.Receiver->IsOpen()) return Answer("ok " + Main.FreqDisplay->text().toStdString());
+        Main.Receiver->Post(Origin::None, {},
+                            [this] { Answer("ok " + Main.FreqDisplay->text().toStdString()); });
+    }
+
+    MainWindow& Main;
     QSocketNotifier Input;
     std::string Pending;
 };
@@ -187,7 +202,7 @@ int main(int argc, char** argv) {
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, &CloseBoxes);
     boxes.start(BoxLookMs);
-    TMain Main(MakeCountingReceiver);
+    MainWindow Main(MakeCountingReceiver);
     Driver driver(Main);
     Main.show();
     Answer("ready");

@@ -1,6 +1,6 @@
 // The Freqs page's file commands: Load, Save and Save As, with their dialogs, and the
 // question about unsaved changes that Load and the closing of the window ask.
-#include "Unit1.h"
+#include "FreqsPage.h"
 
 #include "FreqFile.h"
 #include "QtTreeView.h"
@@ -24,24 +24,7 @@ constexpr const char* FreqFileFilter = "Frequency Files (*.frq);;All Files (*)";
 constexpr const char* FreqFileSuffix = "frq";
 constexpr const char* SaveChangesQuestion = "Save changes to the frequency database?";
 constexpr const char* MessageTitle = "Tunerix";
-
-// Holds the window's close until the unsaved-changes question is answered.
-class CloseQuestion : public QObject {
-public:
-    CloseQuestion(QObject* parent, std::function<bool()> mayClose)
-        : QObject(parent), MayClose(std::move(mayClose)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Close || MayClose())
-            return QObject::eventFilter(watched, event);
-        event->ignore();
-        return true;
-    }
-
-private:
-    std::function<bool()> MayClose;
-};
+constexpr const char* RootEntryName = "All Frequencies";
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -66,7 +49,7 @@ QString DefaultRunFileDialog(QFileDialog& dialog) {
 
 } // namespace
 
-void TMain::BuildFreqDialogs() {
+void FreqsPage::BuildDialogs() {
     FreqSaveAsDialog = new QFileDialog(this, QStringLiteral("Save Frequencies As..."));
     FreqSaveAsDialog->setAcceptMode(QFileDialog::AcceptSave);
     FreqSaveAsDialog->setDefaultSuffix(QString::fromLatin1(FreqFileSuffix));
@@ -86,34 +69,52 @@ void TMain::BuildFreqDialogs() {
     ShowFreqMessage = [this](const QString& text) {
         QMessageBox::warning(this, QString::fromLatin1(MessageTitle), text);
     };
-    installEventFilter(new CloseQuestion(this, [this] { return FreqsMayClose(); }));
 }
 
-void TMain::FreqPageStart() {
-    FreqFilePath = FrqPath;
+void FreqsPage::Start(const std::filesystem::path& frqPath) {
+    Entries.RootEntry = new WinEntry(RootEntryName, *FreqTree);
+    ReadFreqFile(*Entries.RootEntry, frqPath); // a missing file leaves the bare root
+    FreqPasteMenu->setEnabled(false);
+    FreqFilePath = frqPath;
     for (QFileDialog* d : {FreqSaveAsDialog, FreqLoadDialog}) {
-        d->setDirectory(PathText(StartDir));
-        d->selectFile(PathText(FrqPath.filename()));
+        d->setDirectory(PathText(frqPath.parent_path()));
+        d->selectFile(PathText(frqPath.filename()));
     }
     ExpandRoot();
     ShowFreqEntry();
     FreqsChanged = false; // what start-up read is on disk
 }
 
+FreqsPage::~FreqsPage() = default;
+
+void FreqsPage::DestroyEntries() {
+    if (Destroying) return;
+    Destroying = true;
+    // The tree's handlers must not run on entries that are being destroyed.
+    FreqList->disconnect(this);
+    FreqList->selectionModel()->disconnect(this);
+    FreqList->model()->disconnect(this);
+    SelectedEntry = nullptr;
+    delete Entries.RootEntry;
+    Entries.RootEntry = nullptr;
+    delete CutEntry;
+    CutEntry = nullptr;
+}
+
 // The lists a file brought are shown at once, not folded away under the root.
-void TMain::ExpandRoot() {
+void FreqsPage::ExpandRoot() {
     if (QTreeWidgetItem* top = FreqList->topLevelItem(0)) top->setExpanded(true);
 }
 
 // The file's name and folder as the dialog starts with them: the file Save writes.
-void TMain::PrepareFileDialog(QFileDialog* dialog) {
+void FreqsPage::PrepareFileDialog(QFileDialog* dialog) {
     dialog->selectFile(PathText(FreqFilePath.filename()));
 }
 
-bool TMain::SaveFreqs(const std::filesystem::path& path) {
-    if (!RootEntry) return false;
+bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
+    if (!Entries.RootEntry) return false;
     errno = 0;
-    if (!WriteFreqFile(*RootEntry, path)) {
+    if (!WriteFreqFile(*Entries.RootEntry, path)) {
         const int error = errno;
         const QString reason = error ? QString::fromLocal8Bit(std::strerror(error))
                                      : QStringLiteral("the file could not be written");
@@ -123,63 +124,56 @@ bool TMain::SaveFreqs(const std::filesystem::path& path) {
     }
     FreqFilePath = path;
     FreqsChanged = false;
-    StatusBar->showMessage(
-        QStringLiteral("Saved %1 entries to %2").arg(CountBelow(*RootEntry)).arg(PathText(path)));
+    Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
+                        .arg(CountBelow(*Entries.RootEntry))
+                        .arg(PathText(path)));
     return true;
 }
 
-bool TMain::LoadFreqs(const std::filesystem::path& path) {
-    if (!RootEntry) return false;
+bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
+    if (!Entries.RootEntry) return false;
     if (!Readable(path)) {
-        StatusBar->showMessage(QStringLiteral("Could not read %1").arg(PathText(path)));
+        Host.ShowStatus(QStringLiteral("Could not read %1").arg(PathText(path)));
         return false;
     }
     {
         // One selection change at the end rather than one per destroyed node.
         QSignalBlocker quietTree(FreqList);
         QSignalBlocker quietSelection(FreqList->selectionModel());
-        SearchFolder = nullptr;
-        RootEntry->FreeChildren();
-        ReadFreqFile(*RootEntry, path);
+        Entries.RootEntry->FreeChildren();
+        ReadFreqFile(*Entries.RootEntry, path);
     }
     FreqFilePath = path;
     FreqsChanged = true; // a load counts as a change until a Save writes it
     ExpandRoot();
-    RootEntry->SelectNode();
+    Entries.RootEntry->SelectNode();
     ShowFreqEntry();
-    StatusBar->showMessage(QStringLiteral("Loaded %1 entries from %2")
-                               .arg(CountBelow(*RootEntry))
-                               .arg(PathText(path)));
+    Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
+                        .arg(CountBelow(*Entries.RootEntry))
+                        .arg(PathText(path)));
     return true;
 }
 
-bool TMain::FreqsSavedOrDiscarded() {
-    if (!FreqsChanged || !RootEntry) return true;
+bool FreqsPage::FreqsSavedOrDiscarded() {
+    if (!FreqsChanged || !Entries.RootEntry) return true;
     const int answer = AskFreqQuestion(QString::fromLatin1(SaveChangesQuestion));
     if (answer == QMessageBox::Save) return SaveFreqs(FreqFilePath);
     return answer == QMessageBox::Discard;
 }
 
-bool TMain::FreqsMayClose() {
-    // While a receiver box is open, or during start-up or shut-down, the window's own close
-    // handling decides (and postpones); the question comes when the close really happens.
-    if (BoxDepth > 0 || !Created || ShuttingDown) return true;
-    return FreqsSavedOrDiscarded();
-}
-
-void TMain::FreqSaveMenuClick() {
+void FreqsPage::FreqSaveMenuClick() {
     SaveFreqs(FreqFilePath);
 }
 
-void TMain::FreqSaveAsMenuClick() {
-    if (!RootEntry) return;
+void FreqsPage::FreqSaveAsMenuClick() {
+    if (!Entries.RootEntry) return;
     PrepareFileDialog(FreqSaveAsDialog);
     const QString chosen = RunFileDialog(*FreqSaveAsDialog);
     if (!chosen.isEmpty()) SaveFreqs(chosen.toStdString());
 }
 
-void TMain::FreqLoadMenuClick() {
-    if (!RootEntry || !FreqsSavedOrDiscarded()) return;
+void FreqsPage::FreqLoadMenuClick() {
+    if (!Entries.RootEntry || !FreqsSavedOrDiscarded()) return;
     PrepareFileDialog(FreqLoadDialog);
     const QString chosen = RunFileDialog(*FreqLoadDialog);
     if (!chosen.isEmpty()) LoadFreqs(chosen.toStdString());

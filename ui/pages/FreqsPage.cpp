@@ -1,6 +1,8 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
 // entry, the double-click that tunes or searches, and the New, Cut, Paste and Scan commands.
-#include "Unit1.h"
+#include "FreqsPage.h"
+
+#include "ControlSet.h"
 
 #include "FreqText.h"
 #include "Look.h"
@@ -63,9 +65,10 @@ auto Values(const FreqEntry& e) {
 
 } // namespace
 
-void TMain::BuildFreqPage() {
-    auto* row = new QHBoxLayout(FreqSheet);
-    FreqList = new QTreeWidget(FreqSheet);
+FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
+    : QWidget(parent), Host(host), Entries(entries) {
+    auto* row = new QHBoxLayout(this);
+    FreqList = new QTreeWidget(this);
     FreqList->setHeaderHidden(true);
     FreqList->setColumnCount(1);
     FreqList->setIndentation(TreeIndent);
@@ -79,20 +82,21 @@ void TMain::BuildFreqPage() {
         new LabelEditDelegate(FreqList, [this](const QString& text) { FreqListEdited(text); }));
     row->addWidget(FreqList, 1);
     FreqTree = std::make_unique<QtTreeView>(FreqList);
-    BuildFreqPanel(row);
-    BuildFreqMenu();
-    BuildFreqDialogs();
+    Entries.FreqTree = FreqTree.get();
+    BuildPanel(row);
+    BuildMenu();
+    BuildDialogs();
 
-    connect(FreqList, &QTreeWidget::currentItemChanged, this, &TMain::FreqListChange);
-    connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &TMain::FreqListDblClick);
+    connect(FreqList, &QTreeWidget::currentItemChanged, this, &FreqsPage::FreqListChange);
+    connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &FreqsPage::FreqListDblClick);
     // Whatever adds or removes entries (editing, search hits, downloads) leaves unsaved work.
     QAbstractItemModel* model = FreqList->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
 }
 
-void TMain::BuildFreqPanel(QHBoxLayout* row) {
-    Panel7 = new QFrame(FreqSheet);
+void FreqsPage::BuildPanel(QHBoxLayout* row) {
+    Panel7 = new QFrame(this);
     Panel7->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel7->setFixedWidth(PanelWidth);
     auto* column = new QVBoxLayout(Panel7);
@@ -132,12 +136,12 @@ void TMain::BuildFreqPanel(QHBoxLayout* row) {
         QCheckBox** Box;
         const char* Caption;
         const char* Hint;
-        void (TMain::*Handler)();
-    } boxes[] = {{&FreqAttn, "Attenuator", "Attenuate signal", &TMain::FreqAttnClick},
-                 {&FreqAuto, "Auto Mode", "Activate auto mode", &TMain::FreqAutoClick},
-                 {&FreqMute, "Mute", "Mute sound", &TMain::FreqMuteClick},
-                 {&FreqSquelch, "Squelch", "Activate squelch", &TMain::FreqSquelchClick},
-                 {&FreqRange, "Range", "Range of frequencies", &TMain::FreqRangeClick}};
+        void (FreqsPage::*Handler)();
+    } boxes[] = {{&FreqAttn, "Attenuator", "Attenuate signal", &FreqsPage::FreqAttnClick},
+                 {&FreqAuto, "Auto Mode", "Activate auto mode", &FreqsPage::FreqAutoClick},
+                 {&FreqMute, "Mute", "Mute sound", &FreqsPage::FreqMuteClick},
+                 {&FreqSquelch, "Squelch", "Activate squelch", &FreqsPage::FreqSquelchClick},
+                 {&FreqRange, "Range", "Range of frequencies", &FreqsPage::FreqRangeClick}};
     QWidget::setTabOrder(FreqMinFreq, FreqMaxFreq);
     QWidget::setTabOrder(FreqMaxFreq, FreqModn);
     QWidget::setTabOrder(FreqModn, FreqStep);
@@ -153,37 +157,37 @@ void TMain::BuildFreqPanel(QHBoxLayout* row) {
     column->addStretch(1);
     row->addWidget(Panel7);
 
-    connect(FreqMinFreq, &QLineEdit::returnPressed, this, &TMain::FreqMinFreqKeyPress);
-    connect(FreqMaxFreq, &QLineEdit::returnPressed, this, &TMain::FreqMaxFreqKeyPress);
-    connect(FreqMinFreq, &QLineEdit::textChanged, this, &TMain::FreqMinFreqChange);
-    connect(FreqModn, &QComboBox::currentIndexChanged, this, &TMain::FreqModnChange);
-    connect(FreqStep, &QComboBox::activated, this, &TMain::FreqStepChange);
-    connect(FreqStep->lineEdit(), &QLineEdit::editingFinished, this, &TMain::FreqStepEdited);
+    connect(FreqMinFreq, &QLineEdit::returnPressed, this, &FreqsPage::FreqMinFreqKeyPress);
+    connect(FreqMaxFreq, &QLineEdit::returnPressed, this, &FreqsPage::FreqMaxFreqKeyPress);
+    connect(FreqMinFreq, &QLineEdit::textChanged, this, &FreqsPage::FreqMinFreqChange);
+    connect(FreqModn, &QComboBox::currentIndexChanged, this, &FreqsPage::FreqModnChange);
+    connect(FreqStep, &QComboBox::activated, this, &FreqsPage::FreqStepChange);
+    connect(FreqStep->lineEdit(), &QLineEdit::editingFinished, this, &FreqsPage::FreqStepEdited);
 }
 
-void TMain::BuildFreqMenu() {
+void FreqsPage::BuildMenu() {
     FreqMenu = new QMenu(this);
     const struct {
         QAction** Item;
         const char* Caption;
         const char* Hint;
         QKeySequence Shortcut;
-        void (TMain::*Handler)();
+        void (FreqsPage::*Handler)();
     } items[] = {
         {&FreqNewMenu, "New", "Create new entry", QKeySequence(Qt::CTRL | Qt::Key_N),
-         &TMain::FreqNewMenuClick},
+         &FreqsPage::FreqNewMenuClick},
         {&FreqCutMenu, "Cut", "Cut entry", QKeySequence(Qt::CTRL | Qt::Key_X),
-         &TMain::FreqCutMenuClick},
+         &FreqsPage::FreqCutMenuClick},
         {&FreqPasteMenu, "Paste", "Paste cut entry", QKeySequence(Qt::CTRL | Qt::Key_V),
-         &TMain::FreqPasteMenuClick},
+         &FreqsPage::FreqPasteMenuClick},
         {&FreqScanMenu, "Scan", "Add to scan list", QKeySequence(Qt::CTRL | Qt::Key_A),
-         &TMain::FreqScanMenuClick},
+         &FreqsPage::FreqScanMenuClick},
         {&FreqLoadMenu, "Load", "Load tree from a file", QKeySequence(Qt::CTRL | Qt::Key_L),
-         &TMain::FreqLoadMenuClick},
+         &FreqsPage::FreqLoadMenuClick},
         {&FreqSaveMenu, "Save", "Save tree to a file", QKeySequence(Qt::CTRL | Qt::Key_S),
-         &TMain::FreqSaveMenuClick},
+         &FreqsPage::FreqSaveMenuClick},
         {&FreqSaveAsMenu, "Save As...", "Save tree to a file", QKeySequence(),
-         &TMain::FreqSaveAsMenuClick},
+         &FreqsPage::FreqSaveAsMenuClick},
     };
     for (const auto& i : items) {
         *i.Item = FreqMenu->addAction(QString::fromLatin1(i.Caption));
@@ -200,20 +204,21 @@ void TMain::BuildFreqMenu() {
             [this](const QPoint& at) { FreqMenu->popup(FreqList->viewport()->mapToGlobal(at)); });
 }
 
-void TMain::ForgetFreqEntry(const FreqEntry* gone) {
+void FreqsPage::ForgetFreqEntry(const FreqEntry* gone) {
     if (gone == CutEntry) CutEntry = nullptr;
     if (gone != SelectedEntry) return;
     SelectedEntry = nullptr;
     // The panel shows the tree's selection again once the destruction is over.
     QTimer::singleShot(0, this, [this] {
-        if (!SelectedEntry && !ShuttingDown && RootEntry) ShowFreqEntry();
+        if (!SelectedEntry && !Destroying && Entries.RootEntry) ShowFreqEntry();
     });
 }
 
-void TMain::ShowFreqEntry() {
+void FreqsPage::ShowFreqEntry() {
     QTreeWidgetItem* item = FreqList->currentItem();
-    WinEntry* entry =
-        RootEntry ? WinEntry::FindByNode(RootEntry, QtTreeView::NodeOf(item)) : nullptr;
+    WinEntry* entry = Entries.RootEntry
+                          ? WinEntry::FindByNode(Entries.RootEntry, QtTreeView::NodeOf(item))
+                          : nullptr;
     if (!entry) {
         // A node without an entry (a folder under construction) never keeps the selection.
         if (ReselectingFreqNode) return;
@@ -226,7 +231,7 @@ void TMain::ShowFreqEntry() {
         return;
     }
     SelectedEntry = entry;
-    const bool root = entry == RootEntry;
+    const bool root = entry == Entries.RootEntry;
     const int32_t flags = entry->GetFlags();
     const int modulation = flags & ModulationMask;
     FillingFreqPanel = true;
@@ -247,7 +252,7 @@ void TMain::ShowFreqEntry() {
     FillingFreqPanel = false;
 }
 
-void TMain::ApplyFreqPanel() {
+void FreqsPage::ApplyFreqPanel() {
     FreqEntry* entry = SelectedEntry;
     if (!entry) return;
     const int modulation = FreqModn->currentIndex();
@@ -257,7 +262,7 @@ void TMain::ApplyFreqPanel() {
     if (FreqMute->isChecked()) flags |= FlagMute;
     if (FreqSquelch->isChecked()) flags |= FlagSquelch;
     const int32_t step = Hz(FreqStep->currentText());
-    const bool root = entry == RootEntry;
+    const bool root = entry == Entries.RootEntry;
     const int32_t maxHz = root ? entry->GetMaxFreq() : Hz(FreqMaxFreq->text());
     const int32_t minHz = root ? entry->GetMinFreq() : Hz(FreqMinFreq->text());
     QTreeWidgetItem* item = ItemOfEntry(entry);
@@ -269,7 +274,7 @@ void TMain::ApplyFreqPanel() {
     if (FreqList->isVisible()) FreqList->setFocus();
 }
 
-void TMain::FreqListEdited(const QString& text) {
+void FreqsPage::FreqListEdited(const QString& text) {
     // A name of nothing but blanks cannot be stored in a file: the old name stays.
     const QString name = text.trimmed();
     QTreeWidgetItem* item = ItemOfEntry(SelectedEntry);
@@ -278,31 +283,31 @@ void TMain::FreqListEdited(const QString& text) {
     ApplyFreqPanel();
 }
 
-void TMain::FreqMinFreqChange() {
+void FreqsPage::FreqMinFreqChange() {
     if (FillingFreqPanel) return;
     if (!FreqRange->isChecked()) FreqMaxFreq->setText(FreqMinFreq->text());
 }
 
-void TMain::FreqModnChange() {
+void FreqsPage::FreqModnChange() {
     if (!FillingFreqPanel) ApplyFreqPanel();
 }
 
-void TMain::FreqStepChange() {
+void FreqsPage::FreqStepChange() {
     if (!FillingFreqPanel) ApplyFreqPanel();
 }
 
-void TMain::FreqStepEdited() {
+void FreqsPage::FreqStepEdited() {
     if (FillingFreqPanel || !SelectedEntry) return;
     // Leaving the box unchanged applies nothing (and keeps the focus where the user put it).
     if (Hz(FreqStep->currentText()) == SelectedEntry->GetStep()) return;
     ApplyFreqPanel();
 }
 
-void TMain::FreqSwitchClick() {
+void FreqsPage::FreqSwitchClick() {
     if (!FillingFreqPanel) ApplyFreqPanel();
 }
 
-void TMain::FreqRangeClick() {
+void FreqsPage::FreqRangeClick() {
     if (FillingFreqPanel) return;
     if (FreqRange->isChecked()) {
         FreqMaxFreq->setEnabled(true);
@@ -313,50 +318,38 @@ void TMain::FreqRangeClick() {
     ApplyFreqPanel();
 }
 
-void TMain::FreqListDblClick() {
-    if (!SelectedEntry || Ignoring() || !IsConnected()) return;
-    // Copied first: a receiver error box below lets the user cut the entry meanwhile.
+void FreqsPage::FreqListDblClick() {
+    if (!SelectedEntry || Host.Ignoring() || !Host.IsConnected()) return;
     const int32_t minHz = SelectedEntry->GetMinFreq();
     const int32_t maxHz = SelectedEntry->GetMaxFreq();
     const int32_t stepHz = SelectedEntry->GetStep();
     const int32_t flags = SelectedEntry->GetFlags();
-    if (minHz == maxHz && minHz >= Receiver->MinFrequency() && minHz <= Receiver->MaxFrequency()) {
-        CurrentPage = TuneSheet;
-        ApplySettings(minHz, stepHz, flags); // the step first, so the frequency is on its grid
-        UpdateDisplay();
-        return;
-    }
-    if (!SetSearchRange(minHz, maxHz)) return;
-    SearchEnabled = 0;
-    CurrentPage = SearchSheet;
-    Receiver->SetFlags(flags);
-    Receiver->SetStep(stepHz);
-    UpdateDisplay();
-    // Again on the grid of the step just applied, which the sweep can reach.
-    SetSearchRange(minHz, maxHz);
-    SearchStart->setText(QStringLiteral("Stop"));
-    SearchEnabled = 1;
+    const ReceiverLimits& limits = Host.Engine().Limits();
+    if (minHz == maxHz && minHz >= limits.MinFreqHz && minHz <= limits.MaxFreqHz)
+        emit TuneRequested(minHz, stepHz, flags);
+    else
+        emit SearchRequested(minHz, maxHz, stepHz, flags);
 }
 
-void TMain::FreqNewMenuClick() {
+void FreqsPage::FreqNewMenuClick() {
     if (SelectedEntry) AddNewEntry(SelectedEntry, NewEntryName);
 }
 
-void TMain::FreqCutMenuClick() {
+void FreqsPage::FreqCutMenuClick() {
     FreqEntry* entry = SelectedEntry;
-    if (!entry || entry == RootEntry) return;
+    if (!entry || entry == Entries.RootEntry) return;
     FreqEntry* lost = CutEntry; // cut before and never pasted
     CutEntry = nullptr;
     delete lost;
-    if (entry == SearchFolder) SearchFolder = nullptr;
     CutEntry = entry;
     if (QTreeWidgetItem* item = ItemOfEntry(entry); item && item->parent())
         FreqList->setCurrentItem(item->parent());
     entry->Unlink();
+    emit EntryCut(entry);
     FreqPasteMenu->setEnabled(true);
 }
 
-void TMain::FreqPasteMenuClick() {
+void FreqsPage::FreqPasteMenuClick() {
     FreqEntry* target = SelectedEntry;
     FreqEntry* entry = CutEntry;
     if (!target || !entry) return;
@@ -369,8 +362,7 @@ void TMain::FreqPasteMenuClick() {
     if (auto* w = dynamic_cast<WinEntry*>(entry)) w->SelectNode();
 }
 
-void TMain::FreqScanMenuClick() {
+void FreqsPage::FreqScanMenuClick() {
     if (!SelectedEntry) return;
-    AddToScanList(SelectedEntry);
-    if (IsConnected()) CurrentPage = ScanSheet; // the scan runs from the next tick, behind us
+    emit ScanRequested(SelectedEntry);
 }

@@ -1,22 +1,19 @@
-// The About page: title, build date, the communication settings and the general settings.
-#include "Unit1.h"
+#include "AboutPage.h"
 
+#include "IniFile.h"
 #include "Look.h"
 #include "Settings.h"
+#include "Timestamp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <string>
 
 namespace {
 
@@ -25,8 +22,6 @@ constexpr const char* FixedPorts[] = {"COM1", "COM2", "COM3", "COM4"};
 constexpr const char* Speeds[] = {"1200", "2400", "4800", "9600"};
 // Serial devices of a USB adapter or a modem-class device, offered after the fixed ports.
 constexpr const char* DevicePrefixes[] = {"ttyUSB", "ttyACM"};
-constexpr const char* MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 QStringList SerialDevices() {
     QStringList found;
@@ -50,30 +45,9 @@ QLabel* PanelTitle(const char* text, QWidget* parent) {
 
 } // namespace
 
-std::string BuildDate(const char* compilerDate) {
-    std::string date(compilerDate);
-    size_t doubled = date.find("  ");
-    if (doubled != std::string::npos) date.erase(doubled, 1);
-    return date;
-}
-
-std::string FormatTimestamp(const struct tm& t) {
-    char text[48];
-    std::snprintf(text, sizeof text, " on %s %d %04d at %02d:%02d", MonthNames[t.tm_mon % 12],
-                  t.tm_mday, t.tm_year + 1900, t.tm_hour, t.tm_min);
-    return text;
-}
-
-std::string& TMain::AppendTimestamp(std::string& text) {
-    std::time_t now = std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    return text += FormatTimestamp(local);
-}
-
-void TMain::BuildAboutPage() {
-    auto* column = new QVBoxLayout(AboutSheet);
-    TitleLabel = new QLabel(AboutSheet);
+AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    TitleLabel = new QLabel(this);
     TitleLabel->setAlignment(Qt::AlignCenter);
     QFont title = DisplayFont(TitlePixels);
     title.setItalic(true);
@@ -81,7 +55,7 @@ void TMain::BuildAboutPage() {
     QPalette red = TitleLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     TitleLabel->setPalette(red);
-    CompiledOn = new QLabel(AboutSheet);
+    CompiledOn = new QLabel(this);
     CompiledOn->setAlignment(Qt::AlignCenter);
     QFont bold = CompiledOn->font();
     bold.setBold(true);
@@ -89,7 +63,7 @@ void TMain::BuildAboutPage() {
     column->addWidget(TitleLabel);
     column->addWidget(CompiledOn);
 
-    Panel8 = new QGroupBox(AboutSheet);
+    Panel8 = new QGroupBox(this);
     Panel8->setToolTip(QStringLiteral("Restart Tunerix to activate new comms settings"));
     auto* comms = new QVBoxLayout(Panel8);
     Label7 = PanelTitle("Comms", Panel8);
@@ -112,7 +86,7 @@ void TMain::BuildAboutPage() {
         comms->addWidget(w);
     column->addWidget(Panel8);
 
-    Panel15 = new QGroupBox(AboutSheet);
+    Panel15 = new QGroupBox(this);
     auto* general = new QVBoxLayout(Panel15);
     Label12 = PanelTitle("General", Panel15);
     ScanSearchSpeedDisplay = new QLabel(Panel15);
@@ -129,42 +103,44 @@ void TMain::BuildAboutPage() {
     column->addWidget(Panel15);
     column->addStretch(1);
 
-    connect(CheckCRLF, &QCheckBox::clicked, this, &TMain::CheckHintsClick);
-    connect(CheckHints, &QCheckBox::clicked, this, &TMain::CheckHintsClick);
-    connect(ScanSearchSpeed, &QScrollBar::valueChanged, this, &TMain::ScanSearchSpeedChange);
+    connect(CheckCRLF, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
+    connect(CheckHints, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
+    connect(ScanSearchSpeed, &QScrollBar::valueChanged, this, &AboutPage::ScanSearchSpeedChange);
+}
+
+void AboutPage::Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
+                      const IniFile& ini) {
+    CheckCRLF->setChecked(lineFeed);
+    SelectOrAdd(PortSelect, QString::fromStdString(port));
+    SelectOrAdd(SpeedSelect, QString::number(speed));
+    TitleLabel->setText(title);
+    CompiledOn->setText(QStringLiteral("compiled on ") + QString::fromLatin1(BuildDate(__DATE__)));
+    CheckHints->setChecked(ini.ReadBool(Key::Hints, Default::Hints));
+    ScanSearchSpeed->setValue(ini.ReadInt(Key::Scans, Default::Scans)); // the bar clamps it
+    ScanSearchSpeedChange();
+}
+
+void AboutPage::WriteSettings(IniFile& ini) const {
+    ini.WriteBool(Key::Hints, CheckHints->isChecked());
+    ini.WriteBool(Key::LineFeed, CheckCRLF->isChecked());
+    ini.WriteString(Key::Port, PortSelect->currentText().toStdString());
+    ini.WriteString(Key::Speed, SpeedSelect->currentText().toStdString());
+    ini.WriteInt(Key::Scans, ScanSearchSpeed->value());
 }
 
 // Hints are filtered by the window while CheckHints is unchecked; one already showing goes.
-void TMain::CheckHintsClick() {
+void AboutPage::CheckHintsClick() {
     if (!CheckHints->isChecked()) QToolTip::hideText();
 }
 
-void TMain::ScanSearchSpeedChange() {
-    SearchTimer->setInterval(Limit::MsPerSecond / ScanSearchSpeed->value());
-    UpdateSliderLabels(ScanSearchSpeed);
-}
-
-void TMain::UpdateSliderLabels(QScrollBar* bar) {
-    if (!Receiver) return; // the labels are first written at start-up
-    const int levels = Receiver->MaxLevel() + 1;
-    if (!bar || bar == SearchDecayRate) {
-        const int pos = SearchDecayRate->value();
-        DecayRateDisplay->setText(pos == 0 ? QStringLiteral("Don't Decay")
-                                           : QStringLiteral("Decay Rate %1").arg(pos));
-    }
-    if (!bar || bar == HuntThreshold) {
-        const int pos = HuntThreshold->value();
-        HuntThresholdDisplay->setText(
-            pos > levels ? QStringLiteral("Don't Hunt")
-                         : QStringLiteral("Hunt Threshold %1%").arg(pos * 100 / levels));
-    }
-    if (!bar || bar == ScanSearchSpeed)
-        ScanSearchSpeedDisplay->setText(
-            QStringLiteral("Speed %1 scans/s").arg(ScanSearchSpeed->value()));
+void AboutPage::ScanSearchSpeedChange() {
+    ScanSearchSpeedDisplay->setText(
+        QStringLiteral("Speed %1 scans/s").arg(ScanSearchSpeed->value()));
+    emit SpeedChanged(ScanSearchSpeed->value());
 }
 
 // A configured port or speed that the list lacks is added, so the exit writes it back.
-void TMain::SelectOrAdd(QComboBox* box, const QString& text) {
+void AboutPage::SelectOrAdd(QComboBox* box, const QString& text) {
     int index = box->findText(text);
     if (index < 0) {
         box->addItem(text);

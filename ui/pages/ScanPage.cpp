@@ -1,10 +1,12 @@
-// The Scan page: the program's own scan list, one channel per timer tick, each line drawn
-// with the channel's level history; the popup menu's Cut, Paste, Mute and Clear.
-#include "Unit1.h"
+#include "ScanPage.h"
 
+#include "ControlSet.h"
+#include "FreqEntry.h"
 #include "FreqText.h"
+#include "IniFile.h"
 #include "Look.h"
 #include "ScanListDelegate.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QEvent>
@@ -12,8 +14,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QStatusBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,35 +28,30 @@ constexpr int TextInset = 2;  // the text's corner from the line's top-left corn
 constexpr int GraphInset = 5; // the graph's first column from the line's left edge
 constexpr int GraphMargin = 10;
 const QColor OddLineColour{128, 255, 128};
-constexpr int DefaultLevelsPlusOne = 64; // without a receiver: the AR8000's 0..63
-
-const char* ModulationText(int32_t flags) {
-    const int m = flags & ModulationMask;
-    return m < 6 ? ModulationName[m] : "";
-}
 
 // Enter in the list tunes, as a double-click does; every other key goes to the list.
 class EnterFilter : public QObject {
 public:
-    EnterFilter(TMain* window, QObject* parent) : QObject(parent), Window(window) {}
+    EnterFilter(ScanPage* page, QObject* parent) : QObject(parent), Page(page) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        Window->ScanListKeyPress(EnterKey);
+        Page->ScanListKeyPress(EnterKey);
         return true;
     }
 
 private:
-    TMain* Window;
+    ScanPage* Page;
 };
 
 } // namespace
 
-void TMain::BuildScanPage() {
-    auto* column = new QVBoxLayout(ScanSheet);
+ScanPage::ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent)
+    : QWidget(parent), Host(host), Entries(entries) {
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    ScanList = new QListWidget(ScanSheet);
+    ScanList = new QListWidget(this);
     ScanList->setUniformItemSizes(true);
     ScanList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines fit the width
     ScanList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -70,10 +65,14 @@ void TMain::BuildScanPage() {
         ScanList));
     ScanList->installEventFilter(new EnterFilter(this, ScanList));
     column->addWidget(ScanList);
-    BuildScanList();
+    BuildMenu();
 }
 
-void TMain::BuildScanList() {
+ScanPage::~ScanPage() {
+    delete ScanClip;
+}
+
+void ScanPage::BuildMenu() {
     ScanMenu = new QMenu(ScanList);
     auto item = [&](const char* caption, const char* hint, QKeySequence keys) {
         QAction* a = ScanMenu->addAction(QString::fromLatin1(caption));
@@ -91,66 +90,60 @@ void TMain::BuildScanList() {
     ScanList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ScanList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ScanMenu->popup(ScanList->viewport()->mapToGlobal(at)); });
-    connect(ScanCutMenu, &QAction::triggered, this, &TMain::ScanCutMenuClick);
-    connect(ScanPasteMenu, &QAction::triggered, this, &TMain::ScanPasteMenuClick);
-    connect(ScanClearMenu, &QAction::triggered, this, &TMain::ScanClearMenuClick);
-    connect(ScanList, &QListWidget::doubleClicked, this, &TMain::ScanListDblClick);
+    connect(ScanCutMenu, &QAction::triggered, this, &ScanPage::ScanCutMenuClick);
+    connect(ScanPasteMenu, &QAction::triggered, this, &ScanPage::ScanPasteMenuClick);
+    connect(ScanClearMenu, &QAction::triggered, this, &ScanPage::ScanClearMenuClick);
+    connect(ScanMuteMenu, &QAction::toggled, this, [this] { Host.ActivityChanged(); });
+    connect(ScanList, &QListWidget::doubleClicked, this, &ScanPage::ScanListDblClick);
 }
 
-void TMain::RebuildScanList() {
+void ScanPage::ReadSettings(const IniFile& ini, int32_t maxLevel) {
+    LevelsPlusOne = maxLevel + 1;
+    ScanPasteMenu->setEnabled(false);
+    ScanMuteMenu->setChecked(ini.ReadBool(Key::ScanMute, Default::ScanMute));
+}
+
+void ScanPage::WriteSettings(IniFile& ini) const {
+    ini.WriteBool(Key::ScanMute, ScanMuteMenu->isChecked());
+}
+
+bool ScanPage::Plan(ScanPlan& plan) const {
+    if (!Root() || !Root()->GetFirstChild()) return false;
+    plan.Channels.clear();
+    for (const FreqEntry* c = Root()->GetFirstChild(); c; c = c->GetNext())
+        plan.Channels.push_back({c->GetMinFreq(), c->GetStep(), c->GetFlags()});
+    plan.Mute = ScanMuteMenu->isChecked();
+    plan.Position = ScanPos;
+    return true;
+}
+
+void ScanPage::TakeSample(const Sample& sample) {
+    FreqEntry* channel = Root() ? Root()->GetChild(sample.Channel) : nullptr;
+    if (!channel) return;
+    ScanPos = sample.Channel;
+    int32_t* levels = channel->MakeLevels();
+    std::memmove(levels, levels + 1, (LevelCount - 1) * sizeof(int32_t));
+    levels[LevelCount - 1] = sample.Level + 1;
+    Host.ShowStatus(
+        QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
+    if (ScanPos == 0 && Host.ShownPage() == PageId::Scan) ScanList->viewport()->update();
+}
+
+void ScanPage::RebuildScanList() {
     ScanList->clear();
-    if (!ScanRoot) return;
-    for (FreqEntry* c = ScanRoot->GetFirstChild(); c; c = c->GetNext())
-        ScanList->addItem(QString::fromStdString(c->GetName()));
+    if (Root())
+        for (FreqEntry* c = Root()->GetFirstChild(); c; c = c->GetNext())
+            ScanList->addItem(QString::fromStdString(c->GetName()));
+    Host.ActivityChanged();
 }
 
-// While a scan step is suspended in a message box it holds the list: adding then could
-// replace the very channel the step works on.
-void TMain::AddToScanList(const FreqEntry* entry) {
-    if (!entry || (ScanRoot && ScanRoot->IsLocked())) return;
-    ScanRoot = entry->Flatten(std::unique_ptr<FreqEntry>(ScanRoot)).release();
+void ScanPage::AddToScanList(const FreqEntry* entry) {
+    if (!entry) return;
+    Entries.ScanRoot = entry->Flatten(std::unique_ptr<FreqEntry>(Entries.ScanRoot)).release();
     RebuildScanList();
 }
 
-void TMain::ScanTick() {
-    if (!ScanRoot || ScanRoot->IsLocked() || !Receiver || Receiver->IsBusy()) return;
-    ScanRoot->Lock();
-    FreqEntry* channel = ScanRoot->GetChild(++ScanPos);
-    if (!channel) {
-        ScanPos = 0;
-        channel = ScanRoot->GetChild(0);
-    }
-    if (channel) ScanStep(*channel);
-    ScanRoot->Unlock();
-}
-
-void TMain::ScanStep(FreqEntry& channel) {
-    int32_t* levels = channel.MakeLevels();
-    std::memmove(levels, levels + 1, (LevelCount - 1) * sizeof(int32_t));
-    levels[LevelCount - 1] = NoLevelSample;
-    if (!StillScanning()) return;
-
-    const int32_t freq = channel.GetMinFreq();
-    // The frequency is rounded to the receiver's step: a channel off that grid needs its own.
-    const int32_t step = Receiver->GetStep();
-    if (step > 0 && freq % step != 0) {
-        Receiver->SetStep(channel.GetStep());
-        if (!StillScanning()) return;
-    }
-    Receiver->SetFrequency(freq);
-    if (!StillScanning()) return;
-    Receiver->SetFlags(channel.GetFlags() | (ScanMuteMenu->isChecked() ? FlagMute : 0));
-    if (!StillScanning()) return;
-    UpdateDisplay();
-    const int32_t level = Receiver->GetLevel();
-    if (!StillScanning()) return;
-    levels[LevelCount - 1] = level + 1;
-    StatusBar->showMessage(
-        QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel.GetName().c_str()));
-    if (ScanPos == 0 && PageControl->currentWidget() == ScanSheet) ScanList->viewport()->repaint();
-}
-
-void TMain::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused) {
+void ScanPage::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused) {
     const QPalette& pal = ScanList->palette();
     const QColor background = focused     ? pal.color(QPalette::Highlight)
                               : index % 2 ? OddLineColour
@@ -159,14 +152,14 @@ void TMain::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, boo
         focused ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText);
     const QColor grey = pal.color(QPalette::Disabled, QPalette::WindowText);
     canvas.fillRect(rect, background);
-    const FreqEntry* channel = ScanRoot ? ScanRoot->GetChild(index) : nullptr;
+    const FreqEntry* channel = Root() ? Root()->GetChild(index) : nullptr;
     if (!channel) return;
 
     canvas.setPen(text);
     canvas.setFont(ScanList->font());
     const QString line = QString::asprintf("%-30s %12s [%s]", channel->GetName().c_str(),
                                            FreqToText(channel->GetMinFreq()).c_str(),
-                                           ModulationText(channel->GetFlags()));
+                                           ModulationOf(channel->GetFlags()));
     canvas.drawText(rect.translated(TextInset, TextInset),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line);
 
@@ -175,13 +168,12 @@ void TMain::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, boo
 
 // The graph goes into a transparent picture drawn over the text in one call: as exact as
 // a line per column, and cheap enough for a list repainted once per pass.
-void TMain::DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
-                        QRgb grey) {
+void ScanPage::DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
+                           QRgb grey) {
     const int n = line.width() - GraphMargin;
     const int h = line.height();
     if (n <= 0 || h <= 0) return;
     const int base = h - h / 4; // rows counted from the line's top
-    const int levelsPlusOne = Receiver ? Receiver->MaxLevel() + 1 : DefaultLevelsPlusOne;
     QImage graph(n, h, QImage::Format_ARGB32_Premultiplied);
     graph.fill(Qt::transparent);
     uchar* bits = graph.bits();
@@ -196,7 +188,7 @@ void TMain::DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& li
         const QRgb pen = s < 0 ? grey : text;
         if (s < 0) s = 0;
         if (s != 0) {
-            const int e = (h * s / levelsPlusOne) / 2 + 1;
+            const int e = (h * s / LevelsPlusOne) / 2 + 1;
             column(i, base - 5 - e / 2, base - 3 + e / 2, pen); // the end point excluded
         } else if (i % 2 == 1) {
             column(i, base - 4, base - 3, pen);
@@ -205,63 +197,49 @@ void TMain::DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& li
     canvas.drawImage(line.left() + GraphInset, line.top(), graph);
 }
 
-void TMain::ScanListDblClick() {
-    if (Ignoring() || !ScanRoot) return;
+void ScanPage::ScanListDblClick() {
+    if (Host.Ignoring() || !Root()) return;
     const int row = ScanList->currentRow();
-    const FreqEntry* channel = row >= 0 ? ScanRoot->GetChild(row) : nullptr;
-    if (!channel) return;
-    // Copied first: a box opened by a receiver call below lets the user cut the channel.
-    const int32_t freq = channel->GetMinFreq();
-    const int32_t step = channel->GetStep();
-    const int32_t flags = channel->GetFlags();
-    CurrentPage = TuneSheet;
-    ShowPage(TuneSheet);
-    // The step before the frequency, which is rounded to the step the receiver has.
-    Receiver->SetFlags(flags);
-    Receiver->SetStep(step);
-    Receiver->SetFrequency(freq);
-    UpdateDisplay();
+    const FreqEntry* channel = row >= 0 ? Root()->GetChild(row) : nullptr;
+    if (channel) emit TuneRequested(channel->GetMinFreq(), channel->GetStep(), channel->GetFlags());
 }
 
-void TMain::ScanListKeyPress(int key) {
+void ScanPage::ScanListKeyPress(int key) {
     if (key == EnterKey) ScanListDblClick();
 }
 
-void TMain::ScanCutMenuClick() {
-    if (!ScanRoot || ScanRoot->IsLocked()) return;
+void ScanPage::ScanCutMenuClick() {
+    if (!Root()) return;
     delete ScanClip;
     ScanClip = nullptr;
-    ScanRoot->Lock();
     const int i = ScanList->currentRow();
-    ScanClip = i >= 0 ? ScanRoot->GetChild(i) : nullptr;
-    if (ScanClip) {
-        const int selection = i == 0 ? 0 : i - 1;
-        delete ScanList->takeItem(i);
-        ScanList->setCurrentRow(selection);
-        ScanClip->Unlink();
-        ScanPasteMenu->setEnabled(true);
-        ScanList->viewport()->update();
-    }
-    ScanRoot->Unlock();
+    ScanClip = i >= 0 ? Root()->GetChild(i) : nullptr;
+    if (!ScanClip) return;
+    const int selection = i == 0 ? 0 : i - 1;
+    delete ScanList->takeItem(i);
+    ScanList->setCurrentRow(selection);
+    ScanClip->Unlink();
+    ScanPasteMenu->setEnabled(true);
+    ScanList->viewport()->update();
+    Host.ActivityChanged();
 }
 
-void TMain::ScanPasteMenuClick() {
-    if (!ScanClip || !ScanRoot || ScanRoot->IsLocked()) return;
-    if (!ScanRoot->Add(ScanClip)) return; // the channel stays held
+void ScanPage::ScanPasteMenuClick() {
+    if (!ScanClip || !Root()) return;
+    if (!Root()->Add(ScanClip)) return; // the channel stays held
     ScanClip = nullptr;
     RebuildScanList();
     ScanList->setCurrentRow(ScanList->count() - 1);
     ScanPasteMenu->setEnabled(false);
 }
 
-void TMain::ScanMuteMenuClick() {
+void ScanPage::ScanMuteMenuClick() {
     ScanMuteMenu->trigger();
 }
 
-void TMain::ScanClearMenuClick() {
-    if (!ScanRoot || ScanRoot->IsLocked()) return;
-    ScanRoot->Lock();
-    ScanRoot->FreeChildren();
+void ScanPage::ScanClearMenuClick() {
+    if (!Root()) return;
+    Root()->FreeChildren();
     ScanList->clear();
-    ScanRoot->Unlock();
+    Host.ActivityChanged();
 }

@@ -1,12 +1,12 @@
-// The Console page: raw command lines to the receiver and the first line of each answer.
-#include "Unit1.h"
+#include "ConsolePage.h"
 
 #include "Look.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <string>
 
 namespace {
 
@@ -19,12 +19,12 @@ inline const QColor TermText{Qt::cyan};
 
 } // namespace
 
-void TMain::BuildTermPage() {
-    auto* column = new QVBoxLayout(TermSheet);
+ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    TermOutput = new QPlainTextEdit(TermSheet);
+    TermOutput = new QPlainTextEdit(this);
     TermOutput->setReadOnly(true);
     TermOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = TermOutput->palette();
@@ -35,7 +35,7 @@ void TMain::BuildTermPage() {
     TermOutput->setToolTip(QStringLiteral("Scanner output"));
     column->addWidget(TermOutput, 1);
 
-    auto* panel = new QWidget(TermSheet);
+    auto* panel = new QWidget(this);
     panel->setFixedHeight(TermInputPanelHeight);
     auto* line = new QVBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
@@ -49,25 +49,28 @@ void TMain::BuildTermPage() {
     TermOutput->appendPlainText(QStringLiteral("Direct console to the scanner."));
     TermOutput->appendPlainText(QStringLiteral("Proceed at your own risk!"));
 
-    connect(TermInput, &QLineEdit::returnPressed, this, &TMain::TermInputKeyPress);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl->currentWidget() == TermSheet) TermSheetEnter();
-    });
+    connect(TermInput, &QLineEdit::returnPressed, this, &ConsolePage::TermInputKeyPress);
 }
 
-void TMain::TermInputKeyPress() {
-    if (Ignoring()) return;
+void ConsolePage::TermInputKeyPress() {
+    if (Host.Ignoring()) return;
     const QString typed = TermInput->text();
     TermOutput->appendPlainText(QStringLiteral("> ") + typed);
-    char answer[TermAnswerSize] = {};
-    Receiver->Command(typed.toStdString().c_str(), answer, TermAnswerSize);
     TermInput->clear();
-    TermOutput->appendPlainText(QString::fromLatin1(answer));
-    // The command may have changed the receiver: the window follows what it now holds.
-    Receiver->Refresh();
-    UpdateDisplay();
+    Host.Engine().Ask<std::string>(
+        Host.CurrentOrigin(),
+        [command = typed.toStdString()](AR8000& r) {
+            char answer[TermAnswerSize] = {};
+            r.Command(command.c_str(), answer, TermAnswerSize);
+            // The command may have changed the receiver: the window follows what it now holds.
+            r.Refresh();
+            return std::string(answer);
+        },
+        [this](std::string answer) {
+            TermOutput->appendPlainText(QString::fromLatin1(answer.c_str()));
+        });
 }
 
-void TMain::TermSheetEnter() {
+void ConsolePage::TermSheetEnter() {
     TermInput->setFocus();
 }

@@ -1,0 +1,281 @@
+#include "ReceiverEngine.h"
+
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <optional>
+
+struct ReceiverEngine::Activity {
+    uint64_t Number = 0;
+    std::optional<SweepPlan> Sweep; // else a scan
+    ScanPlan Scan;
+};
+
+namespace {
+
+ReceiverState StateOf(const AR8000& r) {
+    return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
+}
+
+} // namespace
+
+ReceiverEngine::ReceiverEngine() {
+    Signal = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (Signal >= 0) {
+        Notifier = std::make_unique<QSocketNotifier>(Signal, QSocketNotifier::Read);
+        QObject::connect(Notifier.get(), &QSocketNotifier::activated, Notifier.get(),
+                         [this] { Deliver(); });
+    }
+}
+
+ReceiverEngine::~ReceiverEngine() {
+    Shutdown();
+    Notifier.reset();
+    if (Signal >= 0) close(Signal);
+}
+
+bool ReceiverEngine::Open(Factory factory) {
+    if (Opened) return false;
+    Opened = true;
+    Thread = std::thread([this] { Run(); });
+    bool answered = false;
+    ReceiverLimits limits;
+    ReceiverState state;
+    Push([&, factory = std::move(factory)] {
+        // The receiver's errors go back as values, to be shown on the GUI thread.
+        ErrorBoxFn report = [this](const char* text) {
+            Send([this, t = std::string(text ? text : "")] {
+                if (ErrorReported) ErrorReported(t);
+            });
+        };
+        if (factory) Receiver = factory(report);
+        if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
+        limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
+                  Receiver->MaxStep(), Receiver->MaxLevel()};
+        answered = Receiver->Refresh();
+        state = StateOf(*Receiver);
+    });
+    WaitIdle(std::chrono::hours(1)); // bounded by the link's own time-outs
+    Limit = limits;
+    LastState = state;
+    return answered;
+}
+
+void ReceiverEngine::Push(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Quit) return;
+        Requests.push_back(std::move(job));
+    }
+    Wake.notify_one();
+}
+
+void ReceiverEngine::Post(Origin origin, Work work, std::function<void()> done) {
+    if (!IsOpen()) return;
+    Push([this, origin, work = std::move(work), done = std::move(done)]() mutable {
+        AR8000& r = *Receiver;
+        if (work) work(r);
+        const ReceiverState state = StateOf(r);
+        // The sweep goes on from where a request of its own page left the receiver.
+        if (origin == Origin::Search && Current && Current->Sweep)
+            Current->Sweep->FromHz = state.FreqHz;
+        Send([this, origin, state, done = std::move(done)] {
+            LastState = state;
+            if (StateChanged) StateChanged(origin, state);
+            if (done) done();
+        });
+    });
+}
+
+uint64_t ReceiverEngine::StartSweep(const SweepPlan& plan) {
+    auto a = std::make_shared<Activity>();
+    a->Number = ++LastActivity;
+    a->Sweep = plan;
+    Push([this, a] {
+        Current = std::make_unique<Activity>(*a);
+        NextTurn = std::chrono::steady_clock::now();
+    });
+    return a->Number;
+}
+
+uint64_t ReceiverEngine::StartScan(ScanPlan plan) {
+    auto a = std::make_shared<Activity>();
+    a->Number = ++LastActivity;
+    a->Scan = std::move(plan);
+    Push([this, a] {
+        Current = std::make_unique<Activity>(std::move(*a));
+        NextTurn = std::chrono::steady_clock::now();
+    });
+    return a->Number;
+}
+
+void ReceiverEngine::Stop() {
+    ++LastActivity;
+    Push([this] { Current.reset(); });
+}
+
+void ReceiverEngine::SetStepInterval(std::chrono::milliseconds interval) {
+    Push([this, interval] {
+        NextTurn += interval - Interval;
+        Interval = interval;
+    });
+}
+
+void ReceiverEngine::StepNow() {
+    Push([this] {
+        if (Current) RunTurn(*Current);
+    });
+}
+
+void ReceiverEngine::Run() {
+    std::unique_lock<std::mutex> hold(Lock);
+    for (;;) {
+        const bool paced = Current && Interval.count() > 0;
+        auto ready = [&] { return Quit || !Requests.empty(); };
+        if (paced)
+            Wake.wait_until(hold, NextTurn, ready);
+        else
+            Wake.wait(hold, ready);
+        if (!Requests.empty()) {
+            // A request always goes before the next turn of the activity.
+            std::function<void()> job = std::move(Requests.front());
+            Requests.pop_front();
+            Running = true;
+            hold.unlock();
+            job();
+            hold.lock();
+            Running = false;
+            if (Requests.empty()) IdleWake.notify_all();
+            continue;
+        }
+        if (Quit) break;
+        if (!paced || std::chrono::steady_clock::now() < NextTurn) continue;
+        NextTurn += Interval;
+        // A line slower than the speed asked for: the next turn starts at once, no backlog.
+        const auto now = std::chrono::steady_clock::now();
+        if (NextTurn < now) NextTurn = now;
+        Running = true;
+        hold.unlock();
+        RunTurn(*Current);
+        hold.lock();
+        Running = false;
+        if (Requests.empty()) IdleWake.notify_all();
+    }
+    hold.unlock();
+    Current.reset();
+    Receiver.reset(); // signs off with "EX" and closes the port
+}
+
+void ReceiverEngine::RunTurn(Activity& a) {
+    AR8000& r = *Receiver;
+    Sample s;
+    s.Activity = a.Number;
+    if (a.Sweep) {
+        SweepPlan& p = *a.Sweep;
+        if (p.FromHz > p.MaxHz) {
+            r.SetFrequency(p.MinHz);
+        } else if (p.FromHz < p.MinHz) {
+            r.SetFrequency(p.MaxHz);
+        } else {
+            r.Command(p.Up ? AR8000::StepUpCommand : AR8000::StepDownCommand, nullptr, 0);
+            r.Refresh();
+        }
+        s.State = StateOf(r);
+        p.FromHz = s.State.FreqHz;
+    } else {
+        ScanPlan& p = a.Scan;
+        if (p.Channels.empty()) return;
+        if (++p.Position >= int32_t(p.Channels.size()) || p.Position < 0) p.Position = 0;
+        const ScanChannel& c = p.Channels[p.Position];
+        // The frequency is rounded to the receiver's step: a channel off that grid needs its own.
+        const int32_t step = r.GetStep();
+        if (step > 0 && c.FreqHz % step != 0) r.SetStep(c.StepHz);
+        r.SetFrequency(c.FreqHz);
+        r.SetFlags(c.Flags | (p.Mute ? FlagMute : 0));
+        s.State = StateOf(r);
+        s.Channel = p.Position;
+    }
+    s.Level = r.GetLevel();
+    s.When = std::chrono::steady_clock::now();
+    const bool sweep = a.Sweep.has_value();
+    Send([this, s, sweep] {
+        LastState = s.State;
+        auto& to = sweep ? SweepSample : ScanSample;
+        if (to) to(s);
+    });
+}
+
+void ReceiverEngine::Send(std::function<void()> result) {
+    {
+        std::lock_guard<std::mutex> hold(ResultLock);
+        Results.push_back(std::move(result));
+    }
+    if (Signal >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(Signal, &one, sizeof one);
+    }
+}
+
+void ReceiverEngine::Deliver() {
+    if (Signal >= 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = read(Signal, &count, sizeof count);
+    }
+    // One at a time: a result may open a box whose event loop delivers the next ones.
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> hold(ResultLock);
+            if (Results.empty() || Closed) return;
+            next = std::move(Results.front());
+            Results.pop_front();
+        }
+        next();
+    }
+}
+
+bool ReceiverEngine::Stopping() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Ending;
+}
+
+bool ReceiverEngine::HasResults() {
+    std::lock_guard<std::mutex> hold(ResultLock);
+    return !Results.empty() && !Closed;
+}
+
+bool ReceiverEngine::Busy() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Running || !Requests.empty();
+}
+
+bool ReceiverEngine::WaitIdle(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> hold(Lock);
+    return IdleWake.wait_for(hold, limit, [&] { return Quit || (!Running && Requests.empty()); });
+}
+
+void ReceiverEngine::Shutdown(Work last) {
+    if (!Thread.joinable()) {
+        Closed = Opened;
+        return;
+    }
+    ++LastActivity;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Ending = true;
+        Requests.clear(); // what the user asked and the engine has not begun is void now
+        Requests.push_back([this] { Current.reset(); });
+        if (last) Requests.push_back([this, last = std::move(last)] { last(*Receiver); });
+        Requests.push_back([this] {
+            std::lock_guard<std::mutex> quit(Lock);
+            Quit = true;
+        });
+    }
+    Wake.notify_one();
+    Thread.join();
+    Closed = true;
+    std::lock_guard<std::mutex> hold(ResultLock);
+    Results.clear();
+}

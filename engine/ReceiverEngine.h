@@ -1,0 +1,171 @@
+// The receiver engine: owns the receiver and runs every exchange with it on a thread of its
+// own, in the order asked, so that the window never waits on the serial line. Requests go in
+// a queue the engine thread takes them from; what comes back (the receiver's state after each
+// request, samples of a sweep or a scan, error texts, the results of requests) waits in a
+// queue of its own until the GUI thread delivers it. Only values cross between the threads.
+#pragma once
+
+#include "AR8000.h"
+#include "Win8000.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QSocketNotifier;
+
+// Whose request an exchange served: only that page takes the receiver's state after it.
+enum class Origin { None, Tune, Search, Scan, Memory };
+
+struct ReceiverState {
+    int32_t FreqHz = 0;
+    int32_t StepHz = 0;
+    int32_t Flags = 0;
+    int32_t Error = 0;
+    bool operator==(const ReceiverState&) const = default;
+};
+
+// What the receiver can do; fixed for the life of the receiver.
+struct ReceiverLimits {
+    int32_t MinFreqHz = 0;
+    int32_t MaxFreqHz = 0;
+    int32_t MinStepHz = 0;
+    int32_t MaxStepHz = 0;
+    int32_t MaxLevel = 0;
+};
+
+// The range search: one step at the receiver's own step each turn, back to the other edge
+// once the previous step (FromHz) lies beyond one.
+struct SweepPlan {
+    int32_t MinHz = 0;
+    int32_t MaxHz = 0;
+    bool Up = true;
+    int32_t FromHz = 0;
+};
+
+struct ScanChannel {
+    int32_t FreqHz = 0;
+    int32_t StepHz = 0;
+    int32_t Flags = 0;
+};
+
+// The scan of a channel list: one channel each turn, the one after Position first.
+struct ScanPlan {
+    std::vector<ScanChannel> Channels;
+    bool Mute = false; // every channel is listened to muted
+    int32_t Position = 0;
+};
+
+// One turn of a sweep or a scan: where the receiver was when the level was read.
+struct Sample {
+    uint64_t Activity = 0; // the StartSweep or StartScan it belongs to
+    ReceiverState State;
+    int32_t Level = -1;   // -1: no reading
+    int32_t Channel = -1; // scan: the index into the plan's channels
+    std::chrono::steady_clock::time_point When;
+};
+
+class ReceiverEngine {
+public:
+    // Makes the receiver, on the engine thread; report is where its errors go.
+    using Factory = std::function<std::unique_ptr<AR8000>(ErrorBoxFn report)>;
+    using Work = std::function<void(AR8000&)>;
+
+    // What the GUI thread is told; each runs there, from Deliver.
+    std::function<void(Origin, const ReceiverState&)> StateChanged;
+    std::function<void(const Sample&)> SweepSample;
+    std::function<void(const Sample&)> ScanSample;
+    std::function<void(const std::string& text)> ErrorReported;
+
+    ReceiverEngine();
+    ~ReceiverEngine();
+    ReceiverEngine(const ReceiverEngine&) = delete;
+    ReceiverEngine& operator=(const ReceiverEngine&) = delete;
+
+    // Starts the engine thread, makes the receiver there and reads its state; returns when
+    // that is done, true when the receiver answered. Its errors wait for Deliver.
+    bool Open(Factory factory);
+    bool IsOpen() const { return Opened && !Closed; }
+    const ReceiverLimits& Limits() const { return Limit; }
+    // The state last delivered to the GUI thread.
+    const ReceiverState& State() const { return LastState; }
+
+    // Runs work on the engine thread after everything asked before it, then tells
+    // StateChanged the receiver's state (tagged with origin), then runs done on the GUI thread.
+    void Post(Origin origin, Work work, std::function<void()> done = {});
+    // Post with a value made on the engine thread and handed to done on the GUI thread.
+    template <class T>
+    void Ask(Origin origin, std::function<T(AR8000&)> work, std::function<void(T)> done) {
+        auto slot = std::make_shared<T>();
+        Post(
+            origin, [work = std::move(work), slot](AR8000& r) { *slot = work(r); },
+            [done = std::move(done), slot] {
+                if (done) done(std::move(*slot));
+            });
+    }
+
+    // The activity that runs between requests, one turn at a time; each returns its number,
+    // which its samples carry. Starting one ends the other; Stop ends both.
+    uint64_t StartSweep(const SweepPlan& plan);
+    uint64_t StartScan(ScanPlan plan);
+    void Stop();
+    // Turns start this far apart (the speed setting); zero: only StepNow makes one (tests).
+    void SetStepInterval(std::chrono::milliseconds interval);
+    void StepNow();
+
+    // Ends the activity, drops the requests not yet begun, lets the current exchange finish,
+    // runs last, destroys the receiver (which signs off) and joins the thread.
+    void Shutdown(Work last = {});
+    // Engine thread: true once Shutdown has begun (a long request may end early).
+    bool Stopping() const;
+
+    // Runs, on the GUI thread, what the engine sent back; called by the notifier (and tests).
+    void Deliver();
+    // True while a request is queued or under way.
+    bool Busy() const;
+    // True while results wait for Deliver.
+    bool HasResults();
+    // Waits until no request is queued or under way and no turn is running (tests).
+    bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+private:
+    struct Activity;
+    void Run();
+    void RunTurn(Activity& activity);
+    void Send(std::function<void()> result);
+    void Push(std::function<void()> job);
+
+    mutable std::mutex Lock;
+    std::condition_variable Wake;     // the engine thread: something to do
+    std::condition_variable IdleWake; // WaitIdle
+    std::deque<std::function<void()>> Requests;
+    bool Quit = false;
+    bool Running = false; // a request or a turn is under way
+    bool Ending = false;  // Shutdown has begun
+
+    std::mutex ResultLock;
+    std::deque<std::function<void()>> Results;
+    int Signal = -1; // eventfd: results are waiting
+    std::unique_ptr<QSocketNotifier> Notifier;
+
+    std::thread Thread;
+    // Engine thread only.
+    std::unique_ptr<AR8000> Receiver;
+    std::unique_ptr<Activity> Current;
+    std::chrono::milliseconds Interval{100};
+    std::chrono::steady_clock::time_point NextTurn;
+
+    // GUI thread only.
+    bool Opened = false;
+    bool Closed = false;
+    uint64_t LastActivity = 0;
+    ReceiverLimits Limit;
+    ReceiverState LastState;
+};

@@ -1,0 +1,316 @@
+// The receiver engine alone: requests run in the order asked and before the next turn of a
+// sweep or scan, samples say where the receiver was, errors reach the GUI side only when it
+// delivers, and shut-down drops what has not begun, runs the last request and signs off, also
+// on a line that never answers.
+#include "ReceiverEngine.h"
+#include "MemoryTransfer.h"
+#include "PtyPeer.h"
+#include "SimLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The simulator reporting its failures to the engine, as the serial receiver does.
+class ReportingSim : public SimAR8000 {
+public:
+    explicit ReportingSim(ErrorBoxFn report) : SimAR8000("\r\n"), Report(std::move(report)) {}
+    void ShowError(int, const char* text) override { Report(text); }
+
+private:
+    ErrorBoxFn Report;
+};
+
+// A command log the engine thread writes and the test reads once the engine is idle.
+struct Logged {
+    std::vector<std::string> Commands;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Engine.Open([this](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
+            auto sim = std::make_unique<ReportingSim>(std::move(report));
+            sim->Model().Stations().clear();
+            sim->Model().SetObserver([this](std::string_view command, const auto&) {
+                Log.Commands.emplace_back(command);
+            });
+            Sim = sim.get();
+            return sim;
+        }));
+        Engine.SetStepInterval(std::chrono::milliseconds(0));
+        Settle();
+        Log.Commands.clear();
+    }
+    void Settle() {
+        ASSERT_TRUE(Engine.WaitIdle());
+        Engine.Deliver();
+    }
+    // The commands logged since the last call, without the read-backs that follow each one.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> out;
+        for (const std::string& c : Log.Commands)
+            if (c != "RX" && c != "LM" && c.rfind("MC", 0) != 0) out.push_back(c);
+        Log.Commands.clear();
+        return out;
+    }
+    void Tune(int32_t hz) {
+        Engine.Post(Origin::Tune, [hz](AR8000& r) { r.SetFrequency(hz); });
+    }
+
+    ReceiverEngine Engine;
+    SimAR8000* Sim = nullptr; // touched only while the engine is idle
+    Logged Log;
+};
+
+// Each step of a burst, in the order the user made them.
+enum class Act { Tune1, Tune2, Tune3, StartSweep, Turn, Stop };
+
+struct Burst {
+    const char* Name;
+    std::vector<Act> Acts;
+    std::vector<std::string> Expected;
+};
+
+constexpr int32_t Hz1 = 145000000, Hz2 = 145500000, Hz3 = 146000000;
+
+class EngineBurstTest : public EngineTest, public ::testing::WithParamInterface<Burst> {};
+
+TEST_P(EngineBurstTest, RequestsAndTurnsKeepTheirOrder) {
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.SetStep(12500); });
+    Settle();
+    Sent();
+    for (Act a : GetParam().Acts) {
+        switch (a) {
+        case Act::Tune1:
+            Tune(Hz1);
+            break;
+        case Act::Tune2:
+            Tune(Hz2);
+            break;
+        case Act::Tune3:
+            Tune(Hz3);
+            break;
+        case Act::StartSweep:
+            Engine.StartSweep({144000000, 148000000, true, 145000000});
+            break;
+        case Act::Turn:
+            Engine.StepNow();
+            break;
+        case Act::Stop:
+            Engine.Stop();
+            break;
+        }
+    }
+    Settle();
+    EXPECT_EQ(Sent(), GetParam().Expected);
+}
+
+// "\x1E" is the step up of a sweep turn.
+INSTANTIATE_TEST_SUITE_P(
+    Interleavings, EngineBurstTest,
+    ::testing::Values(Burst{"Tunes",
+                            {Act::Tune1, Act::Tune2, Act::Tune3},
+                            {"RF0145000000", "RF0145500000", "RF0146000000"}},
+                      Burst{
+                          "TurnsBetweenTunes",
+                          {Act::StartSweep, Act::Tune1, Act::Turn, Act::Tune2, Act::Turn, Act::Turn,
+                           Act::Tune3},
+                          {"RF0145000000", "\x1E", "RF0145500000", "\x1E", "\x1E", "RF0146000000"}},
+                      Burst{"NoTurnAfterStop",
+                            {Act::StartSweep, Act::Turn, Act::Stop, Act::Turn, Act::Tune2},
+                            {"\x1E", "RF0145500000"}},
+                      Burst{"TurnWithoutActivity", {Act::Turn, Act::Tune1}, {"RF0145000000"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A paced sweep never runs a turn while a request waits: every request of a burst asked
+// while the sweep runs reaches the receiver before the next step.
+TEST_F(EngineTest, ABurstOfRequestsGoesBeforeTheNextTurn) {
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.SetStep(12500); });
+    Engine.SetStepInterval(std::chrono::milliseconds(1));
+    Engine.StartSweep({144000000, 148000000, true, 145000000});
+    std::atomic<bool> release{false};
+    // The engine is held inside a request while the burst is queued behind it.
+    Engine.Post(Origin::None, [&](AR8000&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Tune(Hz1);
+    Tune(Hz2);
+    Tune(Hz3);
+    release = true;
+    Engine.Stop();
+    Settle();
+    std::vector<std::string> tunes;
+    for (const std::string& c : Sent())
+        if (c.rfind("RF", 0) == 0 || !tunes.empty()) tunes.push_back(c);
+    ASSERT_GE(tunes.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(tunes.begin(), tunes.begin() + 3),
+              (std::vector<std::string>{"RF0145000000", "RF0145500000", "RF0146000000"}));
+}
+
+// Each sample is where the receiver was when its level was read, with its activity's number,
+// and the state after a request is tagged with the request's origin.
+TEST_F(EngineTest, SamplesAndStatesSayWhereTheReceiverWas) {
+    std::vector<Sample> samples;
+    std::vector<std::pair<Origin, int32_t>> states;
+    Engine.SweepSample = [&](const Sample& s) { samples.push_back(s); };
+    Engine.StateChanged = [&](Origin o, const ReceiverState& s) {
+        states.emplace_back(o, s.FreqHz);
+    };
+    Engine.Post(Origin::Search, [](AR8000& r) {
+        r.SetStep(12500);
+        r.SetFrequency(145000000);
+    });
+    const uint64_t first = Engine.StartSweep({144987500, 145025000, true, 145000000});
+    Engine.StepNow();
+    Engine.StepNow();
+    Engine.StepNow(); // beyond the top: the next turn goes back to the bottom
+    Engine.StepNow();
+    // Down from inside the range: a step down from where the receiver is.
+    const uint64_t second = Engine.StartSweep({144987500, 145025000, false, 145000000});
+    Engine.StepNow();
+    Settle();
+    ASSERT_EQ(states, (std::vector<std::pair<Origin, int32_t>>{{Origin::Search, 145000000}}));
+    std::vector<std::pair<uint64_t, int32_t>> got;
+    for (const Sample& s : samples)
+        got.emplace_back(s.Activity, s.State.FreqHz);
+    EXPECT_EQ(got, (std::vector<std::pair<uint64_t, int32_t>>{{first, 145012500},
+                                                              {first, 145025000},
+                                                              {first, 145037500},
+                                                              {first, 144987500},
+                                                              {second, 144975000}}));
+    EXPECT_NE(first, second);
+}
+
+TEST_F(EngineTest, AScanTakesTheChannelsInTurnWithTheirOwnStepWhenOffTheGrid) {
+    struct Turn {
+        int32_t Channel, FreqHz, StepHz;
+        bool operator==(const Turn&) const = default;
+    };
+    std::vector<Turn> got;
+    Engine.ScanSample = [&](const Sample& s) {
+        got.push_back({s.Channel, s.State.FreqHz, s.State.StepHz});
+    };
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.SetStep(12500); });
+    ScanPlan plan;
+    plan.Channels = {{145000000, 12500, 1}, {531000, 9000, 2}, {118100000, 25000, 2}};
+    Engine.StartScan(plan);
+    for (int i = 0; i < 4; ++i)
+        Engine.StepNow();
+    Settle();
+    // The first turn takes the channel after Position 0; 145 MHz is on the 25 kHz grid the
+    // airband channel left, so that step stays.
+    EXPECT_EQ(
+        got,
+        (std::vector<Turn>{
+            {1, 531000, 9000}, {2, 118100000, 25000}, {0, 145000000, 25000}, {1, 531000, 9000}}));
+}
+
+// An error is a value: nothing reaches the GUI side until it delivers, so no box can open
+// inside an exchange.
+TEST_F(EngineTest, ErrorsWaitForTheGuiToDeliverThem) {
+    std::vector<std::string> errors;
+    Engine.ErrorReported = [&](const std::string& text) { errors.push_back(text); };
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.SetFrequency(2100000000); });
+    ASSERT_TRUE(Engine.WaitIdle());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Engine.HasResults());
+    Engine.Deliver();
+    EXPECT_EQ(errors, std::vector<std::string>{"Bad frequency supplied."});
+}
+
+TEST_F(EngineTest, AskHandsTheValueToTheGuiSide) {
+    int level = -2;
+    std::unique_ptr<FreqEntry> bank;
+    Engine.Ask<int>(
+        Origin::None, [](AR8000& r) { return r.GetLevel(); }, [&](int l) { level = l; });
+    Engine.Ask<std::unique_ptr<FreqEntry>>(
+        Origin::Memory, [](AR8000& r) { return DownloadScanBank(r, 'A'); },
+        [&](std::unique_ptr<FreqEntry> b) { bank = std::move(b); });
+    Settle();
+    EXPECT_GE(level, 0);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetName(), "AR8000 Scan Bank #A");
+}
+
+// Shut-down while requests wait: the one under way finishes, the rest are dropped, the last
+// request runs, then the receiver signs off.
+TEST_F(EngineTest, ShutdownDropsWhatHasNotBegunAndSignsOffLast) {
+    std::atomic<int> ran{0};
+    Engine.Post(Origin::None, [&](AR8000&) {
+        ++ran;
+        // Under way until the shut-down has begun.
+        while (!Engine.Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (ran == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20; ++i)
+        Engine.Post(Origin::None, [&](AR8000& r) {
+            ++ran;
+            r.Command("MAA", nullptr, 0);
+        });
+    Engine.Shutdown([](AR8000& r) { r.SetFrequency(118100000); });
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(Engine.IsOpen());
+    // The sign-off ("EX") goes out from the receiver's destructor, past what the in-process
+    // simulator can see; the serial line below shows it.
+    EXPECT_EQ(Sent(), std::vector<std::string>{"RF0118100000"});
+    Engine.Post(Origin::None, [&](AR8000&) { ++ran; }); // after shut-down: refused
+    EXPECT_EQ(ran, 1);
+}
+
+// On a serial line that never answers, a bank download in progress at shut-down ends within
+// its own time-outs, and the remaining downloads never start.
+TEST(EngineDeadLineTest, ShutdownDuringDownloadsOnASilentLineEnds) {
+    PtyPeer silent([](const std::string&) { return std::string(); });
+    ASSERT_FALSE(silent.DevicePath().empty());
+    ReceiverEngine engine;
+    const std::string path = silent.DevicePath();
+    EXPECT_FALSE(engine.Open([&](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
+        return std::make_unique<Win8000>(path.c_str(), 9600, "\r\n", std::move(report));
+    }));
+    std::atomic<int> downloads{0};
+    engine.Post(Origin::Memory, [&](AR8000& r) {
+        ++downloads;
+        while (!engine.Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DownloadScanBank(r, 'A');
+    });
+    while (downloads == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (char letter = 'B'; letter <= 'J'; ++letter)
+        engine.Post(Origin::Memory, [&, letter](AR8000& r) {
+            ++downloads;
+            DownloadScanBank(r, letter);
+        });
+    engine.Shutdown([](AR8000& r) { r.SetFrequency(118100000); });
+    EXPECT_EQ(downloads, 1);
+    const std::vector<std::string> seen = silent.Commands();
+    ASSERT_FALSE(seen.empty());
+    // The last request's tuning (on whatever step the silent receiver was left with).
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& c) {
+        return c.rfind("RF", 0) == 0;
+    })) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "EX");
+    for (const std::string& c : seen)
+        EXPECT_NE(c, "MAB") << "a download that had not begun went out";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the engine's notifier needs an event dispatcher
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,344 @@
+// The window's frame, the wiring of the pages to each other and to the engine, the routing
+// of the receiver's state and samples, and the receiver's error boxes.
+#include "MainWindow.h"
+
+#include "AboutPage.h"
+#include "ConsolePage.h"
+#include "ControlSet.h"
+#include "FreqsPage.h"
+#include "Look.h"
+#include "MemoryPage.h"
+#include "ScanPage.h"
+#include "SearchPage.h"
+#include "Settings.h"
+#include "TunePage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int WindowWidth = 400;
+constexpr int WindowHeight = 440;
+constexpr int FreqDisplayPixels = 32;
+constexpr int MegaHz = 1000000;
+constexpr int SettleRounds = 10000;
+constexpr int32_t DisplayPeriodMs = 500; // fading, repainting and the gauge, this often
+
+} // namespace
+
+void ShowReceiverErrorBox(const char* text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("AR8000 Error"), QString::fromUtf8(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, const char* lineEnd,
+                                           ErrorBoxFn box) {
+    return std::make_unique<Win8000>(portName, baudRate, lineEnd, std::move(box));
+}
+
+MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox)
+    : Receiver(std::make_unique<ReceiverEngine>()), MakeReceiver(std::move(factory)),
+      ErrorBox(std::move(errorBox)) {
+    setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
+    resize(WindowWidth, WindowHeight);
+    BuildFrame();
+    WirePages();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void MainWindow::BuildFrame() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    FreqDisplay = new QLabel(QStringLiteral("NO CONNECTION"), central);
+    FreqDisplay->setAlignment(Qt::AlignCenter);
+    FreqDisplay->setAutoFillBackground(true);
+    QPalette p = FreqDisplay->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::yellow);
+    FreqDisplay->setPalette(p);
+    FreqDisplay->setFont(DisplayFont(FreqDisplayPixels));
+    FreqDisplay->setToolTip(QStringLiteral("Current scanner frequency and modulation"));
+    column->addWidget(FreqDisplay);
+
+    PageControl = new QTabWidget(central);
+    PageControl->setUsesScrollButtons(false);
+    TuneSheet = new TunePage(*this, PageControl);
+    FreqSheet = new FreqsPage(*this, Entries, PageControl);
+    ScanSheet = new ScanPage(*this, Entries, PageControl);
+    SearchSheet = new SearchPage(*this, Entries, PageControl);
+    TermSheet = new ConsolePage(*this, PageControl);
+    AboutSheet = new AboutPage(PageControl);
+    ScannerSheet = new MemoryPage(*this, Entries, PageControl);
+    const struct {
+        QWidget* Sheet;
+        const char* Caption;
+        const char* Hint;
+    } pages[] = {{TuneSheet, "Tune", "Manual tuning panel"},
+                 {FreqSheet, "Freqs", "Frequency database"},
+                 {ScanSheet, "Scan", "Scan panel"},
+                 {SearchSheet, "Search", "Range search panel"},
+                 {TermSheet, "Console", "Direct console to the scanner"},
+                 {AboutSheet, "About", "Tunerix!"},
+                 {ScannerSheet, "AR8000", nullptr}};
+    for (const auto& page : pages) {
+        int index = PageControl->addTab(page.Sheet, QString::fromLatin1(page.Caption));
+        if (page.Hint) PageControl->setTabToolTip(index, QString::fromLatin1(page.Hint));
+    }
+    column->addWidget(PageControl, 1);
+    setCentralWidget(central);
+
+    StatusBar = statusBar();
+    StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
+    SearchTimer = new QTimer(this);
+}
+
+void MainWindow::WirePages() {
+    ReceiverEngine& e = *Receiver;
+    e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
+    e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
+    e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
+    e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
+
+    connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
+    connect(PageControl, &QTabWidget::currentChanged, TermSheet, [this] {
+        if (PageControl->currentWidget() == TermSheet) TermSheet->TermSheetEnter();
+    });
+    connect(SearchTimer, &QTimer::timeout, this, &MainWindow::SearchTimerTimer);
+    connect(AboutSheet, &AboutPage::SpeedChanged, this, &MainWindow::SetSpeed);
+    connect(FreqSheet, &FreqsPage::TuneRequested, TuneSheet,
+            [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
+    connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
+            [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
+    connect(SearchSheet, &SearchPage::TuneHere, TuneSheet, &TunePage::TakeSearchSettings);
+    connect(FreqSheet, &FreqsPage::SearchRequested, SearchSheet, &SearchPage::SearchRange);
+    connect(ScannerSheet, &MemoryPage::SearchRequested, SearchSheet, &SearchPage::SearchRange);
+    connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
+    connect(TuneSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(SearchSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet,
+            &ScanPage::ScanClearMenuClick);
+    // A list given to the scan makes scanning current behind the page shown.
+    auto scan = [this](const FreqEntry* entry) {
+        ScanSheet->AddToScanList(entry);
+        if (IsConnected()) MakeCurrent(PageId::Scan);
+    };
+    connect(FreqSheet, &FreqsPage::ScanRequested, ScanSheet, scan);
+    connect(ScannerSheet, &MemoryPage::ScanRequested, ScanSheet, scan);
+    connect(ScannerSheet, &MemoryPage::SearchSettingsWanted, SearchSheet, [this](FreqEntry& into) {
+        const SearchPage& s = *SearchSheet;
+        into.Store("", s.SearchMin, s.SearchMax, s.SearchStep, s.SearchFlags);
+    });
+}
+
+QWidget* MainWindow::Sheet(PageId page) const {
+    switch (page) {
+    case PageId::Tune:
+        return TuneSheet;
+    case PageId::Freqs:
+        return FreqSheet;
+    case PageId::Scan:
+        return ScanSheet;
+    case PageId::Search:
+        return SearchSheet;
+    case PageId::Console:
+        return TermSheet;
+    case PageId::About:
+        return AboutSheet;
+    case PageId::Memory:
+        return ScannerSheet;
+    }
+    return nullptr;
+}
+
+bool MainWindow::IsConnected() const {
+    return CurrentPage != nullptr && CurrentPage != AboutSheet;
+}
+
+Origin MainWindow::CurrentOrigin() const {
+    if (CurrentPage == TuneSheet) return Origin::Tune;
+    if (CurrentPage == SearchSheet) return Origin::Search;
+    if (CurrentPage == ScanSheet) return Origin::Scan;
+    return Origin::None;
+}
+
+void MainWindow::MakeCurrent(PageId page) {
+    CurrentPage = Sheet(page);
+    ActivityChanged();
+}
+
+void MainWindow::ShowPage(PageId page) {
+    QSignalBlocker quiet(PageControl);
+    PageControl->setCurrentWidget(Sheet(page));
+}
+
+PageId MainWindow::ShownPage() const {
+    for (PageId p : {PageId::Tune, PageId::Freqs, PageId::Scan, PageId::Search, PageId::Console,
+                     PageId::About, PageId::Memory})
+        if (PageControl->currentWidget() == Sheet(p)) return p;
+    return PageId::About;
+}
+
+void MainWindow::ShowStatus(const QString& text, bool repaintNow) {
+    StatusBar->showMessage(text);
+    if (repaintNow) StatusBar->repaint();
+}
+
+// One activity at most, and only for the page the receiver works for.
+void MainWindow::ActivityChanged() {
+    if (!Created || ShuttingDown || !IsConnected()) return;
+    SweepPlan sweep;
+    ScanPlan scan;
+    if (CurrentPage == SearchSheet && SearchSheet->Plan(sweep)) {
+        Activity = Receiver->StartSweep(sweep);
+    } else if (CurrentPage == ScanSheet && ScanSheet->Plan(scan)) {
+        Activity = Receiver->StartScan(std::move(scan));
+    } else if (Activity != 0) {
+        Receiver->Stop();
+        Activity = 0;
+    }
+}
+
+void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
+    if (!IsConnected() || ShuttingDown) return;
+    const int32_t f = state.FreqHz;
+    const char* name = ModulationOf(state.Flags);
+    FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)
+                                     : QString::asprintf("%3.2fkHz   [%s]", f * 0.001, name));
+    if (origin == Origin::Search)
+        SearchSheet->TakeState(state);
+    else if (origin == Origin::Tune)
+        TuneSheet->TakeState(state);
+    // An exchange for a page that is no longer current (a step still on its way when the
+    // user switched) leaves the controls to the page now current.
+    if (origin != CurrentOrigin()) return;
+    QWidget* shown = PageControl->currentWidget();
+    if (shown == TuneSheet)
+        TuneSheet->Set->ShowSet(state.StepHz, state.Flags);
+    else if (shown == SearchSheet)
+        SearchSheet->Set->ShowSet(state.StepHz, state.Flags);
+}
+
+void MainWindow::TakeSweepSample(const Sample& sample) {
+    if (sample.Activity != Activity || CurrentPage != SearchSheet || ShuttingDown) return;
+    ShowReceiverState(Origin::Search, sample.State);
+    SearchSheet->TakeSample(sample);
+}
+
+void MainWindow::TakeScanSample(const Sample& sample) {
+    if (sample.Activity != Activity || CurrentPage != ScanSheet || ShuttingDown) return;
+    ShowReceiverState(Origin::Scan, sample.State);
+    ScanSheet->TakeSample(sample);
+}
+
+void MainWindow::SetSpeed(int stepsPerSecond) {
+    const int ms = Limit::MsPerSecond / std::max(stepsPerSecond, 1);
+    SearchTimer->setInterval(ms);
+    if (PacedSteps) Receiver->SetStepInterval(std::chrono::milliseconds(ms));
+}
+
+void MainWindow::StepByHand() {
+    PacedSteps = false;
+    Receiver->SetStepInterval(std::chrono::milliseconds(0));
+}
+
+void MainWindow::SearchTimerTimer() {
+    if (Ignoring()) return;
+    TickTime += SearchTimer->interval();
+    if (TickTime < DisplayPeriodMs) return;
+    TickTime = 0;
+    SearchSheet->FadeSearchCells();
+    SearchSheet->PaintSearchDisplay();
+    TuneSheet->PollLevel();
+}
+
+void MainWindow::Settle() {
+    for (int i = 0; i < SettleRounds; ++i) {
+        Receiver->WaitIdle();
+        Receiver->Deliver();
+        QCoreApplication::processEvents();
+        if (!Receiver->Busy() && !Receiver->HasResults()) return;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!Shown) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+// A close that arrives while a receiver error box is open (its delivery still on the stack)
+// waits until the box is gone; the engine is then no longer in use when it is shut down.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (BoxDepth > 0 || !Created || ShuttingDown) {
+        ClosePending = !Destroyed;
+        event->ignore();
+        return;
+    }
+    if (!FreqSheet->FreqsSavedOrDiscarded()) {
+        event->ignore();
+        return;
+    }
+    FormDestroy();
+    event->accept();
+}
+
+void MainWindow::ReceiverErrorBox(const std::string& text) {
+    for (int code = 0; code < 8; ++code)
+        if (text == ScannerErrorText[code] && !(ErrorBoxMask & (1 << code))) return;
+    if (BoxDepth > 0) {
+        // A channel the receiver refuses on every pass must not pile up boxes behind this one.
+        if (text != OpenBox && std::find(BoxQueue.begin(), BoxQueue.end(), text) == BoxQueue.end())
+            BoxQueue.push_back(text);
+        return;
+    }
+    std::string next = text;
+    for (;;) {
+        ++BoxDepth;
+        OpenBox = next;
+        if (ErrorBox) ErrorBox(next.c_str());
+        OpenBox.clear();
+        --BoxDepth;
+        if (BoxQueue.empty() || ShuttingDown) break;
+        next = BoxQueue.front();
+        BoxQueue.pop_front();
+    }
+    BoxQueue.clear();
+    if (ClosePending && Created) {
+        ClosePending = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+// Hints show exactly while "Show hints" is checked: tool tips of this window are dropped
+// otherwise, so every page can simply set its tool tips.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && AboutSheet && !AboutSheet->CheckHints->isChecked()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == this || isAncestorOf(w))) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+// The main window: the frame (the frequency display, the page control, the status bar and
+// the display timer), the receiver engine, and the wiring between the pages and the engine.
+// Each page owns its controls and its state; the window decides which page the receiver
+// works for (CurrentPage), routes the receiver's state and samples to that page, runs the
+// start-up and shut-down, and shows the receiver's errors.
+#pragma once
+
+#include "PageHost.h"
+#include "ReceiverEngine.h"
+#include "Win8000.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class IniFile;
+class TunePage;
+class FreqsPage;
+class ScanPage;
+class SearchPage;
+class ConsolePage;
+class AboutPage;
+class MemoryPage;
+
+// Makes the receiver on a port, at a baud rate, with a line end; box shows its errors.
+using ReceiverFactory = std::function<std::unique_ptr<AR8000>(const char* portName, int baudRate,
+                                                              const char* lineEnd, ErrorBoxFn box)>;
+
+// Makes the serial-port receiver (the program's default).
+std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, const char* lineEnd,
+                                           ErrorBoxFn box);
+// The program's error box: modal, without parent, captioned "AR8000 Error".
+void ShowReceiverErrorBox(const char* text);
+
+class MainWindow : public QMainWindow, public PageHost {
+    Q_OBJECT
+public:
+    // Builds the window and runs FormCreate. Both functions default to the real ones. The
+    // factory runs on the engine thread.
+    explicit MainWindow(ReceiverFactory factory = MakeSerialReceiver,
+                        ErrorBoxFn errorBox = ShowReceiverErrorBox);
+    ~MainWindow() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void PageControlChange();
+    // The display timer: fading, repainting and the gauge once per display period.
+    void SearchTimerTimer();
+    // The box the receiver's errors go to; replaceable (tests).
+    void SetErrorBox(ErrorBoxFn box) { ErrorBox = std::move(box); }
+    // Delivers what the engine sent back until it has nothing more to do (tests).
+    void Settle();
+    // Sweeps and scans step only when asked (tests): no pacing by the speed setting.
+    void StepByHand();
+    bool PacedSteps = true;
+
+    // PageHost
+    ReceiverEngine& Engine() override { return *Receiver; }
+    Origin CurrentOrigin() const override;
+    void MakeCurrent(PageId page) override;
+    void ShowPage(PageId page) override;
+    PageId ShownPage() const override;
+    bool IsConnected() const override;
+    bool Ignoring() const override { return !Receiver->IsOpen() || ShuttingDown; }
+    void ShowStatus(const QString& text, bool repaintNow = false) override;
+    void ActivityChanged() override;
+
+    QLabel* FreqDisplay = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QTimer* SearchTimer = nullptr;
+    TunePage* TuneSheet = nullptr;
+    FreqsPage* FreqSheet = nullptr;
+    ScanPage* ScanSheet = nullptr;
+    SearchPage* SearchSheet = nullptr;
+    ConsolePage* TermSheet = nullptr;
+    AboutPage* AboutSheet = nullptr;
+    MemoryPage* ScannerSheet = nullptr;
+    QWidget* CurrentPage = nullptr;
+
+    std::unique_ptr<ReceiverEngine> Receiver;
+    SharedEntries Entries;
+    std::filesystem::path StartDir; // current directory at start-up
+    std::filesystem::path IniPath;
+    std::filesystem::path FrqPath;
+    int32_t TickTime = 0; // ms of timer interval towards the next display period
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void WirePages();
+    void WriteSettings();
+    QWidget* Sheet(PageId page) const;
+    // The receiver's state after an exchange: the display, the triple of the page the
+    // exchange served, and the controls of the page shown when that page is current.
+    void ShowReceiverState(Origin origin, const ReceiverState& state);
+    void TakeSweepSample(const Sample& sample);
+    void TakeScanSample(const Sample& sample);
+    void SetSpeed(int stepsPerSecond);
+    // The receiver's error boxes: one at a time, the same text never queued twice.
+    void ReceiverErrorBox(const std::string& text);
+
+    ReceiverFactory MakeReceiver;
+    ErrorBoxFn ErrorBox;
+    uint64_t Activity = 0;            // the sweep or scan whose samples count
+    bool Created = false;             // FormCreate has run to its end
+    bool ShuttingDown = false;        // FormDestroy has begun
+    bool Destroyed = false;           // FormDestroy has run
+    bool Shown = false;               // FormShow has run
+    int ErrorBoxMask = -1;            // codes whose errors show a box
+    int BoxDepth = 0;                 // error boxes open now
+    std::string OpenBox;              // the text of the box open now
+    std::deque<std::string> BoxQueue; // texts waiting for the open box to go
+    bool ClosePending = false;        // a close arrived while a box was open
+};

@@ -1,0 +1,47 @@
+// The About page: title, build date, the communication settings and the general settings.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class IniFile;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QScrollBar;
+
+class AboutPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AboutPage(QWidget* parent);
+
+    QLabel* TitleLabel = nullptr;
+    QLabel* CompiledOn = nullptr;
+    QGroupBox* Panel8 = nullptr; // "Comms"
+    QLabel* Label7 = nullptr;
+    QComboBox* PortSelect = nullptr;
+    QComboBox* SpeedSelect = nullptr;
+    QCheckBox* CheckCRLF = nullptr;
+    QLabel* Label9 = nullptr;
+    QGroupBox* Panel15 = nullptr; // "General"
+    QLabel* Label12 = nullptr;
+    QLabel* ScanSearchSpeedDisplay = nullptr;
+    QScrollBar* ScanSearchSpeed = nullptr;
+    QCheckBox* CheckHints = nullptr;
+
+    // Start-up: the title, the comms settings in force, the general settings.
+    void Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
+               const IniFile& ini);
+    void WriteSettings(IniFile& ini) const;
+    void CheckHintsClick();
+    void ScanSearchSpeedChange();
+    // Selects the item of box equal to text, adding the text as an item when none is.
+    static void SelectOrAdd(QComboBox* box, const QString& text);
+
+signals:
+    // Steps per second of the sweep and the scan.
+    void SpeedChanged(int stepsPerSecond);
+};

@@ -1,0 +1,99 @@
+#include "ControlSet.h"
+
+#include "FreqText.h"
+#include "Look.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+const char* const ModulationName[6] = {"WFM", "NFM", "AM", "USB", "LSB", "CW"};
+const char* const StepItemText[17] = {"50Hz",  "100Hz", "200Hz", "0.5kHz", "1KHz",  "2kHz",
+                                      "3kHz",  "5kHz",  "6kHz",  "9kHz",   "10kHz", "12.5kHz",
+                                      "20kHz", "25kHz", "30kHz", "50kHz",  "100kHz"};
+
+const char* ModulationOf(int32_t flags) {
+    const int m = flags & ModulationMask;
+    return m < 6 ? ModulationName[m] : "";
+}
+
+ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, const char* stepHint)
+    : QObject(parent), Host(host) {
+    ModeInput = new QComboBox(parent);
+    for (const char* name : ModulationName)
+        ModeInput->addItem(QString::fromLatin1(name));
+    ModeInput->setToolTip(QString::fromLatin1(modeHint));
+    StepInput = new QComboBox(parent);
+    StepInput->setEditable(true);
+    StepInput->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* item : StepItemText)
+        StepInput->addItem(QString::fromLatin1(item));
+    StepInput->setToolTip(QString::fromLatin1(stepHint));
+    PaintAsInput(ModeInput);
+    PaintAsInput(StepInput);
+    const struct {
+        QCheckBox** Box;
+        const char* Caption;
+        const char* Hint;
+        void (ControlSet::*Handler)();
+    } switches[] = {{&CheckAttn, "Attenuator", "Attenuate signal", &ControlSet::CheckAttnClick},
+                    {&CheckAuto, "Auto Mode", "Activate auto mode", &ControlSet::CheckAutoClick},
+                    {&CheckMute, "Mute", "Mute sound", &ControlSet::CheckMuteClick},
+                    {&CheckSquelch, "Squelch", "Activate squelch", &ControlSet::CheckSquelchClick}};
+    for (const auto& s : switches) {
+        *s.Box = new QCheckBox(QString::fromLatin1(s.Caption), parent);
+        (*s.Box)->setToolTip(QString::fromLatin1(s.Hint));
+        connect(*s.Box, &QCheckBox::clicked, this, s.Handler);
+    }
+    connect(ModeInput, &QComboBox::currentIndexChanged, this, &ControlSet::ModeInputChange);
+    connect(StepInput, &QComboBox::activated, this, &ControlSet::StepInputChange);
+    connect(StepInput->lineEdit(), &QLineEdit::editingFinished, this, &ControlSet::StepInputEdited);
+}
+
+void ControlSet::ShowSet(int32_t stepHz, int32_t flags) {
+    Updating = true;
+    StepInput->setEditText(QString::fromStdString(FreqToText(stepHz)));
+    const int modulation = flags & ModulationMask;
+    ModeInput->setCurrentIndex(modulation < ModeInput->count() ? modulation : -1);
+    StepInput->setEnabled((flags & FlagAuto) == 0);
+    ModeInput->setEnabled(StepInput->isEnabled());
+    CheckAttn->setChecked(flags & FlagAttn);
+    CheckAuto->setChecked(flags & FlagAuto);
+    CheckMute->setChecked(flags & FlagMute);
+    CheckSquelch->setChecked(flags & FlagSquelch);
+    Updating = false;
+}
+
+void ControlSet::ModeInputChange() {
+    if (Updating || Host.Ignoring()) return;
+    if (ModeInput->currentIndex() < 0) {
+        QSignalBlocker quiet(ModeInput);
+        ModeInput->setCurrentIndex(0);
+    }
+    const int modulation = ModeInput->currentIndex();
+    Host.Engine().Post(Host.CurrentOrigin(),
+                       [modulation](AR8000& r) { r.SetModulation(modulation); });
+}
+
+void ControlSet::StepInputChange() {
+    if (Updating || Host.Ignoring()) return;
+    const int32_t step = TextToFreq(StepInput->currentText().toStdString());
+    Host.Engine().Post(
+        Host.CurrentOrigin(), [step](AR8000& r) { r.SetStep(step); },
+        [this] { emit StepApplied(); });
+}
+
+void ControlSet::StepInputEdited() {
+    if (Updating || Host.Ignoring()) return;
+    if (TextToFreq(StepInput->currentText().toStdString()) == Host.Engine().State().StepHz) return;
+    StepInputChange();
+}
+
+// Toggled on the flags the receiver has when the request runs, so quick clicks add up.
+void ControlSet::ToggleFlags(int32_t toggle, int32_t clear) {
+    if (Updating || Host.Ignoring()) return;
+    Host.Engine().Post(Host.CurrentOrigin(), [toggle, clear](AR8000& r) {
+        r.SetFlags((r.GetFlags() & ~clear) ^ toggle);
+    });
+}

@@ -1,0 +1,55 @@
+// A modulation box, a step box and the four switches, as the Tune and Search pages each
+// have one: shows the receiver's state, and sends each change the user makes to it.
+#pragma once
+
+#include "PageHost.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QWidget;
+
+// The modulation names, indexed by the flags' modulation field.
+extern const char* const ModulationName[6];
+// The items of every step box of the window.
+extern const char* const StepItemText[17];
+// The modulation name of a flags word ("" for none of the six).
+const char* ModulationOf(int32_t flags);
+
+class ControlSet : public QObject {
+    Q_OBJECT
+public:
+    ControlSet(PageHost& host, QWidget* parent, const char* modeHint, const char* stepHint);
+
+    QComboBox* ModeInput = nullptr;
+    QComboBox* StepInput = nullptr;
+    QCheckBox* CheckAttn = nullptr;
+    QCheckBox* CheckAuto = nullptr;
+    QCheckBox* CheckMute = nullptr;
+    QCheckBox* CheckSquelch = nullptr;
+
+    // Shows the modulation, step and switches of a state; sends nothing.
+    void ShowSet(int32_t stepHz, int32_t flags);
+
+    void ModeInputChange();
+    void StepInputChange();
+    // A typed step applies on Enter or when the box loses the focus, and only when it differs.
+    void StepInputEdited();
+    void CheckAttnClick() { ToggleFlags(FlagAttn, 0); }
+    void CheckAutoClick() { ToggleFlags(FlagAuto, 0); }
+    void CheckMuteClick() { ToggleFlags(FlagMute, FlagSquelch); }
+    void CheckSquelchClick() { ToggleFlags(FlagSquelch, FlagMute); }
+
+signals:
+    // A step the user chose has been applied (the search range follows it).
+    void StepApplied();
+
+private:
+    void ToggleFlags(int32_t toggle, int32_t clear);
+
+    PageHost& Host;
+    bool Updating = false; // ShowSet is writing the controls
+};

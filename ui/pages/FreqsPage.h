@@ -1,0 +1,130 @@
+// The Freqs page: the frequency database's tree, the panel that shows and edits the selected
+// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
+// the file commands Load, Save and Save As with the question about unsaved changes.
+#pragma once
+
+#include "FreqEntry.h"
+#include "PageHost.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeWidget;
+
+class FreqsPage : public QWidget {
+    Q_OBJECT
+public:
+    FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    ~FreqsPage() override;
+
+    QTreeWidget* FreqList = nullptr;
+    std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
+    FreqEntry* CutEntry = nullptr;
+    FreqEntry* SelectedEntry = nullptr;
+    QFrame* Panel7 = nullptr;
+    QLabel* Label17 = nullptr; // "From"
+    QLineEdit* FreqMinFreq = nullptr;
+    QLabel* Label18 = nullptr; // "To"
+    QLineEdit* FreqMaxFreq = nullptr;
+    QLabel* Label15 = nullptr; // "Modulation"
+    QComboBox* FreqModn = nullptr;
+    QLabel* Label16 = nullptr; // "Step"
+    QComboBox* FreqStep = nullptr;
+    QCheckBox* FreqAttn = nullptr;
+    QCheckBox* FreqAuto = nullptr;
+    QCheckBox* FreqMute = nullptr;
+    QCheckBox* FreqSquelch = nullptr;
+    QCheckBox* FreqRange = nullptr;
+    QMenu* FreqMenu = nullptr;
+    QAction* FreqNewMenu = nullptr;
+    QAction* FreqCutMenu = nullptr;
+    QAction* FreqPasteMenu = nullptr;
+    QAction* FreqScanMenu = nullptr;
+    QAction* FreqLoadMenu = nullptr;
+    QAction* FreqSaveMenu = nullptr;
+    QAction* FreqSaveAsMenu = nullptr;
+    QFileDialog* FreqSaveAsDialog = nullptr;
+    QFileDialog* FreqLoadDialog = nullptr;
+    std::filesystem::path FreqFilePath; // what Save writes: the file last loaded or saved
+    bool FreqsChanged = false;          // the tree has changes that no Save has written
+    // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
+    std::function<QString(QFileDialog& dialog)> RunFileDialog;
+    // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
+    std::function<int(const QString& text)> AskFreqQuestion;
+    // Tells the user text in a modal box.
+    std::function<void(const QString& text)> ShowFreqMessage;
+
+    // Start-up: the root made and the default file read; the panel shows the root, nothing
+    // is unsaved.
+    void Start(const std::filesystem::path& frqPath);
+    // Shut-down: the tree's handlers stop, then every entry goes.
+    void DestroyEntries();
+    WinEntry* RootEntry() const { return Entries.RootEntry; }
+
+    void ShowFreqEntry();
+    void ApplyFreqPanel();
+    void FreqListChange() { ShowFreqEntry(); }
+    void FreqListDblClick();
+    void FreqListEdited(const QString& text);
+    void FreqMinFreqChange();
+    void FreqMinFreqKeyPress() { ApplyFreqPanel(); } // Enter
+    void FreqMaxFreqKeyPress() { ApplyFreqPanel(); } // Enter
+    void FreqModnChange();
+    void FreqStepChange();  // an item picked
+    void FreqStepEdited();  // typed text, on Enter or when the box loses the focus
+    void FreqSwitchClick(); // any of the four switches
+    void FreqAttnClick() { FreqSwitchClick(); }
+    void FreqAutoClick() { FreqSwitchClick(); }
+    void FreqMuteClick() { FreqSwitchClick(); }
+    void FreqSquelchClick() { FreqSwitchClick(); }
+    void FreqRangeClick();
+    void FreqNewMenuClick();
+    void FreqCutMenuClick();
+    void FreqPasteMenuClick();
+    void FreqScanMenuClick();
+    void FreqLoadMenuClick();
+    void FreqSaveMenuClick();
+    void FreqSaveAsMenuClick();
+    void ExpandRoot();
+    // Writes the tree to path: true when written; a failure is shown in a box.
+    bool SaveFreqs(const std::filesystem::path& path);
+    // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.
+    bool LoadFreqs(const std::filesystem::path& path);
+    // Asks whether to save unsaved changes: false when the user cancels or the save fails.
+    bool FreqsSavedOrDiscarded();
+
+signals:
+    void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
+    void SearchRequested(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags);
+    void ScanRequested(const FreqEntry* entry);
+    // An entry left the tree by a cut (the search's folder may be among them).
+    void EntryCut(const FreqEntry* entry);
+
+private:
+    void BuildPanel(QHBoxLayout* row);
+    void BuildMenu();
+    void BuildDialogs();
+    void PrepareFileDialog(QFileDialog* dialog);
+    // Forgets SelectedEntry and CutEntry when their entry is destroyed, however that happens.
+    void ForgetFreqEntry(const FreqEntry* gone);
+
+    PageHost& Host;
+    SharedEntries& Entries;
+    bool FillingFreqPanel = false; // ShowFreqEntry is writing into the panel
+    bool ReselectingFreqNode = false;
+    bool Destroying = false;
+    EntryDestroyHook FreqEntryWatch{[this](const FreqEntry* gone) { ForgetFreqEntry(gone); }};
+};

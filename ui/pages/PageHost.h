@@ -1,0 +1,42 @@
+// What a page may ask of the window that holds it: the receiver engine, which page the
+// receiver works for, showing a page, the status bar. Pages know each other only through the
+// window's wiring of their signals, never through this.
+#pragma once
+
+#include "ReceiverEngine.h"
+
+class QString;
+class FreqEntry;
+class WinEntry;
+class QtTreeView;
+
+enum class PageId { Tune, Freqs, Scan, Search, Console, About, Memory };
+
+// The entries two or more pages share: the database the Freqs page shows (hunted into by the
+// search, downloaded into by the AR8000 page) and the scan list.
+struct SharedEntries {
+    WinEntry* RootEntry = nullptr;
+    QtTreeView* FreqTree = nullptr;
+    FreqEntry* ScanRoot = nullptr;
+};
+
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+
+    virtual ReceiverEngine& Engine() = 0;
+    // The page whose settings the receiver holds, as the origin of requests made now.
+    virtual Origin CurrentOrigin() const = 0;
+    // The receiver works for page from now on (without showing it); the activities follow.
+    virtual void MakeCurrent(PageId page) = 0;
+    // Shows a page without the page-change handling.
+    virtual void ShowPage(PageId page) = 0;
+    virtual PageId ShownPage() const = 0;
+    virtual bool IsConnected() const = 0;
+    // Handlers do nothing while controls are being written or once shut-down has begun.
+    virtual bool Ignoring() const = 0;
+    // Puts text on the status bar; repainted at once where the user must see it now.
+    virtual void ShowStatus(const QString& text, bool repaintNow = false) = 0;
+    // The sweep or scan that should run may have changed: the window starts or stops it.
+    virtual void ActivityChanged() = 0;
+};

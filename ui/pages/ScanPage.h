@@ -1,0 +1,67 @@
+// The Scan page: the program's own scan list, each line drawn with the channel's level
+// history; the popup menu's Cut, Paste, Mute and Clear. The scan runs in the receiver engine
+// while this page is current; each of its samples lands in its channel's history here.
+#pragma once
+
+#include "PageHost.h"
+
+#include <QRgb>
+#include <QWidget>
+
+#include <cstdint>
+
+class IniFile;
+class QAction;
+class QListWidget;
+class QMenu;
+class QPainter;
+class QRect;
+
+class ScanPage : public QWidget {
+    Q_OBJECT
+public:
+    ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    ~ScanPage() override;
+
+    QListWidget* ScanList = nullptr;
+    QMenu* ScanMenu = nullptr;
+    QAction* ScanCutMenu = nullptr;
+    QAction* ScanPasteMenu = nullptr;
+    QAction* ScanMuteMenu = nullptr;
+    QAction* ScanClearMenu = nullptr;
+    FreqEntry* ScanClip = nullptr;
+    int32_t ScanPos = 0; // index of the channel of the last scan step
+
+    void ReadSettings(const IniFile& ini, int32_t maxLevel);
+    void WriteSettings(IniFile& ini) const;
+    // What the engine should scan now; false when the list is empty.
+    bool Plan(ScanPlan& plan) const;
+    // A scan step: the level goes into the channel's history.
+    void TakeSample(const Sample& sample);
+    // Copies the single frequencies under entry into the scan list.
+    void AddToScanList(const FreqEntry* entry);
+    // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
+    // give them); focused: the line has the keyboard focus.
+    void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
+    // The history graph of one line; text and grey are the pen colours.
+    void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
+                     QRgb grey);
+    void ScanListDblClick();
+    void ScanListKeyPress(int key);
+    void ScanCutMenuClick();
+    void ScanPasteMenuClick();
+    void ScanMuteMenuClick();
+    void ScanClearMenuClick();
+
+signals:
+    void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
+
+private:
+    void BuildMenu();
+    void RebuildScanList();
+    FreqEntry* Root() const { return Entries.ScanRoot; }
+
+    PageHost& Host;
+    SharedEntries& Entries;
+    int32_t LevelsPlusOne = 64; // the AR8000's 0..63 until the receiver says
+};

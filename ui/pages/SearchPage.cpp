@@ -1,0 +1,292 @@
+// The Search page's controls, settings and commands. The samples, the hunt, the display and
+// the range rules: SearchSweep.cpp.
+#include "SearchPage.h"
+
+#include "FreqText.h"
+#include "IniFile.h"
+#include "Look.h"
+#include "SearchDisplay.h"
+#include "Settings.h"
+#include "TunePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int PanelHeight = 194;
+constexpr int DefaultHuntMax = 65; // set again from the receiver at start-up
+constexpr int DisplayMinHeight = 80;
+
+QLabel* Caption(const char* text, QWidget* parent) {
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+// Clamps a 64-bit value into a 32-bit range.
+int32_t Clamp64(int64_t v, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi));
+}
+
+} // namespace
+
+SearchPage::SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent)
+    : QWidget(parent), Host(host), Entries(entries) {
+    SearchLevels.assign(Limit::SearchCellsAllocated, 0);
+    BuildPanel();
+}
+
+void SearchPage::BuildPanel() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    SearchDisplay = new PaintBox(this);
+    SearchDisplay->setMinimumHeight(DisplayMinHeight);
+    SearchDisplay->setToolTip(QStringLiteral("Signal strength"));
+    column->addWidget(SearchDisplay, 1);
+    connect(SearchDisplay, &PaintBox::Paint, this, &SearchPage::SearchDisplayPaint);
+    connect(SearchDisplay, &PaintBox::MouseDown, this, &SearchPage::SearchDisplayMouseDown);
+
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(PanelHeight);
+    column->addWidget(panel);
+    auto* grid = new QGridLayout(panel);
+
+    MinFreqInput = new QLineEdit(panel);
+    MinFreqInput->setToolTip(QStringLiteral("Left range edge"));
+    MaxFreqInput = new QLineEdit(panel);
+    MaxFreqInput->setToolTip(QStringLiteral("Right range edge"));
+    PaintAsInput(MinFreqInput);
+    PaintAsInput(MaxFreqInput);
+    grid->addWidget(Caption("From", panel), 0, 0);
+    grid->addWidget(MinFreqInput, 0, 1);
+    grid->addWidget(Caption("To", panel), 1, 0);
+    grid->addWidget(MaxFreqInput, 1, 1);
+
+    DecayRateDisplay = Caption("Decay Rate", panel);
+    SearchDecayRate = new QScrollBar(Qt::Horizontal, panel);
+    SearchDecayRate->setRange(Limit::MinDecay, Limit::MaxDecay);
+    SearchDecayRate->setValue(Default::Decay);
+    SearchDecayRate->setToolTip(QStringLiteral("Decay rate for search results"));
+    HuntThresholdDisplay = Caption("Hunt Threshold", panel);
+    HuntThreshold = new QScrollBar(Qt::Horizontal, panel);
+    HuntThreshold->setRange(Limit::MinHunt, DefaultHuntMax);
+    HuntThreshold->setValue(Default::Hunt);
+    HuntThreshold->setToolTip(QStringLiteral("Signal level at which search detects a station"));
+    grid->addWidget(DecayRateDisplay, 3, 0, 1, 2);
+    grid->addWidget(SearchDecayRate, 4, 0, 1, 2);
+    grid->addWidget(HuntThresholdDisplay, 5, 0, 1, 2);
+    grid->addWidget(HuntThreshold, 6, 0, 1, 2);
+
+    Set = new ControlSet(Host, panel, "Modulation type", "Frequency step");
+    ModeInput2 = Set->ModeInput;
+    StepInput2 = Set->StepInput;
+    CheckAttn2 = Set->CheckAttn;
+    CheckAuto2 = Set->CheckAuto;
+    CheckMute2 = Set->CheckMute;
+    CheckSquelch2 = Set->CheckSquelch;
+    grid->addWidget(Caption("Modulation", panel), 0, 2);
+    grid->addWidget(ModeInput2, 0, 3);
+    grid->addWidget(Caption("Step", panel), 1, 2);
+    grid->addWidget(StepInput2, 1, 3);
+    grid->addWidget(CheckAttn2, 2, 3);
+    grid->addWidget(CheckAuto2, 3, 3);
+    grid->addWidget(CheckMute2, 4, 3);
+    grid->addWidget(CheckSquelch2, 5, 3);
+
+    BuildButtons(grid, panel);
+    connect(SearchDecayRate, &QScrollBar::valueChanged, this, &SearchPage::SearchDecayRateChange);
+    connect(HuntThreshold, &QScrollBar::valueChanged, this, &SearchPage::HuntThresholdChange);
+}
+
+// The row of "<<", "Start", "Tune", ">>", and the zoom and clear row.
+void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
+    auto button = [&](QPushButton** b, const char* caption, const char* hint,
+                      void (SearchPage::*handler)()) {
+        *b = new QPushButton(QString::fromLatin1(caption), panel);
+        (*b)->setToolTip(QString::fromLatin1(hint));
+        (*b)->setAutoDefault(false);
+        connect(*b, &QPushButton::clicked, this, handler);
+        return *b;
+    };
+    auto* sweep = new QHBoxLayout;
+    sweep->addWidget(button(&SearchDown, "<<", "Search down", &SearchPage::SearchDownClick));
+    sweep->addWidget(
+        button(&SearchStart, "Start", "Start/Stop searching", &SearchPage::SearchStartClick));
+    sweep->addWidget(
+        button(&SearchTune, "Tune", "Tune to current frequency", &SearchPage::SearchTuneClick));
+    sweep->addWidget(button(&SearchUp, ">>", "Search up", &SearchPage::SearchUpClick));
+    grid->addLayout(sweep, 2, 0, 1, 2);
+    auto* zoom = new QHBoxLayout;
+    zoom->addWidget(button(&Button2, "Zoom +", "Zoom on the center", &SearchPage::Button2Click));
+    zoom->addWidget(
+        button(&Button3, "Zoom -", "Zoom out of the center", &SearchPage::Button3Click));
+    zoom->addWidget(button(&Button1, "Clear", "Clear results", &SearchPage::Button1Click));
+    grid->addLayout(zoom, 6, 2, 1, 2);
+    connect(MinFreqInput, &QLineEdit::returnPressed, this, &SearchPage::MinFreqInputKeyPress);
+    connect(MaxFreqInput, &QLineEdit::returnPressed, this, &SearchPage::MaxFreqInputKeyPress);
+}
+
+void SearchPage::Start(const ReceiverState& state, const ReceiverLimits& limits,
+                       const IniFile& ini) {
+    Limits = limits;
+    SearchFreq = state.FreqHz;
+    SearchStep = state.StepHz;
+    SearchFlags = state.Flags;
+    ReadSettings(ini);
+    MinFreqInput->setText(QString::fromStdString(FreqToText(SearchMin)));
+    MaxFreqInput->setText(QString::fromStdString(FreqToText(SearchMax)));
+    ClearSearch();
+    UpdateSliderLabels();
+}
+
+void SearchPage::ReadSettings(const IniFile& ini) {
+    const int32_t step = ini.ReadInt(Key::SearchStep, SearchStep);
+    if (step >= Limits.MinStepHz && step <= Limits.MaxStepHz) SearchStep = step;
+
+    // 500 steps either side can pass 32 bits: computed in 64 and clamped.
+    const int64_t half = int64_t{Limit::SearchHalfWidthSteps} * SearchStep;
+    SearchMin = Clamp64(SearchFreq - half, Limits.MinFreqHz, INT32_MAX);
+    SearchMax = Clamp64(SearchFreq + half, INT32_MIN, Limits.MaxFreqHz);
+    const int32_t maxHz = ini.ReadInt(Key::SearchMaxFreq, SearchMax);
+    const int32_t minHz = ini.ReadInt(Key::SearchMinFreq, SearchMin);
+    SetSearchRange(minHz, maxHz);
+    const int32_t freq = ini.ReadInt(Key::SearchFreq, SearchFreq);
+    SearchFreq = SearchStep > 0 ? freq / SearchStep * SearchStep : freq;
+
+    int32_t flags = SearchFlags;
+    auto bit = [&](IniKey key, int32_t set, int32_t clearWhenOn) {
+        if (ini.ReadBool(key, (flags & set) != 0))
+            flags = (flags | set) & ~clearWhenOn;
+        else
+            flags &= ~set;
+    };
+    bit(Key::SearchAttn, FlagAttn, 0);
+    bit(Key::SearchAuto, FlagAuto, 0);
+    bit(Key::SearchMute, FlagMute, FlagSquelch);
+    bit(Key::SearchSquelch, FlagSquelch, FlagMute); // after Mute: both on gives squelch
+    const int32_t modulation = ini.ReadInt(Key::SearchModulation, flags & ModulationMask);
+    if (modulation >= 0 && modulation <= 5) flags = (flags & ~ModulationMask) | modulation;
+    SearchFlags = flags;
+
+    DecayRate = std::clamp(ini.ReadInt(Key::SearchDecay, Default::Decay),
+                           SearchDecayRate->minimum(), SearchDecayRate->maximum());
+    SearchDecayRate->setValue(DecayRate);
+    HuntLevel = ini.ReadInt(Key::SearchHunt, Default::Hunt);
+    HuntThreshold->setRange(Limit::MinHunt, Limits.MaxLevel + 2);
+    HuntLevel = std::clamp(HuntLevel, HuntThreshold->minimum(), HuntThreshold->maximum());
+    HuntThreshold->setValue(HuntLevel);
+
+    const bool up = ini.ReadBool(Key::SearchDirection, Default::DirectionUp);
+    SearchDirection = up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
+    SearchEnabled = ini.ReadBool(Key::SearchEnabled, Default::SearchEnabled) ? 1 : 0;
+    SearchStart->setText(SearchEnabled ? QStringLiteral("Stop") : QStringLiteral("Start"));
+}
+
+void SearchPage::WriteSettings(IniFile& ini) const {
+    ini.WriteInt(Key::SearchMinFreq, SearchMin);
+    ini.WriteInt(Key::SearchMaxFreq, SearchMax);
+    ini.WriteInt(Key::SearchFreq, SearchFreq);
+    ini.WriteInt(Key::SearchStep, SearchStep);
+    ini.WriteBool(Key::SearchAttn, (SearchFlags & FlagAttn) != 0);
+    ini.WriteBool(Key::SearchAuto, (SearchFlags & FlagAuto) != 0);
+    ini.WriteBool(Key::SearchMute, (SearchFlags & FlagMute) != 0);
+    ini.WriteBool(Key::SearchSquelch, (SearchFlags & FlagSquelch) != 0);
+    ini.WriteInt(Key::SearchModulation, SearchFlags & ModulationMask);
+    ini.WriteInt(Key::SearchDecay, DecayRate);
+    ini.WriteInt(Key::SearchHunt, HuntLevel);
+    ini.WriteBool(Key::SearchEnabled, SearchEnabled != 0);
+    ini.WriteBool(Key::SearchDirection,
+                  SearchDirection && SearchDirection[0] == AR8000::StepUpCommand[0]);
+}
+
+void SearchPage::Enter() {
+    const int32_t f = SearchFreq, s = SearchStep, g = SearchFlags;
+    Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
+}
+
+bool SearchPage::Plan(SweepPlan& plan) const {
+    if (!SearchEnabled) return false;
+    plan.MinHz = SearchMin;
+    plan.MaxHz = SearchMax;
+    plan.Up = !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
+    plan.FromHz = SearchFreq;
+    return true;
+}
+
+void SearchPage::TakeState(const ReceiverState& state) {
+    SearchFreq = state.FreqHz;
+    SearchStep = state.StepHz;
+    SearchFlags = state.Flags;
+}
+
+void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags) {
+    if (!SetSearchRange(fromHz, toHz)) return;
+    SetRunning(false);
+    Host.MakeCurrent(PageId::Search);
+    Host.Engine().Post(
+        Origin::Search,
+        [flags, stepHz](AR8000& r) {
+            r.SetFlags(flags);
+            r.SetStep(stepHz);
+        },
+        [this, fromHz, toHz] {
+            // Again on the grid of the step just applied, which the sweep can reach.
+            SetSearchRange(fromHz, toHz);
+            SetRunning(true);
+        });
+}
+
+void SearchPage::SetRunning(bool on) {
+    SearchEnabled = on ? 1 : 0;
+    SearchStart->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    Host.ActivityChanged();
+}
+
+void SearchPage::SearchDecayRateChange() {
+    DecayRate = SearchDecayRate->value();
+    UpdateSliderLabels();
+}
+
+void SearchPage::HuntThresholdChange() {
+    HuntLevel = HuntThreshold->value();
+    UpdateSliderLabels();
+}
+
+void SearchPage::UpdateSliderLabels() {
+    if (Limits.MaxLevel <= 0) return; // the labels are first written at start-up
+    const int levels = Limits.MaxLevel + 1;
+    const int decay = SearchDecayRate->value();
+    DecayRateDisplay->setText(decay == 0 ? QStringLiteral("Don't Decay")
+                                         : QStringLiteral("Decay Rate %1").arg(decay));
+    const int hunt = HuntThreshold->value();
+    HuntThresholdDisplay->setText(
+        hunt > levels ? QStringLiteral("Don't Hunt")
+                      : QStringLiteral("Hunt Threshold %1%").arg(hunt * 100 / levels));
+}
+
+void SearchPage::SearchDownClick() {
+    SearchDirection = AR8000::StepDownCommand;
+    SetRunning(true);
+}
+
+void SearchPage::SearchUpClick() {
+    SearchDirection = AR8000::StepUpCommand;
+    SetRunning(true);
+}
+
+void SearchPage::SearchStartClick() {
+    SetRunning(!SearchEnabled);
+}
+
+void SearchPage::SearchTuneClick() {
+    if (Host.Ignoring()) return;
+    emit TuneHere(SearchFreq, SearchStep, SearchFlags);
+}

@@ -1,0 +1,219 @@
+#include "TunePage.h"
+
+#include "FreqText.h"
+#include "Look.h"
+#include "UpDownPair.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace {
+
+constexpr int FreqInputChars = 10;
+constexpr int FreqInputPixels = 32;
+constexpr int KeyWidth = 52;
+constexpr int KeyHeight = 34;
+constexpr int UpDownWindow = 10; // the arrows' limits slide this far either side
+
+// The first of letters that occurs in text, at its first occurrence, or npos.
+size_t FirstOf(const std::string& text, const char* letters) {
+    for (const char* l = letters; *l; ++l) {
+        size_t at = text.find(*l);
+        if (at != std::string::npos) return at;
+    }
+    return std::string::npos;
+}
+
+std::string Cut(std::string text) {
+    if (text.size() > FreqInputChars) text.resize(FreqInputChars);
+    return text;
+}
+
+} // namespace
+
+void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags) {
+    receiver.SetFlags(flags);
+    receiver.SetStep(stepHz);
+    receiver.SetFrequency(freqHz);
+}
+
+TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
+    auto* grid = new QGridLayout(this);
+    FreqInput = new QLineEdit(this);
+    FreqInput->setMaxLength(FreqInputChars);
+    FreqInput->setFont(DisplayFont(FreqInputPixels));
+    FreqInput->setToolTip(QStringLiteral("Input frequency here"));
+    PaintAsInput(FreqInput);
+    grid->addWidget(FreqInput, 0, 0, 1, 3);
+
+    QPushButton** digits[10] = {&Tune0Button, &Tune1Button, &Tune2Button, &Tune3Button,
+                                &Tune4Button, &Tune5Button, &Tune6Button, &Tune7Button,
+                                &Tune8Button, &Tune9Button};
+    void (TunePage::*digitClick[10])() = {&TunePage::Tune0ButtonClick, &TunePage::Tune1ButtonClick,
+                                          &TunePage::Tune2ButtonClick, &TunePage::Tune3ButtonClick,
+                                          &TunePage::Tune4ButtonClick, &TunePage::Tune5ButtonClick,
+                                          &TunePage::Tune6ButtonClick, &TunePage::Tune7ButtonClick,
+                                          &TunePage::Tune8ButtonClick, &TunePage::Tune9ButtonClick};
+    auto key = [&](QPushButton** button, const QString& caption, int row, int col,
+                   void (TunePage::*handler)(), int span = 1) {
+        *button = new QPushButton(caption, this);
+        (*button)->setMinimumSize(KeyWidth, KeyHeight);
+        (*button)->setFocusPolicy(Qt::NoFocus); // typing keeps going to FreqInput
+        grid->addWidget(*button, row, col, 1, span);
+        connect(*button, &QPushButton::clicked, this, handler);
+    };
+    // 7 8 9 / 4 5 6 / 1 2 3 / . 0 M/k, then CLR and ENT.
+    for (int d = 1; d <= 9; ++d)
+        key(digits[d], QString::number(d), 1 + (9 - d) / 3, (d - 1) % 3, digitClick[d]);
+    key(&TuneDotButton, QStringLiteral("."), 4, 0, &TunePage::TuneDotButtonClick);
+    key(digits[0], QStringLiteral("0"), 4, 1, digitClick[0]);
+    key(&TuneUnitsButton, QStringLiteral("M/k"), 4, 2, &TunePage::TuneUnitsButtonClick);
+    key(&TuneClearButton, QStringLiteral("CLR"), 5, 0, &TunePage::TuneClearButtonClick);
+    key(&TuneEnterButton, QStringLiteral("ENT"), 5, 1, &TunePage::TuneEnterButtonClick, 2);
+    TuneUnitsButton->setToolTip(QStringLiteral("Switch MHz/kHz"));
+    TuneClearButton->setToolTip(QStringLiteral("Clear frequency input"));
+    TuneEnterButton->setToolTip(QStringLiteral("Set frequency"));
+
+    auto* side = new QVBoxLayout;
+    Set = new ControlSet(host, this, "Current modulation type", "Current frequency step");
+    ModeInput = Set->ModeInput;
+    StepInput = Set->StepInput;
+    CheckAttn = Set->CheckAttn;
+    CheckAuto = Set->CheckAuto;
+    CheckMute = Set->CheckMute;
+    CheckSquelch = Set->CheckSquelch;
+    for (QWidget* w : std::initializer_list<QWidget*>{ModeInput, StepInput, CheckAttn, CheckAuto,
+                                                      CheckMute, CheckSquelch})
+        side->addWidget(w);
+    UpDown1 = new UpDownPair(this);
+    UpDown1->Min = -UpDownWindow;
+    UpDown1->Max = UpDownWindow;
+    UpDown1->Position = 1;
+    UpDown1->setToolTip(QStringLiteral("Manual tuning controls"));
+    side->addWidget(UpDown1, 0, Qt::AlignHCenter);
+    side->addStretch(1);
+    grid->addLayout(side, 0, 3, 6, 1);
+
+    LevelGauge = new QProgressBar(this);
+    LevelGauge->setTextVisible(false);
+    LevelGauge->setValue(0);
+    LevelGauge->setToolTip(QStringLiteral("Signal strength"));
+    grid->addWidget(LevelGauge, 6, 0, 1, 4);
+    grid->setRowStretch(7, 1);
+
+    connect(FreqInput, &QLineEdit::returnPressed, this, &TunePage::FreqInputKeyPress);
+    connect(UpDown1, &UpDownPair::Changing, this, &TunePage::UpDownChanging);
+    connect(UpDown1, &UpDownPair::Click, this, &TunePage::UpDown1Click);
+}
+
+void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
+    TuneFreq = state.FreqHz;
+    TuneStep = state.StepHz;
+    TuneFlags = state.Flags;
+    LevelGauge->setRange(0, maxLevel + 1);
+    FreqInput->setText(QStringLiteral("M"));
+}
+
+void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags) {
+    Host.Engine().Post(
+        origin, [freqHz, stepHz, flags](AR8000& r) { ApplySettings(r, freqHz, stepHz, flags); });
+}
+
+void TunePage::Enter() {
+    Apply(Origin::Tune, TuneFreq, TuneStep, TuneFlags);
+    FreqInput->setFocus();
+}
+
+void TunePage::TakeState(const ReceiverState& state) {
+    TuneFreq = state.FreqHz;
+    TuneStep = state.StepHz;
+    TuneFlags = state.Flags;
+}
+
+void TunePage::TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show) {
+    Host.MakeCurrent(PageId::Tune);
+    if (show) Host.ShowPage(PageId::Tune);
+    Apply(Origin::Tune, freqHz, stepHz, flags); // the step first, so the frequency is on its grid
+}
+
+void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags) {
+    TuneFreq = freqHz;
+    TuneStep = stepHz;
+    TuneFlags = flags;
+    Host.ShowPage(PageId::Tune);
+    // Shows what the receiver holds, as the next search step will too.
+    const ReceiverState& now = Host.Engine().State();
+    Set->ShowSet(now.StepHz, now.Flags);
+}
+
+void TunePage::PollLevel() {
+    if (LevelAsked || Host.ShownPage() != PageId::Tune || Host.Engine().Busy()) return;
+    LevelAsked = true;
+    Host.Engine().Ask<int>(
+        Origin::None, [](AR8000& r) { return r.GetLevel(); },
+        [this](int level) {
+            LevelAsked = false;
+            LevelGauge->setValue(level + 1);
+        });
+}
+
+void TunePage::EnterKeyText(const char* text) {
+    std::string input = FreqInput->text().toStdString();
+    const size_t unit = FirstOf(input, "kKmM");
+    if (unit != std::string::npos)
+        input.insert(unit, text);
+    else
+        input += text;
+    FreqInput->setText(QString::fromStdString(Cut(input)));
+}
+
+void TunePage::TuneDotButtonClick() {
+    if (!FreqInput->text().contains(QLatin1Char('.'))) EnterKeyText(".");
+}
+
+void TunePage::TuneUnitsButtonClick() {
+    std::string input = FreqInput->text().toStdString();
+    const size_t unit = FirstOf(input, "mMkK");
+    if (unit == std::string::npos)
+        input += 'M';
+    else if (input[unit] == 'm' || input[unit] == 'M')
+        input[unit] = 'k';
+    else
+        input.erase(unit, 1);
+    FreqInput->setText(QString::fromStdString(Cut(input)));
+}
+
+void TunePage::TuneClearButtonClick() {
+    FreqInput->setText(QStringLiteral("M"));
+}
+
+void TunePage::TuneEnterButtonClick() {
+    if (Host.Ignoring()) return;
+    const std::string text = FreqInput->text().toStdString();
+    Host.Engine().Post(Host.CurrentOrigin(), [text](AR8000& r) { r.SetFrequencyText(text); });
+    FreqInput->setText(QStringLiteral("M"));
+}
+
+// The limits slide with the position, so the arrows never stop at an end.
+void TunePage::UpDownChanging(bool* allowChange) {
+    UpDown1->Min = UpDown1->Position - UpDownWindow;
+    UpDown1->Max = UpDown1->Position + UpDownWindow;
+    *allowChange = true;
+}
+
+void TunePage::UpDown1Click(int button) {
+    if (Host.Ignoring()) return;
+    const char* command =
+        button == UpDownPair::Up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
+    Host.Engine().Post(Host.CurrentOrigin(), [command](AR8000& r) {
+        r.Command(command, nullptr, 0);
+        r.Refresh();
+    });
+}

@@ -1,0 +1,93 @@
+// The Tune page: the keypad and its frequency input, the arrows, the modulation, step and
+// switches, and the signal gauge. Holds the Tune settings (TuneFreq, TuneStep, TuneFlags)
+// that the receiver gets back whenever this page becomes current.
+#pragma once
+
+#include "ControlSet.h"
+#include "PageHost.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class UpDownPair;
+
+class TunePage : public QWidget {
+    Q_OBJECT
+public:
+    TunePage(PageHost& host, QWidget* parent);
+
+    QLineEdit* FreqInput = nullptr;
+    QPushButton* Tune0Button = nullptr;
+    QPushButton* Tune1Button = nullptr;
+    QPushButton* Tune2Button = nullptr;
+    QPushButton* Tune3Button = nullptr;
+    QPushButton* Tune4Button = nullptr;
+    QPushButton* Tune5Button = nullptr;
+    QPushButton* Tune6Button = nullptr;
+    QPushButton* Tune7Button = nullptr;
+    QPushButton* Tune8Button = nullptr;
+    QPushButton* Tune9Button = nullptr;
+    QPushButton* TuneDotButton = nullptr;
+    QPushButton* TuneUnitsButton = nullptr;
+    QPushButton* TuneClearButton = nullptr;
+    QPushButton* TuneEnterButton = nullptr;
+    ControlSet* Set = nullptr;
+    QComboBox* ModeInput = nullptr;
+    QComboBox* StepInput = nullptr;
+    QCheckBox* CheckAttn = nullptr;
+    QCheckBox* CheckAuto = nullptr;
+    QCheckBox* CheckMute = nullptr;
+    QCheckBox* CheckSquelch = nullptr;
+    QProgressBar* LevelGauge = nullptr;
+    UpDownPair* UpDown1 = nullptr;
+
+    int32_t TuneFreq = 0, TuneStep = 0, TuneFlags = 0;
+
+    // Start-up, once the receiver has been read.
+    void Start(const ReceiverState& state, int32_t maxLevel);
+    // The page became current: the receiver gets the Tune settings back.
+    void Enter();
+    // The receiver's state after a request of this page's.
+    void TakeState(const ReceiverState& state);
+    // Tunes to an entry or channel, making this page current (and showing it when asked).
+    void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
+    // The search's settings become the Tune settings, shown on this page (which the search
+    // keeps working behind).
+    void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The display period: the gauge reads the level while this page is shown.
+    void PollLevel();
+
+    void EnterKeyText(const char* text);
+    void Tune0ButtonClick() { EnterKeyText("0"); }
+    void Tune1ButtonClick() { EnterKeyText("1"); }
+    void Tune2ButtonClick() { EnterKeyText("2"); }
+    void Tune3ButtonClick() { EnterKeyText("3"); }
+    void Tune4ButtonClick() { EnterKeyText("4"); }
+    void Tune5ButtonClick() { EnterKeyText("5"); }
+    void Tune6ButtonClick() { EnterKeyText("6"); }
+    void Tune7ButtonClick() { EnterKeyText("7"); }
+    void Tune8ButtonClick() { EnterKeyText("8"); }
+    void Tune9ButtonClick() { EnterKeyText("9"); }
+    void TuneDotButtonClick();
+    void TuneUnitsButtonClick();
+    void TuneClearButtonClick();
+    void TuneEnterButtonClick();
+    // Enter in FreqInput does what ENT does.
+    void FreqInputKeyPress() { TuneEnterButtonClick(); }
+    void UpDownChanging(bool* allowChange);
+    void UpDown1Click(int button); // UpDownPair::Up or UpDownPair::Down
+
+private:
+    void Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags);
+
+    PageHost& Host;
+    bool LevelAsked = false; // a gauge reading is on its way
+};
+
+// Puts settings on the receiver: flags, then step, then frequency, so the frequency is
+// rounded to its own step.
+void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags);
