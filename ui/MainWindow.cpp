@@ -132,8 +132,14 @@ void MainWindow::WirePages() {
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
     connect(SearchSheet, &SearchPage::TuneHere, TuneSheet, &TunePage::TakeSearchSettings);
-    connect(FreqSheet, &FreqsPage::SearchRequested, SearchSheet, &SearchPage::SearchRange);
-    connect(ScannerSheet, &MemoryPage::SearchRequested, SearchSheet, &SearchPage::SearchRange);
+    connect(FreqSheet, &FreqsPage::SearchRequested, SearchSheet,
+            [this](int32_t from, int32_t to, int32_t step, int32_t flags) {
+                SearchSheet->SearchRange(from, to, step, flags, false);
+            });
+    connect(ScannerSheet, &MemoryPage::SearchRequested, SearchSheet,
+            [this](int32_t from, int32_t to, int32_t step, int32_t flags) {
+                SearchSheet->SearchRange(from, to, step, flags, true);
+            });
     connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
     connect(TuneSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(SearchSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);

@@ -1,20 +1,24 @@
 // The Console page, acted on through the widgets.
 #include "WindowFixture.h"
 
+#include "ConsolePage.h"
+
 #include <QPlainTextEdit>
 
 namespace {
 
 class ConsoleTest : public WindowTest {
 protected:
-    // Types a line into the console and presses Enter.
+    // Types a line into the console, presses Enter and lets the answer come back.
     void Send(const char* text) {
-        Window->TermInput->setText(QString::fromLatin1(text));
-        QTest::keyClick(Window->TermInput, Qt::Key_Return);
+        Window->TermSheet->TermInput->setText(QString::fromLatin1(text));
+        QTest::keyClick(Window->TermSheet->TermInput, Qt::Key_Return);
+        Settle();
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (const QString& l : Window->TermOutput->toPlainText().split(QLatin1Char('\n')))
+        for (const QString& l :
+             Window->TermSheet->TermOutput->toPlainText().split(QLatin1Char('\n')))
             lines.push_back(l.toStdString());
         return lines;
     }
@@ -27,10 +31,10 @@ protected:
 };
 
 TEST_F(ConsoleTest, GreetsAndIsReadOnly) {
-    TMain& w = Open();
+    MainWindow& w = Open();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Direct console to the scanner.",
                                                  "Proceed at your own risk!"}));
-    EXPECT_TRUE(w.TermOutput->isReadOnly());
+    EXPECT_TRUE(w.TermSheet->TermOutput->isReadOnly());
 }
 
 TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
@@ -44,7 +48,7 @@ TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
         {"", nullptr, false},
         {"EX", "EX", false}, // no answer is read after it
     };
-    TMain& w = Open();
+    MainWindow& w = Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         Log.clear();
@@ -57,7 +61,7 @@ TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
             ASSERT_FALSE(Log.empty());
             EXPECT_EQ(Log.front(), c.Sent);
         }
-        EXPECT_TRUE(w.TermInput->text().isEmpty());
+        EXPECT_TRUE(w.TermSheet->TermInput->text().isEmpty());
     }
 }
 
@@ -75,19 +79,19 @@ TEST_F(ConsoleTest, LongAnswerIsCutAndItsRestDropped) {
 }
 
 TEST_F(ConsoleTest, DisplayFollowsACommandThatRetunes) {
-    TMain& w = Open();
+    MainWindow& w = Open();
     Send("RF0120500000");
     EXPECT_EQ(Display(), "120.50000MHz   [NFM]");
-    EXPECT_EQ(w.Receiver->GetFrequency(), 120500000);
-    EXPECT_EQ(w.TuneFreq, 120500000); // the Tune page owns the receiver
+    EXPECT_EQ(Sim->GetFrequency(), 120500000);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 120500000); // the Tune page owns the receiver
 }
 
 TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {
-    TMain& w = Open();
+    MainWindow& w = Open();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ClickTab(w.TermSheet);
-    EXPECT_TRUE(w.TermInput->hasFocus());
+    EXPECT_TRUE(w.TermSheet->TermInput->hasFocus());
     EXPECT_EQ(w.CurrentPage, w.TuneSheet);
 }
 

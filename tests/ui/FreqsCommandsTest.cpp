@@ -1,6 +1,9 @@
 // The Freqs page's commands: double-click, Scan, Load, Save, Save As and the exit question.
 #include "FreqsFixture.h"
 
+#include "ScanPage.h"
+#include "SearchPage.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -14,28 +17,30 @@ size_t IndexOf(const std::vector<std::string>& log, std::string_view prefix) {
 }
 
 TEST_F(FreqsTest, DoubleClickTunesOnTheEntrysOwnStep) {
-    TMain& w = OpenFreqs();
+    MainWindow& w = OpenFreqs();
     Tune(145500000, 25000); // a 25 kHz step would round 145.6125 MHz to 145.625 MHz
     Log.clear();
     DoubleClick("R1");
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145612500);
-    EXPECT_EQ(w.Receiver->GetStep(), 12500);
-    EXPECT_EQ(w.Receiver->GetFlags() & (ModulationMask | FlagMute), 1 | FlagMute);
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), 145612500);
+    EXPECT_EQ(Sim->GetStep(), 12500);
+    EXPECT_EQ(Sim->GetFlags() & (ModulationMask | FlagMute), 1 | FlagMute);
     EXPECT_LT(IndexOf(Log, "ST"), IndexOf(Log, "RF"));
     EXPECT_EQ(w.CurrentPage, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
     EXPECT_EQ(Display(), "145.61250MHz   [NFM]");
-    EXPECT_EQ(w.TuneFreq, 145612500);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
 }
 
 TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {
-    TMain& w = OpenFreqs();
+    MainWindow& w = OpenFreqs();
     Log.clear();
     DoubleClick("High"); // 1.96 GHz: the database takes it, the receiver does not
+    Settle();
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(w.CurrentPage, w.TuneSheet);
-    EXPECT_EQ(w.SearchEnabled, 0);
-    EXPECT_EQ(w.SearchStart->text().toStdString(), "Start");
+    EXPECT_EQ(w.SearchSheet->SearchEnabled, 0);
+    EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Start");
 }
 
 TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
@@ -47,30 +52,33 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         {"MW", 531000, 1602000, 9000}, // on the 12.5 kHz grid it would start at 525 kHz
     };
     for (const auto& c : cases) {
-        TMain& w = OpenFreqs();
+        MainWindow& w = OpenFreqs();
         Tune(145500000, 12500);
         DoubleClick(c.Entry);
+        Settle();
         SCOPED_TRACE(c.Entry);
         EXPECT_EQ(w.CurrentPage, w.SearchSheet);
         EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
-        EXPECT_EQ(w.SearchStart->text().toStdString(), "Stop");
-        EXPECT_EQ(w.SearchEnabled, 1);
-        EXPECT_EQ(w.SearchStep, c.StepHz);
-        EXPECT_EQ(w.SearchMin, c.MinHz);
-        EXPECT_EQ(w.SearchMax, c.MaxHz);
-        EXPECT_EQ(w.Receiver->GetStep(), c.StepHz);
-        EXPECT_EQ(w.Receiver->GetFlags() & ModulationMask, 2);
+        EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop");
+        EXPECT_EQ(w.SearchSheet->SearchEnabled, 1);
+        EXPECT_EQ(w.SearchSheet->SearchStep, c.StepHz);
+        EXPECT_EQ(w.SearchSheet->SearchMin, c.MinHz);
+        EXPECT_EQ(w.SearchSheet->SearchMax, c.MaxHz);
+        // The sweep keeps the receiver busy on the engine thread: read what it last told.
+        EXPECT_EQ(w.Receiver->State().StepHz, c.StepHz);
+        EXPECT_EQ(w.Receiver->State().Flags & ModulationMask, 2);
         Close();
     }
 }
 
 TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
-    TMain& w = OpenFreqs();
+    MainWindow& w = OpenFreqs();
     Select("2m amateur band");
-    w.FreqScanMenu->trigger();
-    ASSERT_NE(w.ScanRoot, nullptr);
+    w.FreqSheet->FreqScanMenu->trigger();
+    Settle();
+    ASSERT_NE(w.Entries.ScanRoot, nullptr);
     std::vector<int32_t> channels;
-    for (FreqEntry* e = w.ScanRoot->GetFirstChild(); e; e = e->GetNext())
+    for (FreqEntry* e = w.Entries.ScanRoot->GetFirstChild(); e; e = e->GetNext())
         channels.push_back(e->GetMinFreq());
     EXPECT_EQ(channels, (std::vector<int32_t>{145612500, 145500000}));
     EXPECT_EQ(w.CurrentPage, w.ScanSheet);
@@ -78,95 +86,96 @@ TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
 }
 
 TEST_F(FreqsTest, SaveWritesTheFileLastLoadedOrSaved) {
-    TMain& w = OpenFreqs();
+    FreqsPage& f = *OpenFreqs().FreqSheet;
     Select("Calling");
-    w.FreqAttn->click();
-    w.FreqSaveMenu->trigger();
+    f.FreqAttn->click();
+    f.FreqSaveMenu->trigger();
     const std::string saved = ReadFile("Tunerix.frq");
     EXPECT_NE(saved.find("Calling"), std::string::npos);
     EXPECT_NE(saved.find("145.5MHz\t\tNFM\tT\t12.5kHz"), std::string::npos);
     EXPECT_EQ(Status(), "Saved " + std::to_string(SampleEntries) + " entries to " +
                             (Dir / "Tunerix.frq").string());
-    EXPECT_FALSE(w.FreqsChanged);
+    EXPECT_FALSE(f.FreqsChanged);
 
     // Save As: the dialog as the user sees it, then Save goes on writing that file.
     NextFile = (Dir / "other.frq").string();
-    w.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu->trigger();
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Save Frequencies As..."});
-    EXPECT_EQ(w.FreqSaveAsDialog->nameFilters(),
+    EXPECT_EQ(f.FreqSaveAsDialog->nameFilters(),
               (QStringList{"Frequency Files (*.frq)", "All Files (*)"}));
     EXPECT_EQ(ReadFile("other.frq"), saved);
     Select("Tower");
-    w.FreqMute->click();
-    w.FreqSaveMenu->trigger();
+    f.FreqMute->click();
+    f.FreqSaveMenu->trigger();
     EXPECT_EQ(ReadFile("Tunerix.frq"), saved);
     EXPECT_NE(ReadFile("other.frq").find("\tTower\t\t\t\t118.1MHz\t\tAM\tTM\t25kHz"),
               std::string::npos);
 
     NextFile.clear(); // cancelled: nothing written
-    w.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu->trigger();
     EXPECT_EQ(Dialogs.size(), 2u);
     EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(FreqsTest, FailedSaveNamesFileAndReasonAndKeepsTheOldFile) {
-    TMain& w = OpenFreqs();
+    FreqsPage& f = *OpenFreqs().FreqSheet;
     WriteFile("plain", "not a folder");
     Select("Calling");
-    w.FreqAttn->click();
+    f.FreqAttn->click();
     const std::string target = (Dir / "plain" / "x.frq").string();
     NextFile = target;
-    w.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find(target), std::string::npos);
     EXPECT_NE(Messages[0].find("Not a directory"), std::string::npos);
-    EXPECT_TRUE(w.FreqsChanged);
+    EXPECT_TRUE(f.FreqsChanged);
     EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree);
-    w.FreqSaveMenu->trigger(); // still the file it was
+    f.FreqSaveMenu->trigger(); // still the file it was
     EXPECT_NE(ReadFile("Tunerix.frq").find("\tT\t"), std::string::npos);
 }
 
 TEST_F(FreqsTest, LoadReplacesTheTree) {
     WriteFile("small.frq",
               "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n");
-    TMain& w = OpenFreqs();
-    EXPECT_TRUE(w.FreqList->topLevelItem(0)->isExpanded()); // the file read at start-up shows
+    MainWindow& w = OpenFreqs();
+    FreqsPage& f = *w.FreqSheet;
+    EXPECT_TRUE(f.FreqList->topLevelItem(0)->isExpanded()); // the file read at start-up shows
     FreqEntry* held = Select("Tower");
-    w.FreqCutMenu->trigger();
+    f.FreqCutMenu->trigger();
     Answer = QMessageBox::Discard;
     NextFile = (Dir / "small.frq").string();
-    w.FreqLoadMenuClick();
+    f.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 1u); // the cut changed the tree
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Load Frequencies From..."});
     EXPECT_EQ(Find("Airband"), nullptr);
     ASSERT_NE(Find("Ch16"), nullptr);
-    EXPECT_EQ(w.RootEntry->GetFirstChild()->GetNext(), nullptr);
-    EXPECT_EQ(w.SelectedEntry, w.RootEntry);
-    EXPECT_EQ(w.SearchFolder, nullptr);
-    EXPECT_EQ(w.CutEntry, held);
+    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(f.SelectedEntry, w.Entries.RootEntry);
+    EXPECT_EQ(w.SearchSheet->SearchFolder, nullptr);
+    EXPECT_EQ(f.CutEntry, held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
-    EXPECT_TRUE(w.FreqList->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(f.FreqList->topLevelItem(0)->isExpanded());
 
     // Save now writes the loaded file; a second load does not double the ranges.
     Answer = QMessageBox::Save;
-    w.FreqLoadMenuClick();
+    f.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 2u); // a load is unsaved work too
     EXPECT_NE(ReadFile("small.frq").find("\tCh16\t"), std::string::npos);
-    EXPECT_EQ(w.RootEntry->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
 
     // A file that cannot be read leaves the tree and says so.
     NextFile = (Dir / "missing.frq").string();
-    w.FreqLoadMenuClick();
+    f.FreqLoadMenuClick();
     ASSERT_NE(Find("Ch16"), nullptr);
     EXPECT_EQ(Status(), "Could not read " + NextFile);
 }
 
 TEST_F(FreqsTest, LoadCancelledByTheQuestionShowsNoDialog) {
-    TMain& w = OpenFreqs();
+    FreqsPage& f = *OpenFreqs().FreqSheet;
     Select("Calling");
-    w.FreqMute->click();
+    f.FreqMute->click();
     Answer = QMessageBox::Cancel;
-    w.FreqLoadMenuClick();
+    f.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 1u);
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_NE(Find("Calling"), nullptr);
@@ -181,11 +190,11 @@ TEST_F(FreqsTest, ClosingWithUnsavedChangesAsks) {
                  {QMessageBox::Discard, true, false},
                  {QMessageBox::Save, true, true}};
     for (const auto& c : cases) {
-        TMain& w = OpenFreqs();
+        MainWindow& w = OpenFreqs();
         Questions.clear();
         Answer = c.Answer;
         Select("Calling");
-        w.FreqNewMenu->trigger();
+        w.FreqSheet->FreqNewMenu->trigger();
         w.close();
         SCOPED_TRACE(c.Answer);
         EXPECT_EQ(Questions, std::vector<std::string>{"Save changes to the frequency database?"});
@@ -196,7 +205,7 @@ TEST_F(FreqsTest, ClosingWithUnsavedChangesAsks) {
 }
 
 TEST_F(FreqsTest, ClosingWithoutChangesDoesNotAsk) {
-    TMain& w = OpenFreqs();
+    MainWindow& w = OpenFreqs();
     Select("Calling"); // looking changes nothing
     Select("R1");
     w.close();
@@ -205,10 +214,11 @@ TEST_F(FreqsTest, ClosingWithoutChangesDoesNotAsk) {
 }
 
 TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {
-    TMain& w = OpenFreqs();
+    MainWindow& w = OpenFreqs();
+    FreqsPage& f = *w.FreqSheet;
     Select("R1");
-    w.FreqAttn->click();
-    w.FreqSaveMenu->trigger();
+    f.FreqAttn->click();
+    f.FreqSaveMenu->trigger();
     w.close();
     EXPECT_TRUE(Questions.empty());
     EXPECT_FALSE(w.isVisible());

@@ -4,6 +4,8 @@
 
 #include "WindowFixture.h"
 
+#include "FreqsPage.h"
+
 #include "QtTreeView.h"
 #include "WinEntry.h"
 
@@ -32,26 +34,27 @@ constexpr int SampleEntries = 11;
 class FreqsTest : public WindowTest {
 protected:
     // Starts the window on SampleTree as the default file, on the Freqs page.
-    TMain& OpenFreqs() {
+    MainWindow& OpenFreqs() {
         WriteFile("Tunerix.frq", SampleTree);
-        TMain& w = Open();
+        MainWindow& w = Open();
         ClickTab(w.FreqSheet);
-        w.FreqList->expandAll();
-        w.RunFileDialog = [this](QFileDialog& d) {
+        FreqsPage& f = *w.FreqSheet;
+        f.FreqList->expandAll();
+        f.RunFileDialog = [this](QFileDialog& d) {
             Dialogs.push_back(d.windowTitle().toStdString());
             return QString::fromStdString(NextFile);
         };
-        w.AskFreqQuestion = [this](const QString& q) {
+        f.AskFreqQuestion = [this](const QString& q) {
             Questions.push_back(q.toStdString());
             return Answer;
         };
-        w.ShowFreqMessage = [this](const QString& m) { Messages.push_back(m.toStdString()); };
+        f.ShowFreqMessage = [this](const QString& m) { Messages.push_back(m.toStdString()); };
         return w;
     }
 
     // The entry of that name, searched in the whole tree.
     FreqEntry* Find(std::string_view name, FreqEntry* from = nullptr) const {
-        if (!from) from = Window->RootEntry;
+        if (!from) from = Window->Entries.RootEntry;
         for (FreqEntry* e = from; e; e = e->GetNext()) {
             if (e->GetName() == name) return e;
             if (FreqEntry* found = e->GetFirstChild() ? Find(name, e->GetFirstChild()) : nullptr)
@@ -69,16 +72,16 @@ protected:
         EXPECT_NE(e, nullptr) << name;
         if (!e) return nullptr;
         QTreeWidgetItem* item = Item(e);
-        Window->FreqList->scrollToItem(item);
-        QTest::mouseClick(Window->FreqList->viewport(), Qt::LeftButton, {},
-                          Window->FreqList->visualItemRect(item).center());
+        Window->FreqSheet->FreqList->scrollToItem(item);
+        QTest::mouseClick(Window->FreqSheet->FreqList->viewport(), Qt::LeftButton, {},
+                          Window->FreqSheet->FreqList->visualItemRect(item).center());
         return e;
     }
     void DoubleClick(std::string_view name) {
         FreqEntry* e = Select(name);
         if (!e) return;
-        QTest::mouseDClick(Window->FreqList->viewport(), Qt::LeftButton, {},
-                           Window->FreqList->visualItemRect(Item(e)).center());
+        QTest::mouseDClick(Window->FreqSheet->FreqList->viewport(), Qt::LeftButton, {},
+                           Window->FreqSheet->FreqList->visualItemRect(Item(e)).center());
     }
     // Replaces the text of an edit box and presses Enter in it.
     static void EnterText(QLineEdit* edit, const char* text) {
@@ -87,7 +90,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     static std::string Text(QLineEdit* edit) { return edit->text().toStdString(); }
-    std::string Shown() const { return Window->FreqList->currentItem()->text(0).toStdString(); }
+    std::string Shown() const { return Window->FreqSheet->FreqList->currentItem()->text(0).toStdString(); }
     // The names of an entry's child nodes in the order the tree shows them.
     static std::vector<std::string> NodeNames(FreqEntry* e) {
         std::vector<std::string> names;
@@ -98,7 +101,7 @@ protected:
     }
     // The label editor the tree has open.
     QLineEdit* Editor() const {
-        for (auto* e : Window->FreqList->findChildren<QLineEdit*>())
+        for (auto* e : Window->FreqSheet->FreqList->findChildren<QLineEdit*>())
             if (e->isVisible()) return e;
         return nullptr;
     }

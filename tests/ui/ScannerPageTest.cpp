@@ -2,11 +2,16 @@
 #include "WindowFixture.h"
 
 #include "FreqEntry.h"
+#include "FreqsPage.h"
+#include "MemoryPage.h"
+#include "ScanPage.h"
+#include "SearchPage.h"
 #include "WinEntry.h"
 
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <mutex>
 #include <regex>
 #include <string>
 #include <utility>
@@ -16,20 +21,29 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The status text as the status bar last painted it; goes with the bar.
+// The status text as the status bar last painted it; goes with the bar. Painted on the GUI
+// thread, read by the receiver's observer on the engine thread.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QStatusBar* bar) : QObject(bar), Bar(bar) { bar->installEventFilter(this); }
-    std::string Painted;
+    std::string Painted() const {
+        std::lock_guard<std::mutex> hold(Lock);
+        return Text;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) Painted = Bar->currentMessage().toStdString();
+        if (event->type() == QEvent::Paint) {
+            std::lock_guard<std::mutex> hold(Lock);
+            Text = Bar->currentMessage().toStdString();
+        }
         return false;
     }
 
 private:
     QStatusBar* Bar;
+    mutable std::mutex Lock;
+    std::string Text;
 };
 
 Lines Names(const FreqEntry* parent) {
@@ -67,20 +81,37 @@ SimRange Range(int lowHz, int highHz, int stepHz, const char* tag, int modulatio
     return {true, lowHz, highHz, {0, stepHz, modulation, false, false}, tag};
 }
 
+// A receiver that signs off when it goes, as the serial one does, so that the log shows
+// where the sign-off falls among the last commands.
+class SigningOffSim : public BoxedSim {
+public:
+    using BoxedSim::BoxedSim;
+    ~SigningOffSim() override { Command("EX", nullptr, 0); }
+};
+
 class ScannerPageTest : public WindowTest {
 protected:
-    TMain& OpenPage() {
-        TMain& w = Open();
+    MainWindow& OpenPage() {
+        MainWindow& w = Open();
+        // A scan or search made current here steps only when asked: the receiver, and the
+        // log its observer writes, stay still between requests.
+        w.StepByHand();
         // Only a window on the screen paints; a repaint then paints at once.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        Settle(); // the display timer may have asked for a level meanwhile
         Watch = new PaintWatch(w.StatusBar);
         // Every command the receiver gets, with the status text showing at that moment.
         Sim->Model().SetObserver([this](std::string_view command, const auto&) {
-            Seen.emplace_back(std::string(command), Watch->Painted);
+            Seen.emplace_back(std::string(command), Watch->Painted());
         });
         ClickTab(w.ScannerSheet);
         Seen.clear();
         return w;
+    }
+    // Presses a button of the page and lets the transfer it starts run to its end.
+    void Click(QPushButton* button) {
+        button->click();
+        Settle();
     }
     // The status shown with each command that starts with prefix.
     std::vector<std::pair<std::string, std::string>> SeenWith(const std::string& prefix) const {
@@ -91,7 +122,23 @@ protected:
     }
     std::string Status() const { return Window->StatusBar->currentMessage().toStdString(); }
     SimMemory& Memory() { return Sim->Model().Memory(); }
-    int ScanCount() const { return int(Names(Window->ScanRoot).size()); }
+    int ScanCount() const { return int(Names(Window->Entries.ScanRoot).size()); }
+
+    // Builds and shows the window on a receiver that signs off, logging into Log.
+    MainWindow& OpenSigningOff() {
+        auto factory = [this](const char*, int, const char* lineEnd,
+                              ErrorBoxFn box) -> std::unique_ptr<AR8000> {
+            auto sim = std::make_unique<SigningOffSim>(lineEnd, std::move(box));
+            sim->Model().SetObserver(
+                [this](std::string_view command, const auto&) { Log.emplace_back(command); });
+            Sim = sim.get();
+            return sim;
+        };
+        Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
+        Window->show();
+        Settle();
+        return *Window;
+    }
 
     PaintWatch* Watch = nullptr; // lives as long as the window
     std::vector<std::pair<std::string, std::string>> Seen;
@@ -101,34 +148,35 @@ const Lines BankA = {"Calling", "R0", "R1", "R2", "R3", "Ch16"};
 const Lines BankB = {"Tower", "Guard", "Apprch", "Volmet"};
 
 TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
-    TMain& w = OpenPage();
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
     const struct {
         QPushButton* button;
         const char* caption;
         const char* hint;
     } buttons[] = {
-        {w.ARSaveSearchRange, "Save Search To This Range",
+        {m.ARSaveSearchRange, "Save Search To This Range",
          "Save search parameters to selected range"},
-        {w.ARSetSearchRange, "Set This Range To Search", "Start searching through selected range"},
-        {w.ARDLAllSearchRanges, "Download All Ranges", "Download all search ranges"},
-        {w.ARSaveScanBank, "Save Scan To This Bank", "Save scanned frequencies to selected bank"},
-        {w.ARSetScanBank, "Set This Bank To Scan", "Scan frequencies from selected bank"},
-        {w.ARAddScanBank, "Add This Bank To Scan", "Add frequencies from selected bank to scan"},
-        {w.ARDLScanBank, "Download This Bank", "Download contents of selected bank"},
-        {w.ARClearScanBank, "Clear This Bank", "Clear selected bank"},
-        {w.ARDLAllScanBanks, "Download All Banks", "Download all banks (takes long time!)"},
-        {w.ARClearAllScanBanks, "Clear All Banks", "Clear all banks"},
+        {m.ARSetSearchRange, "Set This Range To Search", "Start searching through selected range"},
+        {m.ARDLAllSearchRanges, "Download All Ranges", "Download all search ranges"},
+        {m.ARSaveScanBank, "Save Scan To This Bank", "Save scanned frequencies to selected bank"},
+        {m.ARSetScanBank, "Set This Bank To Scan", "Scan frequencies from selected bank"},
+        {m.ARAddScanBank, "Add This Bank To Scan", "Add frequencies from selected bank to scan"},
+        {m.ARDLScanBank, "Download This Bank", "Download contents of selected bank"},
+        {m.ARClearScanBank, "Clear This Bank", "Clear selected bank"},
+        {m.ARDLAllScanBanks, "Download All Banks", "Download all banks (takes long time!)"},
+        {m.ARClearAllScanBanks, "Clear All Banks", "Clear all banks"},
     };
     for (const auto& b : buttons) {
         ASSERT_NE(b.button, nullptr) << b.caption;
         EXPECT_EQ(b.button->text().toStdString(), b.caption);
         EXPECT_EQ(b.button->toolTip().toStdString(), b.hint) << b.caption;
-        EXPECT_TRUE(w.ScannerSheet->isAncestorOf(b.button)) << b.caption;
+        EXPECT_TRUE(m.isAncestorOf(b.button)) << b.caption;
     }
     const struct {
         QComboBox* box;
         const char* prefix;
-    } boxes[] = {{w.CurrentSearchRange, "Range #"}, {w.CurrentScanBank, "Bank #"}};
+    } boxes[] = {{m.CurrentSearchRange, "Range #"}, {m.CurrentScanBank, "Bank #"}};
     for (const auto& b : boxes) {
         ASSERT_EQ(b.box->count(), 20);
         EXPECT_FALSE(b.box->isEditable());
@@ -140,7 +188,7 @@ TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
         EXPECT_EQ(b.box->itemText(19).toStdString(), p + "j");
     }
     bool notImplemented = false;
-    for (QLabel* label : w.ScannerSheet->findChildren<QLabel*>())
+    for (QLabel* label : m.findChildren<QLabel*>())
         notImplemented = notImplemented ||
                          (label->text() == "Not implemented yet" &&
                           label->toolTip() == "Commands that work on scanner locked-out ranges");
@@ -148,15 +196,17 @@ TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
 }
 
 TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
-    TMain& w = OpenPage();
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
     Memory().Range(BankIndex('D')) = Range(430000000, 440000000, 12500, "");
     Memory().Range(BankIndex('a')) = Range(50000000, 54000000, 12500, "6m"); // not covered
-    const int before = int(Names(w.RootEntry).size());
-    w.ARDLAllSearchRanges->click();
-    const Lines folders = Names(w.RootEntry);
+    const int before = int(Names(w.Entries.RootEntry).size());
+    Click(m.ARDLAllSearchRanges);
+    const Lines folders = Names(w.Entries.RootEntry);
     ASSERT_EQ(int(folders.size()), before + 1);
     EXPECT_TRUE(IsTimestamped(folders.back(), "Search Ranges")) << folders.back();
-    EXPECT_EQ(Names(w.RootEntry->GetChild(before)), (Lines{"Airband", "2m Band", "Bank #D"}));
+    EXPECT_EQ(Names(w.Entries.RootEntry->GetChild(before)),
+              (Lines{"Airband", "2m Band", "Bank #D"}));
     const auto asked = SeenWith("SR");
     ASSERT_EQ(asked.size(), 10u);
     EXPECT_EQ(asked.front().first, "SRA");
@@ -167,22 +217,23 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
 
     for (int i = 0; i < SimRangeCount; ++i)
         Memory().Range(i) = SimRange{};
-    const int items = TreeItems(w.FreqList);
-    w.ARDLAllSearchRanges->click();
-    EXPECT_EQ(int(Names(w.RootEntry).size()), before + 1) << "no folder for no range";
-    EXPECT_EQ(TreeItems(w.FreqList), items) << "its node is gone too";
+    const int items = TreeItems(w.FreqSheet->FreqList);
+    Click(m.ARDLAllSearchRanges);
+    EXPECT_EQ(int(Names(w.Entries.RootEntry).size()), before + 1) << "no folder for no range";
+    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items) << "its node is gone too";
     EXPECT_EQ(Status(), "Ready");
 }
 
 TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
-    TMain& w = OpenPage();
-    PickItem(w.CurrentScanBank, "Bank #B");
-    w.ARDLScanBank->click();
-    w.ARDLScanBank->click();
-    const Lines folders = Names(w.RootEntry);
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    PickItem(m.CurrentScanBank, "Bank #B");
+    Click(m.ARDLScanBank);
+    Click(m.ARDLScanBank);
+    const Lines folders = Names(w.Entries.RootEntry);
     ASSERT_GE(folders.size(), 2u);
     for (int k : {1, 2}) {
-        const FreqEntry* folder = w.RootEntry->GetChild(int(folders.size()) - k);
+        const FreqEntry* folder = w.Entries.RootEntry->GetChild(int(folders.size()) - k);
         EXPECT_TRUE(IsTimestamped(folder->GetName(), "Scan Bank #B")) << folder->GetName();
         EXPECT_EQ(Names(folder), BankB);
     }
@@ -192,21 +243,22 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
               (std::pair<std::string, std::string>{"MAB", "Downloading scan bank #B..."}));
     EXPECT_EQ(Status(), "Ready");
 
-    PickItem(w.CurrentScanBank, "Bank #c");
-    const int items = TreeItems(w.FreqList);
-    w.ARDLScanBank->click();
+    PickItem(m.CurrentScanBank, "Bank #c");
+    const int items = TreeItems(w.FreqSheet->FreqList);
+    Click(m.ARDLScanBank);
     EXPECT_EQ(SeenWith("MA").back().first, "MAc");
-    EXPECT_EQ(Names(w.RootEntry), folders) << "an empty bank leaves no folder";
-    EXPECT_EQ(TreeItems(w.FreqList), items);
+    EXPECT_EQ(Names(w.Entries.RootEntry), folders) << "an empty bank leaves no folder";
+    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items);
 }
 
 TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
-    TMain& w = OpenPage();
+    MainWindow& w = OpenPage();
     Memory().ClearBank(BankIndex('A'));
     Memory().Channel(BankIndex('E'), 3) = Channel(446006250, "PMR1", 6250);
     Memory().Channel(BankIndex('e'), 0) = Channel(446018750, "PMR2", 6250); // not covered
-    w.ARDLAllScanBanks->click();
-    const FreqEntry* top = w.RootEntry->GetChild(int(Names(w.RootEntry).size()) - 1);
+    Click(w.ScannerSheet->ARDLAllScanBanks);
+    const FreqEntry* top =
+        w.Entries.RootEntry->GetChild(int(Names(w.Entries.RootEntry).size()) - 1);
     EXPECT_TRUE(IsTimestamped(top->GetName(), "Scan Banks")) << top->GetName();
     EXPECT_EQ(Names(top), (Lines{"Bank #B", "Bank #E"}));
     EXPECT_EQ(Names(top->GetChild(0)), BankB);
@@ -223,35 +275,37 @@ TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
 }
 
 TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
-    TMain& w = OpenPage();
-    const Lines tree = Names(w.RootEntry);
-    w.ARAddScanBank->click();
-    EXPECT_EQ(Names(w.ScanRoot), BankA);
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    const Lines tree = Names(w.Entries.RootEntry);
+    Click(m.ARAddScanBank);
+    EXPECT_EQ(Names(w.Entries.ScanRoot), BankA);
     EXPECT_EQ(w.CurrentPage, w.ScanSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet);
-    EXPECT_EQ(Names(w.RootEntry), tree) << "the tree is not touched";
+    EXPECT_EQ(Names(w.Entries.RootEntry), tree) << "the tree is not touched";
     EXPECT_EQ(SeenWith("MA").back(),
               (std::pair<std::string, std::string>{"MAA", "Downloading scan bank #A..."}));
     EXPECT_EQ(Status(), "Ready");
 
-    PickItem(w.CurrentScanBank, "Bank #B");
-    w.ARAddScanBank->click();
+    PickItem(m.CurrentScanBank, "Bank #B");
+    Click(m.ARAddScanBank);
     EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
 
     // An empty bank adds nothing, and still makes scanning current.
-    w.CurrentPage = w.TuneSheet;
-    PickItem(w.CurrentScanBank, "Bank #j");
-    w.ARAddScanBank->click();
+    w.MakeCurrent(PageId::Tune);
+    PickItem(m.CurrentScanBank, "Bank #j");
+    Click(m.ARAddScanBank);
     EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
     EXPECT_EQ(w.CurrentPage, w.ScanSheet);
 }
 
 TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
-    TMain& w = OpenPage();
-    w.ARAddScanBank->click();
-    PickItem(w.CurrentScanBank, "Bank #B");
-    w.ARSetScanBank->click();
-    EXPECT_EQ(Names(w.ScanRoot), BankB);
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    Click(m.ARAddScanBank);
+    PickItem(m.CurrentScanBank, "Bank #B");
+    Click(m.ARSetScanBank);
+    EXPECT_EQ(Names(w.Entries.ScanRoot), BankB);
     EXPECT_EQ(w.CurrentPage, w.ScanSheet);
 }
 
@@ -269,30 +323,31 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         {"four steps or less: refused", Range(145000000, 145040000, 12500, "Narrow"), 12500, 0, 0},
     };
     for (const auto& c : cases) {
-        TMain& w = OpenPage();
+        MainWindow& w = OpenPage();
+        MemoryPage& m = *w.ScannerSheet;
         Memory().Range(BankIndex('b')) = c.range;
-        PickItem(w.CurrentSearchRange, "Range #b");
-        w.SearchStep = c.searchStep;
-        w.SearchEnabled = 0;
-        const int oldMin = w.SearchMin, oldMax = w.SearchMax;
+        PickItem(m.CurrentSearchRange, "Range #b");
+        w.SearchSheet->SearchStep = c.searchStep;
+        w.SearchSheet->SearchEnabled = 0;
+        const int oldMin = w.SearchSheet->SearchMin, oldMax = w.SearchSheet->SearchMax;
         QWidget* oldPage = w.CurrentPage;
-        w.ARSetSearchRange->click();
+        Click(m.ARSetSearchRange);
         EXPECT_EQ(SeenWith("SR").back().first, "SRb") << c.what;
         if (c.min == 0) {
-            EXPECT_EQ(w.SearchMin, oldMin) << c.what;
-            EXPECT_EQ(w.SearchMax, oldMax) << c.what;
-            EXPECT_EQ(w.SearchEnabled, 0) << c.what;
+            EXPECT_EQ(w.SearchSheet->SearchMin, oldMin) << c.what;
+            EXPECT_EQ(w.SearchSheet->SearchMax, oldMax) << c.what;
+            EXPECT_EQ(w.SearchSheet->SearchEnabled, 0) << c.what;
             EXPECT_EQ(w.CurrentPage, oldPage) << c.what;
             Close();
             continue;
         }
-        EXPECT_EQ(w.SearchMin, c.min) << c.what;
-        EXPECT_EQ(w.SearchMax, c.max) << c.what;
-        EXPECT_EQ(w.SearchStep, c.range.Tuning.StepHz) << c.what;
-        EXPECT_EQ(w.Receiver->GetStep(), c.range.Tuning.StepHz) << c.what;
-        EXPECT_EQ(w.SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
-        EXPECT_EQ(w.SearchEnabled, 1) << c.what;
-        EXPECT_EQ(w.SearchStart->text().toStdString(), "Stop") << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchMin, c.min) << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchMax, c.max) << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchStep, c.range.Tuning.StepHz) << c.what;
+        EXPECT_EQ(Sim->GetStep(), c.range.Tuning.StepHz) << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchEnabled, 1) << c.what;
+        EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop") << c.what;
         EXPECT_EQ(w.CurrentPage, w.SearchSheet) << c.what;
         EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet) << c.what;
         Close();
@@ -301,37 +356,39 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
 }
 
 TEST_F(ScannerPageTest, SaveSearchToThisRangeWritesTheSearchParameters) {
-    TMain& w = OpenPage();
-    PickItem(w.CurrentSearchRange, "Range #c");
-    w.SearchMin = 118000000;
-    w.SearchMax = 137000000;
-    w.SearchStep = 25000;
-    w.SearchFlags = FlagAuto | 2;
-    w.ARSaveSearchRange->click();
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    PickItem(m.CurrentSearchRange, "Range #c");
+    w.SearchSheet->SearchMin = 118000000;
+    w.SearchSheet->SearchMax = 137000000;
+    w.SearchSheet->SearchStep = 25000;
+    w.SearchSheet->SearchFlags = FlagAuto | 2;
+    Click(m.ARSaveSearchRange);
     EXPECT_EQ(SeenWith("SE").back().first,
               "SEc SL0118000000 SU0137000000 AU1 ST025000 MD2 AT0 TTSearch");
     EXPECT_EQ(Memory().Range(BankIndex('c')).Tag, "Search");
     EXPECT_EQ(Status(), "Saved search to range #c");
 
     Sim->Model().SetSilent(true);
-    w.ARSaveSearchRange->click();
+    Click(m.ARSaveSearchRange);
     EXPECT_EQ(Status(), "Range #c was not saved: the scanner did not answer");
     EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
-    TMain& w = OpenPage();
-    PickItem(w.CurrentScanBank, "Bank #d");
-    ASSERT_EQ(w.ScanRoot, nullptr);
-    w.ARSaveScanBank->click();
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    PickItem(m.CurrentScanBank, "Bank #d");
+    ASSERT_EQ(w.Entries.ScanRoot, nullptr);
+    Click(m.ARSaveScanBank);
     EXPECT_EQ(Status(), "The scan list is empty");
     EXPECT_TRUE(Seen.empty()) << "nothing is sent";
 
-    PickItem(w.CurrentScanBank, "Bank #A");
-    w.ARAddScanBank->click();
-    PickItem(w.CurrentScanBank, "Bank #d");
+    PickItem(m.CurrentScanBank, "Bank #A");
+    Click(m.ARAddScanBank);
+    PickItem(m.CurrentScanBank, "Bank #d");
     Seen.clear();
-    w.ARSaveScanBank->click();
+    Click(m.ARSaveScanBank);
     const auto written = SeenWith("MXd");
     ASSERT_EQ(written.size(), BankA.size());
     for (const auto& line : written)
@@ -339,19 +396,20 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
     EXPECT_EQ(Status(), "Saved 6 channels to bank #d");
     EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size());
 
-    w.ScanClearMenuClick();
+    w.ScanSheet->ScanClearMenuClick();
     Seen.clear();
-    w.ARSaveScanBank->click();
+    Click(m.ARSaveScanBank);
     EXPECT_EQ(Status(), "The scan list is empty");
     EXPECT_TRUE(Seen.empty());
     EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size()) << "not wiped";
 }
 
 TEST_F(ScannerPageTest, ClearThisBankClearsQuietly) {
-    TMain& w = OpenPage();
-    PickItem(w.CurrentScanBank, "Bank #B");
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    PickItem(m.CurrentScanBank, "Bank #B");
     const std::string status = Status();
-    w.ARClearScanBank->click();
+    Click(m.ARClearScanBank);
     EXPECT_EQ(SeenWith("MR").back().first, "MRB00");
     EXPECT_TRUE(Memory().BankListing(BankIndex('B')).empty());
     EXPECT_FALSE(Memory().BankListing(BankIndex('A')).empty());
@@ -359,9 +417,9 @@ TEST_F(ScannerPageTest, ClearThisBankClearsQuietly) {
 }
 
 TEST_F(ScannerPageTest, ClearAllBanksSendsTenClearsEachAnnounced) {
-    TMain& w = OpenPage();
+    MainWindow& w = OpenPage();
     Memory().Channel(BankIndex('a'), 0) = Channel(145500000, "Lower");
-    w.ARClearAllScanBanks->click();
+    Click(w.ScannerSheet->ARClearAllScanBanks);
     const auto selects = SeenWith("MR");
     const auto clears = SeenWith("MQ");
     ASSERT_EQ(selects.size(), 10u);
@@ -377,6 +435,32 @@ TEST_F(ScannerPageTest, ClearAllBanksSendsTenClearsEachAnnounced) {
     EXPECT_EQ(Memory().BankListing(BankIndex('a')).size(), 1u);
     EXPECT_EQ(Status(), "Ready");
     EXPECT_EQ(Sim->Model().State().Mode, ModeDD) << "the mode before the clears is back";
+}
+
+// Closing while Download All Banks goes on over a receiver that stopped answering ends: the
+// bank under way runs out on its own, the banks not yet asked for are never asked for, and
+// the receiver gets the Tune settings back, then the sign-off.
+TEST_F(ScannerPageTest, ClosingDuringDownloadAllBanksOnASilentReceiverEnds) {
+    // The Search page leaves the receiver off the Tune settings, so the exit must send them.
+    WriteFile("Tunerix.ini", "[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=25000\n");
+    MainWindow& w = OpenSigningOff();
+    ClickTab(w.SearchSheet);
+    ClickTab(w.ScannerSheet); // the receiver goes on working for the Search page
+    ASSERT_EQ(Sim->GetFrequency(), 145000000);
+    ASSERT_EQ(Sim->GetStep(), 25000);
+    Sim->Model().SetSilent(true);
+    Log.clear();
+
+    w.ScannerSheet->ARDLAllScanBanks->click(); // not settled: bank #A may be under way
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+
+    // The engine thread is joined by now, so Log is complete.
+    Lines sent;
+    for (const std::string& c : Log)
+        if (c != "RX") sent.push_back(c); // the read-back after each setting
+    if (!sent.empty() && sent.front() == "MAA") sent.erase(sent.begin()); // begun before the close
+    EXPECT_EQ(sent, (Lines{"ST012500", "RF0145500000", "EX"}));
 }
 
 } // namespace

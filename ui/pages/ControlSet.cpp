@@ -18,6 +18,12 @@ const char* ModulationOf(int32_t flags) {
     return m < 6 ? ModulationName[m] : "";
 }
 
+void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags) {
+    receiver.SetFlags(flags);
+    receiver.SetStep(stepHz);
+    receiver.SetFrequency(freqHz);
+}
+
 ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, const char* stepHint)
     : QObject(parent), Host(host) {
     ModeInput = new QComboBox(parent);

@@ -19,6 +19,10 @@ extern const char* const StepItemText[17];
 // The modulation name of a flags word ("" for none of the six).
 const char* ModulationOf(int32_t flags);
 
+// Puts settings on the receiver: flags, then step, then frequency, so the frequency is
+// rounded to its own step.
+void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags);
+
 class ControlSet : public QObject {
     Q_OBJECT
 public:

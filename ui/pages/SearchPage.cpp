@@ -7,7 +7,6 @@
 #include "Look.h"
 #include "SearchDisplay.h"
 #include "Settings.h"
-#include "TunePage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,8 +226,10 @@ void SearchPage::TakeState(const ReceiverState& state) {
     SearchFlags = state.Flags;
 }
 
-void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags) {
+void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
+                             bool fromAligned) {
     if (!SetSearchRange(fromHz, toHz)) return;
+    if (fromAligned) fromHz = SearchMin, toHz = SearchMax;
     SetRunning(false);
     Host.MakeCurrent(PageId::Search);
     Host.Engine().Post(

@@ -71,8 +71,11 @@ public:
     // A sweep step: plotted, shown and hunted.
     void TakeSample(const Sample& sample);
     // Searches a range with a step and flags (an entry's or a receiver range's), making this
-    // page current behind whatever is shown.
-    void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags);
+    // page current behind whatever is shown. Once the step is applied, the edges go onto its
+    // grid again: the given edges (an entry's), or with fromAligned the edges as first
+    // aligned to the step in force (a receiver range's).
+    void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
+                     bool fromAligned = false);
     // An entry left the tree (cut or destroyed): when it was the hunt's folder, the next hit
     // makes a new one.
     void ForgetFolder(const FreqEntry* entry);

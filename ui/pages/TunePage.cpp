@@ -38,12 +38,6 @@ std::string Cut(std::string text) {
 
 } // namespace
 
-void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags) {
-    receiver.SetFlags(flags);
-    receiver.SetStep(stepHz);
-    receiver.SetFrequency(freqHz);
-}
-
 TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
     auto* grid = new QGridLayout(this);
     FreqInput = new QLineEdit(this);

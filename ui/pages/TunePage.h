@@ -87,7 +87,3 @@ private:
     PageHost& Host;
     bool LevelAsked = false; // a gauge reading is on its way
 };
-
-// Puts settings on the receiver: flags, then step, then frequency, so the frequency is
-// rounded to its own step.
-void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags);
