@@ -1,15 +1,21 @@
 // Every page of the main window against the in-process simulated receiver with heavy line
-// faults, for many timer ticks: the window survives (the sanitizers watch), tuning works
-// once the faults stop, and the frequency tree keeps what it loaded.
+// faults, for many sweep and scan turns and display periods: the window survives (the
+// sanitizers watch), tuning works once the faults stop, and the frequency tree keeps what it
+// loaded.
 #include "WindowFixture.h"
 
+#include "ConsolePage.h"
 #include "FreqFile.h"
 #include "FreqText.h"
 #include "LinesKept.h"
+#include "MemoryPage.h"
+#include "ScanPage.h"
+#include "SearchPage.h"
 #include "WinEntry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <sstream>
 
 namespace {
@@ -63,29 +69,47 @@ const Storm Storms[] = {
 
 class FaultStorm : public WindowTest, public ::testing::WithParamInterface<Storm> {
 protected:
+    // The window with its display timer and the engine's pacing left to the test, so that
+    // every run takes the same turns whatever the build's speed.
+    MainWindow& OpenByHand() {
+        MainWindow& w = Open();
+        w.SearchTimer->stop();
+        w.StepByHand();
+        Settle();
+        return w;
+    }
+    // What the timer's ticks used to do: the display period's share (fading, repainting, the
+    // gauge), then one turn of the sweep or scan that runs, delivered.
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             Window->SearchTimerTimer();
+            Window->Receiver->StepNow();
+            Settle();
+        }
     }
 };
 
 TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     WriteFile("Tunerix.frq", FrequencyFile);
-    TMain& w = Open();
+    MainWindow& w = OpenByHand();
     ASSERT_TRUE(w.IsConnected());
     Sim->Model().Faults() = GetParam().Faults;
     Sim->Model().SetSilent(GetParam().Silent);
 
     ClickTab(w.SearchSheet);
-    w.SearchStart->click();
+    w.SearchSheet->SearchStart->click();
     Ticks(TicksPerPage);
-    w.AddToScanList(w.RootEntry);
+    w.ScanSheet->AddToScanList(w.Entries.RootEntry);
     ClickTab(w.ScanSheet);
     Ticks(TicksPerPage);
-    for (QPushButton* b : {w.ARDLAllSearchRanges, w.ARDLAllScanBanks, w.ARDLScanBank})
+    for (QPushButton* b : {w.ScannerSheet->ARDLAllSearchRanges, w.ScannerSheet->ARDLAllScanBanks,
+                           w.ScannerSheet->ARDLScanBank}) {
         b->click();
-    w.TermInput->setText("RX");
-    w.TermInputKeyPress();
+        Settle();
+    }
+    w.TermSheet->TermInput->setText("RX");
+    w.TermSheet->TermInputKeyPress();
+    Settle();
     ClickTab(w.TuneSheet);
     Ticks(TicksPerPage);
 
@@ -94,13 +118,14 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     bool tuned = false;
     for (int i = 0; i < TuneAttempts && !tuned; ++i) {
         const int32_t hz = RecoveryHz + i * RecoveryStepHz;
-        w.FreqInput->setText(QString::fromStdString(FreqToText(hz)));
-        w.TuneEnterButton->click();
+        w.TuneSheet->FreqInput->setText(QString::fromStdString(FreqToText(hz)));
+        w.TuneSheet->TuneEnterButton->click();
+        Settle();
         // Read back from the receiver, and shown.
-        tuned = w.Receiver->GetFrequency() == hz && Display().rfind("433.", 0) == 0;
+        tuned = Sim->GetFrequency() == hz && Display().rfind("433.", 0) == 0;
     }
     EXPECT_TRUE(tuned) << Display();
-    ASSERT_EQ(WriteFreqFile(*w.RootEntry, Dir / "saved.frq"), 1);
+    ASSERT_EQ(WriteFreqFile(*w.Entries.RootEntry, Dir / "saved.frq"), 1);
     EXPECT_TRUE(LinesKeptInOrder(FrequencyFile, ReadFile("saved.frq")));
 }
 

@@ -2,6 +2,7 @@
 // file: it starts with the defaults, connected, shows no box, and its exit goes quietly.
 #include "WindowFixture.h"
 
+#include "AboutPage.h"
 #include "Settings.h"
 
 #include <QScrollBar>
@@ -55,13 +56,13 @@ TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
         WriteFile(IniFileName, GetParam().Text());
     else
         std::filesystem::create_directory(Dir / IniFileName);
-    TMain& w = Open();
+    MainWindow& w = Open();
     EXPECT_EQ(Port, Default::Port);
     EXPECT_EQ(Baud, Default::Speed);
     EXPECT_EQ(LineEnd, "\r\n");
     EXPECT_TRUE(w.IsConnected());
     EXPECT_EQ(w.CurrentPage, w.TuneSheet);
-    EXPECT_EQ(w.ScanSearchSpeed->value(), Default::Scans);
+    EXPECT_EQ(w.AboutSheet->ScanSearchSpeed->value(), Default::Scans);
     EXPECT_EQ(w.SearchTimer->interval(), Limit::MsPerSecond / Default::Scans);
     Close();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();

@@ -1,6 +1,10 @@
 // The About page's settings, the slider labels and the time stamp.
 #include "WindowFixture.h"
 
+#include "AboutPage.h"
+#include "SearchPage.h"
+#include "Timestamp.h"
+
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,11 +18,12 @@ TEST_F(WindowTest, SpeedBarSetsTheTimerInterval) {
     const struct {
         int Position, IntervalMs;
     } cases[] = {{1, 1000}, {3, 333}, {10, 100}, {20, 50}, {7, 142}};
-    TMain& w = Open();
+    MainWindow& w = Open();
+    AboutPage& a = *w.AboutSheet;
     for (const auto& c : cases) {
-        w.ScanSearchSpeed->setValue(c.Position);
+        a.ScanSearchSpeed->setValue(c.Position);
         EXPECT_EQ(w.SearchTimer->interval(), c.IntervalMs) << c.Position;
-        EXPECT_EQ(w.ScanSearchSpeedDisplay->text(),
+        EXPECT_EQ(a.ScanSearchSpeedDisplay->text(),
                   QStringLiteral("Speed %1 scans/s").arg(c.Position));
     }
     EXPECT_TRUE(w.SearchTimer->isActive());
@@ -33,16 +38,16 @@ TEST_F(WindowTest, SliderLabelsFollowTheBars) {
                 {32, "Hunt Threshold 50%"},
                 {1, "Hunt Threshold 1%"}},
       decay[] = {{0, "Don't Decay"}, {3, "Decay Rate 3"}, {10, "Decay Rate 10"}};
-    TMain& w = Open();
+    SearchPage& s = *Open().SearchSheet;
     for (const auto& c : hunt) {
-        w.HuntThreshold->setValue(c.Position);
-        EXPECT_EQ(w.HuntThresholdDisplay->text().toStdString(), c.Text);
-        EXPECT_EQ(w.HuntLevel, c.Position);
+        s.HuntThreshold->setValue(c.Position);
+        EXPECT_EQ(s.HuntThresholdDisplay->text().toStdString(), c.Text);
+        EXPECT_EQ(s.HuntLevel, c.Position);
     }
     for (const auto& c : decay) {
-        w.SearchDecayRate->setValue(c.Position);
-        EXPECT_EQ(w.DecayRateDisplay->text().toStdString(), c.Text);
-        EXPECT_EQ(w.DecayRate, c.Position);
+        s.SearchDecayRate->setValue(c.Position);
+        EXPECT_EQ(s.DecayRateDisplay->text().toStdString(), c.Text);
+        EXPECT_EQ(s.DecayRate, c.Position);
     }
 }
 
@@ -57,30 +62,31 @@ public:
 };
 
 TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
-    TMain& w = Open();
+    MainWindow& w = Open();
+    QComboBox* mode = w.TuneSheet->ModeInput;
     ToolTipSpy spy;
-    w.ModeInput->installEventFilter(&spy);
+    mode->installEventFilter(&spy);
     auto hover = [&] {
         const int before = spy.Seen;
-        QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), w.ModeInput->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(w.ModeInput, &e);
+        QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), mode->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(mode, &e);
         return spy.Seen > before;
     };
     EXPECT_FALSE(hover());
-    w.CheckHints->click();
+    w.AboutSheet->CheckHints->click();
     EXPECT_TRUE(hover());
-    EXPECT_EQ(w.ModeInput->toolTip(), "Current modulation type");
-    w.CheckHints->click();
+    EXPECT_EQ(mode->toolTip(), "Current modulation type");
+    w.AboutSheet->CheckHints->click();
     EXPECT_FALSE(hover());
 }
 
 TEST_F(WindowTest, SerialDevicesAndTheFixedPortsAreOffered) {
-    TMain& w = Open();
+    const AboutPage& a = *Open().AboutSheet;
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(w.PortSelect->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    for (int i = 4; i < w.PortSelect->count(); ++i)
-        EXPECT_TRUE(w.PortSelect->itemText(i).startsWith("/dev/tty"));
-    EXPECT_EQ(w.SpeedSelect->currentText(), "9600");
+        EXPECT_EQ(a.PortSelect->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    for (int i = 4; i < a.PortSelect->count(); ++i)
+        EXPECT_TRUE(a.PortSelect->itemText(i).startsWith("/dev/tty"));
+    EXPECT_EQ(a.SpeedSelect->currentText(), "9600");
 }
 
 TEST(Timestamp, EnglishMonthDayYearHourMinute) {
@@ -90,7 +96,7 @@ TEST(Timestamp, EnglishMonthDayYearHourMinute) {
     t.tm_mon = 2, t.tm_mday = 4, t.tm_year = 99, t.tm_hour = 23, t.tm_min = 5;
     EXPECT_EQ(FormatTimestamp(t), " on Mar 4 1999 at 23:05");
     std::string name = "Search";
-    TMain::AppendTimestamp(name);
+    AppendTimestamp(name);
     EXPECT_TRUE(std::regex_match(
         name, std::regex(R"(Search on [A-Z][a-z]{2} \d{1,2} \d{4} at \d{2}:\d{2})")))
         << name;

@@ -1,8 +1,11 @@
 // The Tune page and the frequency display, acted on through the widgets.
 #include "WindowFixture.h"
 
+#include "ConsolePage.h"
+#include "SearchPage.h"
 #include "UpDownPair.h"
 
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -10,15 +13,15 @@
 namespace {
 
 // Presses keypad keys: digits and "." as they are, 'u' the units key, 'c' CLR.
-void PressKeys(TMain& w, const char* keys) {
-    QPushButton* digits[] = {w.Tune0Button, w.Tune1Button, w.Tune2Button, w.Tune3Button,
-                             w.Tune4Button, w.Tune5Button, w.Tune6Button, w.Tune7Button,
-                             w.Tune8Button, w.Tune9Button};
+void PressKeys(TunePage& t, const char* keys) {
+    QPushButton* digits[] = {t.Tune0Button, t.Tune1Button, t.Tune2Button, t.Tune3Button,
+                             t.Tune4Button, t.Tune5Button, t.Tune6Button, t.Tune7Button,
+                             t.Tune8Button, t.Tune9Button};
     for (const char* k = keys; *k; ++k) {
         if (*k >= '0' && *k <= '9') digits[*k - '0']->click();
-        if (*k == '.') w.TuneDotButton->click();
-        if (*k == 'u') w.TuneUnitsButton->click();
-        if (*k == 'c') w.TuneClearButton->click();
+        if (*k == '.') t.TuneDotButton->click();
+        if (*k == 'u') t.TuneUnitsButton->click();
+        if (*k == 'c') t.TuneClearButton->click();
     }
 }
 
@@ -41,33 +44,40 @@ TEST_F(WindowTest, KeypadBuildsTheFrequencyText) {
         {"7m", "u", "7k"},
         {"", "5", "5"},
     };
-    TMain& w = Open();
+    TunePage& t = *Open().TuneSheet;
     for (const auto& c : cases) {
-        w.FreqInput->setText(QString::fromLatin1(c.Start));
-        PressKeys(w, c.Keys);
-        EXPECT_EQ(w.FreqInput->text().toStdString(), c.Text) << c.Start << " + " << c.Keys;
+        t.FreqInput->setText(QString::fromLatin1(c.Start));
+        PressKeys(t, c.Keys);
+        EXPECT_EQ(t.FreqInput->text().toStdString(), c.Text) << c.Start << " + " << c.Keys;
     }
 }
 
 TEST_F(WindowTest, EnterTunesAndResetsTheInput) {
-    TMain& w = Open();
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
-    PressKeys(w, "c145.125");
-    EXPECT_TRUE(Log.empty()); // the keypad alone sends nothing
-    w.TuneEnterButton->click();
+    PressKeys(t, "c145.125");
+    Settle();
+    EXPECT_TRUE(Log.empty()) << Log.front(); // the keypad alone sends nothing
+    t.TuneEnterButton->click();
+    Settle();
+    ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "RF0145125000");
-    EXPECT_EQ(w.FreqInput->text().toStdString(), "M");
+    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
     EXPECT_EQ(Display(), "145.12500MHz   [NFM]");
 
-    QTest::keyClick(w.FreqInput, Qt::Key_Home);
-    QTest::keyClicks(w.FreqInput, "10");
-    QTest::keyClick(w.FreqInput, Qt::Key_Return); // "10M": 10 MHz
-    EXPECT_EQ(w.Receiver->GetFrequency(), 10000000);
+    QTest::keyClick(t.FreqInput, Qt::Key_Home);
+    QTest::keyClicks(t.FreqInput, "10");
+    QTest::keyClick(t.FreqInput, Qt::Key_Return); // "10M": 10 MHz
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), 10000000);
     EXPECT_TRUE(Boxes.empty());
 
-    w.TuneEnterButton->click(); // bare "M" is 0 Hz
+    t.TuneEnterButton->click(); // bare "M" is 0 Hz
+    Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
-    EXPECT_EQ(w.FreqInput->text().toStdString(), "M");
+    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
     EXPECT_EQ(Display(), "10.00000MHz   [NFM]");
 }
 
@@ -86,126 +96,153 @@ TEST_F(WindowTest, DisplayShowsMegahertzOrKilohertz) {
 }
 
 TEST_F(WindowTest, MuteAndSquelchExcludeEachOther) {
-    TMain& w = Open();
-    w.CheckSquelch->click();
-    EXPECT_EQ(w.Receiver->GetFlags() & (FlagMute | FlagSquelch), FlagSquelch);
-    w.CheckMute->click();
-    EXPECT_EQ(w.Receiver->GetFlags() & (FlagMute | FlagSquelch), FlagMute);
-    EXPECT_TRUE(w.CheckMute->isChecked());
-    EXPECT_FALSE(w.CheckSquelch->isChecked());
-    w.CheckSquelch->click();
-    EXPECT_EQ(w.Receiver->GetFlags() & (FlagMute | FlagSquelch), FlagSquelch);
-    EXPECT_FALSE(w.CheckMute->isChecked());
-    w.CheckSquelch->click();
-    EXPECT_EQ(w.Receiver->GetFlags() & (FlagMute | FlagSquelch), 0);
-    w.CheckAttn->click();
-    EXPECT_TRUE(w.Receiver->GetFlags() & FlagAttn);
+    TunePage& t = *Open().TuneSheet;
+    auto click = [&](QCheckBox* box) {
+        box->click();
+        Settle();
+        return Sim->GetFlags();
+    };
+    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), FlagSquelch);
+    EXPECT_EQ(click(t.CheckMute) & (FlagMute | FlagSquelch), FlagMute);
+    EXPECT_TRUE(t.CheckMute->isChecked());
+    EXPECT_FALSE(t.CheckSquelch->isChecked());
+    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), FlagSquelch);
+    EXPECT_FALSE(t.CheckMute->isChecked());
+    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), 0);
+    EXPECT_TRUE(click(t.CheckAttn) & FlagAttn);
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "AT1"), 1);
 }
 
 TEST_F(WindowTest, AutoModeDisablesTheBoxesOfThePageShown) {
-    TMain& w = Open();
-    w.CheckAuto->click();
-    EXPECT_FALSE(w.StepInput->isEnabled());
-    EXPECT_FALSE(w.ModeInput->isEnabled());
-    w.CheckAuto->click();
-    EXPECT_TRUE(w.StepInput->isEnabled());
-    EXPECT_TRUE(w.ModeInput->isEnabled());
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    SearchPage& s = *w.SearchSheet;
+    t.CheckAuto->click();
+    Settle();
+    EXPECT_FALSE(t.StepInput->isEnabled());
+    EXPECT_FALSE(t.ModeInput->isEnabled());
+    t.CheckAuto->click();
+    Settle();
+    EXPECT_TRUE(t.StepInput->isEnabled());
+    EXPECT_TRUE(t.ModeInput->isEnabled());
     ClickTab(w.SearchSheet);
-    w.CheckAuto2->click();
-    EXPECT_FALSE(w.StepInput2->isEnabled());
-    EXPECT_FALSE(w.ModeInput2->isEnabled());
-    EXPECT_TRUE(w.StepInput->isEnabled()); // the Tune set is not shown
+    s.CheckAuto2->click();
+    Settle();
+    EXPECT_FALSE(s.StepInput2->isEnabled());
+    EXPECT_FALSE(s.ModeInput2->isEnabled());
+    EXPECT_TRUE(t.StepInput->isEnabled()); // the Tune set is not shown
 }
 
 // Writing a state into the controls raises their change signals; none may send a command.
 TEST_F(WindowTest, DisplayingAStateSendsNoCommand) {
-    TMain& w = Open();
-    for (QWidget* sheet : {w.TuneSheet, w.SearchSheet, w.TermSheet}) {
-        ClickTab(sheet);
+    MainWindow& w = Open();
+    w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
+    // The receiver reads a state it did not have; only its delivery to the window is watched.
+    auto deliverNewState = [&] {
+        Settle();
         SimTuning& t = Sim->Model().State().Tuning;
         t = {t.FreqHz == 88000000 ? 162000000 : 88000000, t.StepHz == 25000 ? 50 : 25000,
              t.Modulation == 3 ? 0 : 3, !t.Auto, !t.Attn};
         Sim->Model().State().Muting =
             Sim->Model().State().Muting == MutingSquelch ? MutingMute : MutingSquelch;
-        w.Receiver->Refresh();
+        w.Receiver->Post(w.CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
+        ASSERT_TRUE(w.Receiver->WaitIdle()); // read, not yet delivered
         Log.clear();
-        w.UpdateDisplay();
+        Settle(); // the state goes into the display and the controls of the page shown
         EXPECT_TRUE(Log.empty()) << Log.front();
+    };
+    for (QWidget* sheet :
+         std::initializer_list<QWidget*>{w.TuneSheet, w.SearchSheet, w.TermSheet}) {
+        ClickTab(sheet);
+        deliverNewState();
     }
     ClickTab(w.TuneSheet);
-    Log.clear();
-    w.UpdateDisplay();
-    EXPECT_TRUE(Log.empty());
-    const int g = w.Receiver->GetFlags();
-    EXPECT_EQ(w.ModeInput->currentIndex(), g & ModulationMask);
-    EXPECT_EQ(w.CheckAttn->isChecked(), (g & FlagAttn) != 0);
-    EXPECT_EQ(w.CheckAuto->isChecked(), (g & FlagAuto) != 0);
-    EXPECT_EQ(w.CheckSquelch->isChecked(), (g & FlagSquelch) != 0);
-    EXPECT_EQ(w.CheckMute->isChecked(), (g & FlagMute) != 0);
+    deliverNewState();
+    const TunePage& t = *w.TuneSheet;
+    const int g = Sim->GetFlags();
+    EXPECT_EQ(t.ModeInput->currentIndex(), g & ModulationMask);
+    EXPECT_EQ(t.CheckAttn->isChecked(), (g & FlagAttn) != 0);
+    EXPECT_EQ(t.CheckAuto->isChecked(), (g & FlagAuto) != 0);
+    EXPECT_EQ(t.CheckSquelch->isChecked(), (g & FlagSquelch) != 0);
+    EXPECT_EQ(t.CheckMute->isChecked(), (g & FlagMute) != 0);
 }
 
 TEST_F(WindowTest, PageNotShownKeepsItsControls) {
-    TMain& w = Open();
+    MainWindow& w = Open();
     ClickTab(w.TermSheet);
-    const QString step = w.StepInput->currentText();
+    const QString step = w.TuneSheet->StepInput->currentText();
     Tune(100000000, 25000, 2);
     EXPECT_EQ(Display(), "100.00000MHz   [AM]");
-    EXPECT_EQ(w.StepInput->currentText(), step);
-    EXPECT_EQ(w.TuneFreq, 100000000); // remembered for the page that owns the receiver
+    EXPECT_EQ(w.TuneSheet->StepInput->currentText(), step);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 100000000); // remembered for the page that owns the receiver
 }
 
 TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
-    TMain& w = Open();
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
-    PickItem(w.StepInput, "25kHz");
+    PickItem(t.StepInput, "25kHz");
+    Settle();
+    ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "ST025000");
-    EXPECT_EQ(w.Receiver->GetStep(), 25000);
-    EXPECT_EQ(w.SearchStep, 12500); // the Search page keeps its own step
+    EXPECT_EQ(Sim->GetStep(), 25000);
+    EXPECT_EQ(w.SearchSheet->SearchStep, 12500); // the Search page keeps its own step
 
     Log.clear();
-    TypeInto(w.StepInput, "6.25kHz");
-    EXPECT_TRUE(Log.empty()); // nothing while typing: "6" alone would be 6 Hz
-    QTest::keyClick(w.StepInput->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(w.Receiver->GetStep(), 6250);
-    EXPECT_EQ(w.StepInput->currentText().toStdString(), "6.25kHz");
+    TypeInto(t.StepInput, "6.25kHz");
+    Settle();
+    EXPECT_TRUE(Log.empty()) << Log.front(); // nothing while typing: "6" alone would be 6 Hz
+    QTest::keyClick(t.StepInput->lineEdit(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Sim->GetStep(), 6250);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "ST006250"), 1); // once per Enter
+    EXPECT_EQ(t.StepInput->currentText().toStdString(), "6.25kHz");
     EXPECT_TRUE(Boxes.empty());
 
-    TypeInto(w.StepInput, "2000kHz");
-    QTest::keyClick(w.StepInput->lineEdit(), Qt::Key_Return);
+    TypeInto(t.StepInput, "2000kHz");
+    QTest::keyClick(t.StepInput->lineEdit(), Qt::Key_Return);
+    Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
-    EXPECT_EQ(w.Receiver->GetStep(), 6250);
-    EXPECT_EQ(w.StepInput->currentText().toStdString(), "6.25kHz");
+    EXPECT_EQ(Sim->GetStep(), 6250);
+    EXPECT_EQ(t.StepInput->currentText().toStdString(), "6.25kHz");
 }
 
 TEST_F(WindowTest, TypedStepAppliesWhenTheBoxLosesTheFocus) {
-    TMain& w = Open();
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.StepInput->lineEdit()->setFocus();
-    TypeInto(w.StepInput, "9kHz");
-    EXPECT_EQ(w.Receiver->GetStep(), 12500);
-    w.FreqInput->setFocus();
-    EXPECT_EQ(w.Receiver->GetStep(), 9000);
+    t.StepInput->lineEdit()->setFocus();
+    TypeInto(t.StepInput, "9kHz");
+    Settle();
+    EXPECT_EQ(Sim->GetStep(), 12500);
+    t.FreqInput->setFocus();
+    Settle();
+    EXPECT_EQ(Sim->GetStep(), 9000);
 }
 
 TEST_F(WindowTest, ModulationBoxSetsTheModulation) {
-    TMain& w = Open();
+    TunePage& t = *Open().TuneSheet;
     Log.clear();
-    w.ModeInput->setCurrentIndex(2);
+    t.ModeInput->setCurrentIndex(2);
+    Settle();
+    ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "MD2");
     EXPECT_EQ(Display(), "145.50000MHz   [AM]");
 }
 
 TEST_F(WindowTest, EachArrowPressSendsOneStepCommand) {
-    TMain& w = Open();
+    TunePage& t = *Open().TuneSheet;
     Log.clear();
     for (int i = 0; i < 15; ++i)
-        w.UpDown1->RightArrow->click();
+        t.UpDown1->RightArrow->click();
+    Settle();
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1E"), 15);
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145500000 + 15 * 12500);
+    EXPECT_EQ(Sim->GetFrequency(), 145500000 + 15 * 12500);
     Log.clear();
-    w.UpDown1->LeftArrow->click();
+    t.UpDown1->LeftArrow->click();
+    Settle();
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1F"), 1);
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1E"), 0);
     EXPECT_EQ(Display(), "145.67500MHz   [NFM]");

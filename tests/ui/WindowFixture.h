@@ -1,8 +1,11 @@
-// A main window on the in-process simulated receiver, in a temporary current folder.
+// A main window on the in-process simulated receiver, in a temporary current folder. The
+// receiver runs on the engine's thread: a test acts, then Settle()s (the engine idle, what it
+// sent back delivered) before it looks at the window or the simulator.
 #pragma once
 
 #include "SimLink.h"
-#include "Unit1.h"
+#include "MainWindow.h"
+#include "TunePage.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +65,7 @@ protected:
     }
 
     // Builds and shows the window; silent: the receiver takes commands and never answers.
-    TMain& Open(bool silent = false) {
+    MainWindow& Open(bool silent = false) {
         auto factory = [this, silent](const char* port, int baud, const char* lineEnd,
                                       ErrorBoxFn box) -> std::unique_ptr<AR8000> {
             Port = port;
@@ -76,10 +79,13 @@ protected:
             Sim = sim.get();
             return sim;
         };
-        Window = std::make_unique<TMain>(factory, [this](const char* text) { OnBox(text); });
+        Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
         Window->show();
+        Settle();
         return *Window;
     }
+    // Waits for the engine to finish what was asked and delivers what it sent back.
+    void Settle() { Window->Settle(); }
     void Close() { Window.reset(); }
 
     virtual void OnBox(const char* text) { Boxes.emplace_back(text); }
@@ -89,6 +95,7 @@ protected:
         QTabBar* bar = Window->PageControl->findChild<QTabBar*>();
         int index = Window->PageControl->indexOf(sheet);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        Settle();
     }
     // What a combo box's list does when the user picks an item.
     static void PickItem(QComboBox* box, const char* text) {
@@ -103,17 +110,18 @@ protected:
     }
     // Puts the simulated receiver on a frequency and step, and has the window read it back.
     void Tune(int freqHz, int stepHz, int modulation = 1) {
+        Settle();
         Sim->Model().State().Tuning.FreqHz = freqHz;
         Sim->Model().State().Tuning.StepHz = stepHz;
         Sim->Model().State().Tuning.Modulation = modulation;
-        Window->Receiver->Refresh();
-        Window->UpdateDisplay();
+        Window->Receiver->Post(Window->CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
+        Settle();
     }
     std::string Display() const { return Window->FreqDisplay->text().toStdString(); }
 
     std::filesystem::path Home, Dir;
-    std::unique_ptr<TMain> Window;
-    BoxedSim* Sim = nullptr;
+    std::unique_ptr<MainWindow> Window;
+    BoxedSim* Sim = nullptr; // the receiver; look at it only once Settle() has returned
     std::string Port, LineEnd;
     int Baud = 0;
     std::vector<std::string> Log;              // every command the receiver received, in order

@@ -59,6 +59,7 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
 
 void ControlSet::ShowSet(int32_t stepHz, int32_t flags) {
     Updating = true;
+    StepSent.clear();
     StepInput->setEditText(QString::fromStdString(FreqToText(stepHz)));
     const int modulation = flags & ModulationMask;
     ModeInput->setCurrentIndex(modulation < ModeInput->count() ? modulation : -1);
@@ -92,7 +93,10 @@ void ControlSet::StepInputChange() {
 
 void ControlSet::StepInputEdited() {
     if (Updating || Host.Ignoring()) return;
-    if (TextToFreq(StepInput->currentText().toStdString()) == Host.Engine().State().StepHz) return;
+    const QString typed = StepInput->currentText();
+    if (typed == StepSent || TextToFreq(typed.toStdString()) == Host.Engine().State().StepHz)
+        return;
+    StepSent = typed;
     StepInputChange();
 }
 

@@ -5,6 +5,7 @@
 #include "PageHost.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 
@@ -56,4 +57,7 @@ private:
 
     PageHost& Host;
     bool Updating = false; // ShowSet is writing the controls
+    // The typed step last sent, until a state is shown: one Enter in the box can finish the
+    // editing twice, and the second must not send (and be refused) again.
+    QString StepSent;
 };
