@@ -246,10 +246,13 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
         SearchSheet->Set->ShowSet(state.StepHz, state.Flags);
 }
 
+// A step of a sweep already stopped or replaced (still on its way when the user acted) is
+// not plotted, shown or hunted; where it left the receiver is still the Search settings'
+// frequency, so that the next sweep goes on from there.
 void MainWindow::TakeSweepSample(const Sample& sample) {
-    if (sample.Activity != Activity || CurrentPage != SearchSheet || ShuttingDown) return;
+    if (ShuttingDown) return;
     ShowReceiverState(Origin::Search, sample.State);
-    SearchSheet->TakeSample(sample);
+    if (sample.Activity == Activity && CurrentPage == SearchSheet) SearchSheet->TakeSample(sample);
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {
@@ -269,8 +272,11 @@ void MainWindow::StepByHand() {
     Receiver->SetStepInterval(std::chrono::milliseconds(0));
 }
 
+// Each tick is also a turn of the scan: while scanning is not current the turn is a gap in
+// the channels' histories, so they stay in step with time.
 void MainWindow::SearchTimerTimer() {
     if (Ignoring()) return;
+    if (CurrentPage != ScanSheet) ScanSheet->MarkGap();
     TickTime += SearchTimer->interval();
     if (TickTime < DisplayPeriodMs) return;
     TickTime = 0;

@@ -90,7 +90,9 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     static std::string Text(QLineEdit* edit) { return edit->text().toStdString(); }
-    std::string Shown() const { return Window->FreqSheet->FreqList->currentItem()->text(0).toStdString(); }
+    std::string Shown() const {
+        return Window->FreqSheet->FreqList->currentItem()->text(0).toStdString();
+    }
     // The names of an entry's child nodes in the order the tree shows them.
     static std::vector<std::string> NodeNames(FreqEntry* e) {
         std::vector<std::string> names;

@@ -1,116 +1,215 @@
-// A receiver error box runs a nested event loop: timer ticks and menu commands arrive while
-// it is open inside a search or scan step. The busy marks hold, nothing touches freed memory
-// (the sanitizer build proves it), and a step whose page stopped being current ends there.
+// A receiver error box runs a nested event loop: steps, display ticks, page changes and menu
+// commands arrive while it is open. No step runs on the GUI thread, so nothing is held
+// meanwhile; what must hold instead: the same error opens no second box, the scan list takes
+// every change and the scan goes on with the new list, a sample of an activity that stopped
+// or changed before it was delivered never lands, a request carries the values of the moment
+// it was made, and nothing touches freed memory (the sanitizer build proves it).
 #include "SearchScanFixture.h"
 
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStatusBar>
 
-class ReentryTest : public SearchScanTest {};
+class ReentryTest : public SearchScanTest {
+protected:
+    // The newest sample of a channel's history; -1 (no sample) when it has no history yet.
+    static int32_t Newest(const FreqEntry* channel) {
+        return channel && channel->GetLevels() ? channel->GetLevels()[LevelCount - 1]
+                                               : NoLevelSample;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < Window->ScanSheet->ScanList->count(); ++i)
+            out.push_back(Window->ScanSheet->ScanList->item(i)->text().toStdString());
+        return out;
+    }
+};
 
 constexpr int32_t Rejected = 1960000000; // an entry may hold it; the receiver stops at 1950 MHz
 
-TEST_F(ReentryTest, TicksDuringABoxDoNotOpenMoreBoxes) {
-    TMain& w = OpenStill();
-    ASSERT_TRUE(w.SetSearchRange(145000000, 145100000));
+// Each step refuses the jump back to the start; only the first of those errors shows.
+TEST_F(ReentryTest, StepsDuringABoxDoNotOpenMoreBoxesForTheSameError) {
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
+    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
     ClickTab(w.SearchSheet);
-    w.SearchUpClick();
-    while (w.SearchFreq <= w.SearchMax)
-        w.SearchTimerTimer();
-    Rejecting->Reject = true; // the jump back to the start is refused
+    s.SearchUpClick();
+    StepPastTop();
+    Rejecting->Reject = true;
+    Sim->Model().ClearCommands();
     WhileBoxOpen = [&] {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             w.SearchTimerTimer();
+            Step();
+        }
     };
-    w.SearchTimerTimer();
+    Step();
+    EXPECT_EQ(Commands("LM").size(), 6u); // six steps ran, each refused
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
     Rejecting->Reject = false;
-    w.SearchTimerTimer(); // the timer works again once the box is gone
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145000000);
+    Step(); // the sweep works again once the box is gone
+    EXPECT_EQ(Sim->GetFrequency(), 145000000);
+    EXPECT_EQ(s.SearchFreq, 145000000);
+    EXPECT_EQ(Boxes.size(), 1u);
 }
 
-TEST_F(ReentryTest, TheScanListRefusesChangesWhileAStepIsInABox) {
-    TMain& w = OpenStill();
-    w.AddToScanList(Group({144100000, Rejected, 144300000, 144400000}).get());
-    w.ScanList->setCurrentRow(3);
-    w.ScanCutMenuClick(); // a channel held for Paste
+TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
+    MainWindow& w = OpenStill();
+    ScanPage& s = *w.ScanSheet;
+    s.AddToScanList(Group({144100000, Rejected, 144300000, 144400000}).get());
+    s.ScanList->setCurrentRow(3);
+    s.ScanCutMenuClick(); // a channel held for Paste
     ClickTab(w.ScanSheet);
+    auto fresh = std::make_unique<FreqEntry>();
+    fresh->Adopt(Channel("New A", 144500000, 12500));
+    fresh->Adopt(Channel("New B", 144600000, 12500));
+    fresh->Adopt(Channel("New C", 144700000, 12500));
     WhileBoxOpen = [&] {
         w.SearchTimerTimer();
-        w.ScanList->setCurrentRow(1);
-        w.ScanCutMenuClick();
-        w.ScanPasteMenuClick();
+        s.ScanList->setCurrentRow(1);
+        s.ScanCutMenuClick(); // the channel of the step in the box; the held one is freed
+        s.ScanPasteMenuClick();
         auto again = Channel("Replacement", Rejected, 12500);
-        w.AddToScanList(again.get()); // would destroy the channel the step works on
-        w.ScanClearMenuClick();
-        w.SearchTimerTimer();
+        s.AddToScanList(again.get()); // destroys the channel of the step in the box
+        s.ScanClearMenuClick();
+        s.AddToScanList(fresh.get());
+        Step(); // the scan goes on, on the new list
     };
-    w.ScanTick(); // index 1: the rejected channel
+    Step(); // index 1: the rejected channel
     ASSERT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
-    ASSERT_EQ(w.ScanList->count(), 3);
-    EXPECT_EQ(w.ScanRoot->GetChild(1)->GetName(), "Ch1");
-    EXPECT_EQ(w.ScanClip->GetName(), "Ch3");
-    EXPECT_GE(w.ScanRoot->GetChild(1)->GetLevels()[999], 0); // the step went on to its sample
-    EXPECT_FALSE(w.ScanRoot->IsLocked());
-    w.ScanClearMenuClick(); // and the list takes changes again
-    EXPECT_EQ(w.ScanList->count(), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"New A", "New B", "New C"}));
+    EXPECT_EQ(s.ScanClip, nullptr); // pasted back, then freed with the list
+    const FreqEntry* root = w.Entries.ScanRoot;
+    // The refused step's sample was for index 1 of the old list: it lands nowhere, not on
+    // the channel that has that index now, which holds only the step made in the box.
+    EXPECT_EQ(Newest(root->GetChild(0)), NoLevelSample);
+    ASSERT_NE(root->GetChild(1)->GetLevels(), nullptr);
+    EXPECT_EQ(root->GetChild(1)->GetLevels()[998], NoLevelSample);
+    EXPECT_EQ(Newest(root->GetChild(1)), Sim->Model().Level() + 1);
+    Step();
+    EXPECT_EQ(Sim->GetFrequency(), 144700000);
+    EXPECT_EQ(Newest(root->GetChild(2)), Sim->Model().Level() + 1);
+    EXPECT_EQ(s.ScanPos, 2);
+    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Scanning #3 (New C)");
 }
 
-TEST_F(ReentryTest, AScanStepEndsWhenThePageChangesDuringItsBox) {
-    TMain& w = OpenStill();
+// The box of a step on an AM channel; the user goes to the Tune page while it is open.
+TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
+    MainWindow& w = OpenStill();
+    ScanPage& s = *w.ScanSheet;
     auto group = Group({144100000});
     group->Adopt(Channel("AM one", Rejected, 12500, 2));
-    w.AddToScanList(group.get());
+    s.AddToScanList(group.get());
     ClickTab(w.ScanSheet);
-    WhileBoxOpen = [&] { ClickTab(w.TuneSheet); };
+    size_t sentBySwitch = 0;
+    WhileBoxOpen = [&] {
+        ClickTab(w.TuneSheet);
+        sentBySwitch = Sim->Model().Commands().size(); // settled: the Tune settings are on
+    };
     Sim->Model().ClearCommands();
-    w.ScanTick();
+    Step();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Commands("MD").empty()); // the channel's AM was not applied
-    EXPECT_EQ(w.Receiver->GetFlags() & ModulationMask, 1);
-    EXPECT_EQ(w.TuneFlags & ModulationMask, 1);
-    EXPECT_EQ(w.ScanRoot->GetChild(1)->GetLevels()[999], -1);
-    EXPECT_FALSE(w.ScanRoot->IsLocked());
+    Step(); // the scan stopped with the switch
+    EXPECT_EQ(Sim->Model().Commands().size(), sentBySwitch);
+    const std::vector<std::string> md = Commands("MD");
+    // The channel's AM, if its step got that far, went before the Tune page's NFM.
+    if (!md.empty()) {
+        EXPECT_EQ(md.back(), "MD1");
+    }
+    EXPECT_EQ(Sim->GetFlags() & ModulationMask, 1);
+    EXPECT_EQ(w.TuneSheet->TuneFlags & ModulationMask, 1);
+    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_TRUE(w.FreqDisplay->text().endsWith(QStringLiteral("[NFM]")));
+    EXPECT_EQ(Newest(w.Entries.ScanRoot->GetChild(1)), NoLevelSample);
 }
 
-TEST_F(ReentryTest, DoubleClickTunesWithTheValuesItCopiedBeforeTheBox) {
-    TMain& w = OpenStill();
-    w.AddToScanList(Channel("Odd mode", 144100000, 12500, 7).get()); // not a modulation
+// The channel is cut and freed right after the click: the tuning may still be waiting for the
+// engine, and the box about the channel's modulation has not shown yet.
+TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
+    MainWindow& w = OpenStill();
+    ScanPage& s = *w.ScanSheet;
+    s.AddToScanList(Channel("Odd mode", 144100000, 12500, 7).get()); // not a modulation
     ClickTab(w.ScanSheet);
-    w.ScanList->setCurrentRow(0);
-    WhileBoxOpen = [&] {
-        w.ScanList->setCurrentRow(0);
-        w.ScanCutMenuClick();
-        w.ScanList->setCurrentRow(-1);
-        w.ScanCutMenuClick(); // the channel is destroyed
-    };
-    w.ScanListDblClick();
+    s.ScanList->setCurrentRow(0);
+    s.ScanListDblClick();
+    s.ScanList->setCurrentRow(0);
+    s.ScanCutMenuClick();
+    s.ScanList->setCurrentRow(-1);
+    s.ScanCutMenuClick(); // the channel is destroyed
+    ASSERT_EQ(s.ScanClip, nullptr);
+    Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad modulation type supplied."});
-    EXPECT_EQ(w.ScanList->count(), 0);
-    EXPECT_EQ(w.Receiver->GetFrequency(), 144100000);
+    EXPECT_EQ(s.ScanList->count(), 0);
+    EXPECT_EQ(Sim->GetFrequency(), 144100000);
+    EXPECT_EQ(Sim->GetStep(), 12500);
+    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 144100000);
 }
 
 TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
-    TMain& w = OpenStill();
-    ASSERT_TRUE(w.SetSearchRange(145000000, 145100000));
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
+    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
     AddStation(145087500, 40);
     AddStation(145112500, 40); // one step beyond the top, where the refused jump leaves it
-    w.HuntThreshold->setValue(20);
+    s.HuntThreshold->setValue(20);
     ClickTab(w.SearchSheet);
-    w.SearchUpClick();
-    while (w.SearchFreq <= w.SearchMax)
-        w.SearchTimerTimer();
-    WinEntry* first = w.SearchFolder;
+    s.SearchUpClick();
+    StepPastTop();
+    WinEntry* first = s.SearchFolder;
     ASSERT_NE(first, nullptr);
     Rejecting->Reject = true;
     WhileBoxOpen = [&] {
-        w.SearchFolder->Unlink(); // cut from the tree, then discarded
+        first->Unlink(); // cut from the tree, then discarded
         delete first;
     };
-    w.SearchTimerTimer();
+    Step();
     ASSERT_EQ(Boxes.size(), 1u);
-    ASSERT_NE(w.SearchFolder, nullptr); // a new one, for the hit after the box
-    ASSERT_NE(w.SearchFolder->GetFirstChild(), nullptr);
-    EXPECT_EQ(w.SearchFolder->GetFirstChild()->GetMinFreq(), 145112500);
-    EXPECT_EQ(w.SearchFolder->GetParent(), static_cast<FreqEntry*>(w.RootEntry));
+    ASSERT_NE(s.SearchFolder, nullptr); // a new one, for the hit after the box
+    ASSERT_NE(s.SearchFolder->GetFirstChild(), nullptr);
+    EXPECT_EQ(s.SearchFolder->GetFirstChild()->GetMinFreq(), 145112500);
+    EXPECT_EQ(s.SearchFolder->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(s.SearchFolder->GetParent(), static_cast<FreqEntry*>(w.Entries.RootEntry));
+}
+
+// Stop is clicked after the engine has taken a step and before its sample is delivered.
+TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
+    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    AddStation(145075000, 40); // where the stopped step goes: a landed sample would hunt it
+    s.HuntThreshold->setValue(20);
+    ClickTab(w.SearchSheet);
+    s.SearchUpClick();
+    Step();
+    ASSERT_EQ(s.SearchFreq, 145062500);
+    auto hits = [&] {
+        int n = 0;
+        for (const FreqEntry* e = s.SearchFolder ? s.SearchFolder->GetFirstChild() : nullptr; e;
+             e = e->GetNext())
+            ++n;
+        return n;
+    };
+    const std::vector<int32_t> cells = s.SearchLevels;
+    const int32_t cursor = s.SearchCursor;
+    const int found = hits();
+    const QString status = w.StatusBar->currentMessage();
+    const QString display = w.FreqDisplay->text();
+
+    w.Receiver->StepNow();
+    s.SearchStart->click();
+    ASSERT_EQ(s.SearchStart->text().toStdString(), "Start");
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), 145075000); // the step was taken
+    EXPECT_EQ(s.SearchLevels, cells);
+    EXPECT_EQ(s.SearchCursor, cursor);
+    EXPECT_EQ(hits(), found);
+    EXPECT_EQ(w.StatusBar->currentMessage(), status);
+    // Where the receiver now is stays known (the frequency display shows it), so Start goes
+    // on one step from there rather than from the step before.
+    EXPECT_EQ(s.SearchFreq, 145075000);
+    EXPECT_NE(w.FreqDisplay->text(), display);
+    s.SearchStart->click();
+    Step();
+    EXPECT_EQ(s.SearchFreq, 145087500);
 }

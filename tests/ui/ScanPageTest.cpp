@@ -3,6 +3,7 @@
 #include "SearchScanFixture.h"
 
 #include "FreqText.h"
+#include "FreqsPage.h"
 #include "IniFile.h"
 
 #include <QAction>
@@ -13,59 +14,66 @@
 class ScanPageTest : public SearchScanTest {
 protected:
     // The window with the channels of freqsHz in the scan list, the Scan page current.
-    TMain& OpenScanning(std::initializer_list<int32_t> freqsHz) {
-        TMain& w = OpenStill();
-        w.AddToScanList(Group(freqsHz).get());
+    MainWindow& OpenScanning(std::initializer_list<int32_t> freqsHz) {
+        MainWindow& w = OpenStill();
+        w.ScanSheet->AddToScanList(Group(freqsHz).get());
         ClickTab(w.ScanSheet);
         return w;
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (int i = 0; i < Window->ScanList->count(); ++i)
-            out.push_back(Window->ScanList->item(i)->text().toStdString());
+        for (int i = 0; i < Window->ScanSheet->ScanList->count(); ++i)
+            out.push_back(Window->ScanSheet->ScanList->item(i)->text().toStdString());
         return out;
     }
-    int32_t* History(int index) const { return Window->ScanRoot->GetChild(index)->GetLevels(); }
+    int32_t* History(int index) const {
+        return Window->Entries.ScanRoot->GetChild(index)->GetLevels();
+    }
 };
 
 TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
-    TMain& w = OpenScanning({144100000, 144200000, 144300000});
+    MainWindow& w = OpenScanning({144100000, 144200000, 144300000});
+    ScanPage& s = *w.ScanSheet;
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch0", "Ch1", "Ch2"}));
     const int32_t order[] = {144200000, 144300000, 144100000, 144200000};
     for (int32_t f : order) {
-        w.ScanTick();
-        EXPECT_EQ(w.Receiver->GetFrequency(), f);
+        Step();
+        EXPECT_EQ(Sim->GetFrequency(), f);
     }
-    EXPECT_EQ(w.ScanPos, 1);
+    EXPECT_EQ(s.ScanPos, 1);
     EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Scanning #2 (Ch1)");
 
-    w.ScanClearMenuClick();
+    s.ScanClearMenuClick();
+    Settle();
     Sim->Model().ClearCommands();
-    w.ScanTick(); // an empty list: nothing
+    Step(); // an empty list: nothing
     EXPECT_TRUE(Sim->Model().Commands().empty());
-    w.AddToScanList(Group({144500000}).get());
-    w.ScanTick();
-    w.ScanTick(); // one channel: visited every tick
-    EXPECT_EQ(w.Receiver->GetFrequency(), 144500000);
+    s.AddToScanList(Group({144500000}).get());
+    Step();
+    Step(); // one channel: visited every step
+    EXPECT_EQ(Sim->GetFrequency(), 144500000);
     EXPECT_EQ(History(0)[999], Sim->Model().Level() + 1);
     EXPECT_EQ(History(0)[998], Sim->Model().Level() + 1);
 }
 
+// The scan's turns go on while another page is current, without the receiver: each visited
+// channel gets a "no sample", so the histories stay aligned in time and show the gap.
 TEST_F(ScanPageTest, HistoriesGetNoSampleWhileAnotherPageIsCurrent) {
-    TMain& w = OpenScanning({144100000, 144200000});
+    MainWindow& w = OpenScanning({144100000, 144200000});
     AddStation(144100000, 30);
     AddStation(144200000, 50);
+    // A pass is two turns: the engine's while scanning is current, else the window's ticks.
     auto pass = [&] {
-        w.ScanTick();
-        w.ScanTick();
+        for (int i = 0; i < 2; ++i)
+            w.CurrentPage == w.ScanSheet ? Step() : w.SearchTimerTimer();
     };
     pass();
     ClickTab(w.TuneSheet);
     Sim->Model().ClearCommands();
     pass();
-    EXPECT_TRUE(Commands("RF").empty());
     ClickTab(w.FreqSheet); // leaves the Tune page current
     pass();
+    EXPECT_TRUE(Commands("RF").empty());
     ClickTab(w.ScanSheet);
     pass();
     const std::vector<int32_t> first(History(0) + 995, History(0) + 1000);
@@ -85,16 +93,17 @@ TEST_F(ScanPageTest, MuteMenuForcesMuteOtherwiseTheChannelsOwnSwitches) {
         {true, 1 | FlagSquelch, FlagMute},
         {true, 1, FlagMute},
     };
-    TMain& w = OpenScanning({});
+    MainWindow& w = OpenScanning({});
+    ScanPage& s = *w.ScanSheet;
     for (const auto& c : cases) {
-        if (w.ScanMuteMenu->isChecked() != c.Mute) w.ScanMuteMenuClick();
-        w.ScanClearMenuClick();
-        w.AddToScanList(Channel("One", 144100000, 12500, c.ChannelFlags).get());
-        w.ScanTick();
-        EXPECT_EQ(w.Receiver->GetFlags() & (FlagMute | FlagSquelch), c.Receiver)
+        if (s.ScanMuteMenu->isChecked() != c.Mute) s.ScanMuteMenuClick();
+        s.ScanClearMenuClick();
+        s.AddToScanList(Channel("One", 144100000, 12500, c.ChannelFlags).get());
+        Step();
+        EXPECT_EQ(Sim->GetFlags() & (FlagMute | FlagSquelch), c.Receiver)
             << c.Mute << " " << c.ChannelFlags;
     }
-    EXPECT_TRUE(w.ScanMuteMenu->isChecked());
+    EXPECT_TRUE(s.ScanMuteMenu->isChecked());
     Close();
     EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadInt({"Scan", "Mute"}, -1), 1);
 }
@@ -104,93 +113,98 @@ TEST_F(ScanPageTest, MuteMenuForcesMuteOtherwiseTheChannelsOwnSwitches) {
 TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
     const struct {
         const char* Path;
-        std::function<void(ScanPageTest&, TMain&)> Do;
-        QWidget* TMain::*Page;
+        std::function<void(MainWindow&)> Do;
+        bool OnTunePage; // the path tunes on the Tune page rather than scanning
     } paths[] = {
-        {"scan step", [](ScanPageTest&, TMain& w) { w.ScanTick(); }, &TMain::ScanSheet},
+        {"scan step", [this](MainWindow&) { Step(); }, false},
         {"double click",
-         [](ScanPageTest&, TMain& w) {
+         [](MainWindow& w) {
+             QListWidget* list = w.ScanSheet->ScanList;
              QApplication::processEvents(); // lays the lines out
-             QRect r = w.ScanList->visualItemRect(w.ScanList->item(0));
-             QTest::mouseClick(w.ScanList->viewport(), Qt::LeftButton, {}, r.center());
-             QTest::mouseDClick(w.ScanList->viewport(), Qt::LeftButton, {}, r.center());
+             QRect r = list->visualItemRect(list->item(0));
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
          },
-         &TMain::TuneSheet},
-        {"enter", [](ScanPageTest&, TMain& w) { QTest::keyClick(w.ScanList, Qt::Key_Return); },
-         &TMain::TuneSheet},
+         true},
+        {"enter", [](MainWindow& w) { QTest::keyClick(w.ScanSheet->ScanList, Qt::Key_Return); },
+         true},
     };
     for (const auto& p : paths) {
-        TMain& w = OpenStill();
-        w.AddToScanList(Channel("Channel", 145612500, 12500, 1).get());
+        MainWindow& w = OpenStill();
+        w.ScanSheet->AddToScanList(Channel("Channel", 145612500, 12500, 1).get());
         ClickTab(w.ScanSheet);
         Tune(145500000, 25000);
-        w.ScanList->setCurrentRow(0);
-        p.Do(*this, w);
-        EXPECT_EQ(w.Receiver->GetFrequency(), 145612500) << p.Path;
-        EXPECT_EQ(w.Receiver->GetStep(), 12500) << p.Path;
-        EXPECT_EQ(w.CurrentPage, w.*p.Page) << p.Path;
-        if (w.*p.Page == w.TuneSheet) {
+        w.ScanSheet->ScanList->setCurrentRow(0);
+        p.Do(w);
+        Settle();
+        EXPECT_EQ(Sim->GetFrequency(), 145612500) << p.Path;
+        EXPECT_EQ(Sim->GetStep(), 12500) << p.Path;
+        QWidget* owner = p.OnTunePage ? static_cast<QWidget*>(w.TuneSheet) : w.ScanSheet;
+        EXPECT_EQ(w.CurrentPage, owner) << p.Path;
+        if (p.OnTunePage) {
             EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet) << p.Path;
-            EXPECT_EQ(w.TuneFreq, 145612500) << p.Path;
+            EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500) << p.Path;
         }
         Close();
     }
 }
 
 TEST_F(ScanPageTest, CutPasteAndClearKeepTheSelectionRules) {
-    TMain& w = OpenScanning({144000000, 144100000, 144200000, 144300000, 144400000});
-    w.ScanList->setCurrentRow(3);
-    w.ScanCutMenu->trigger();
+    MainWindow& w = OpenScanning({144000000, 144100000, 144200000, 144300000, 144400000});
+    ScanPage& s = *w.ScanSheet;
+    s.ScanList->setCurrentRow(3);
+    s.ScanCutMenu->trigger();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch0", "Ch1", "Ch2", "Ch4"}));
-    EXPECT_EQ(w.ScanList->currentRow(), 2);
-    EXPECT_TRUE(w.ScanPasteMenu->isEnabled());
+    EXPECT_EQ(s.ScanList->currentRow(), 2);
+    EXPECT_TRUE(s.ScanPasteMenu->isEnabled());
 
-    w.ScanList->setCurrentRow(0);
-    w.ScanCutMenu->trigger(); // Ch3 is discarded, Ch0 held
+    s.ScanList->setCurrentRow(0);
+    s.ScanCutMenu->trigger(); // Ch3 is discarded, Ch0 held
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4"}));
-    EXPECT_EQ(w.ScanList->currentRow(), 0);
-    EXPECT_EQ(w.ScanClip->GetName(), "Ch0");
+    EXPECT_EQ(s.ScanList->currentRow(), 0);
+    EXPECT_EQ(s.ScanClip->GetName(), "Ch0");
 
-    w.ScanPasteMenu->trigger(); // to the end, selected
+    s.ScanPasteMenu->trigger(); // to the end, selected
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4", "Ch0"}));
-    EXPECT_EQ(w.ScanList->currentRow(), 3);
-    EXPECT_FALSE(w.ScanPasteMenu->isEnabled());
-    EXPECT_EQ(w.ScanClip, nullptr);
+    EXPECT_EQ(s.ScanList->currentRow(), 3);
+    EXPECT_FALSE(s.ScanPasteMenu->isEnabled());
+    EXPECT_EQ(s.ScanClip, nullptr);
 
-    w.ScanList->setCurrentRow(1);
-    w.ScanCutMenu->trigger();
-    w.ScanList->setCurrentRow(-1);
-    w.ScanCutMenu->trigger(); // no selection: only discards the held channel
-    EXPECT_EQ(w.ScanClip, nullptr);
-    w.ScanPasteMenu->trigger();
+    s.ScanList->setCurrentRow(1);
+    s.ScanCutMenu->trigger();
+    s.ScanList->setCurrentRow(-1);
+    s.ScanCutMenu->trigger(); // no selection: only discards the held channel
+    EXPECT_EQ(s.ScanClip, nullptr);
+    s.ScanPasteMenu->trigger();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch4", "Ch0"}));
 
-    w.ScanList->setCurrentRow(2);
-    w.ScanCutMenu->trigger();
-    w.ScanClearMenu->trigger();
+    s.ScanList->setCurrentRow(2);
+    s.ScanCutMenu->trigger();
+    s.ScanClearMenu->trigger();
     EXPECT_TRUE(Lines().empty());
-    w.ScanPasteMenu->trigger(); // the held channel survives Clear
+    s.ScanPasteMenu->trigger(); // the held channel survives Clear
     EXPECT_EQ(Lines(), std::vector<std::string>{"Ch0"});
-    EXPECT_EQ(w.ScanList->currentRow(), 0);
+    EXPECT_EQ(s.ScanList->currentRow(), 0);
 }
 
 TEST_F(ScanPageTest, AddingAChannelAgainKeepsItsPlaceWithAnEmptyHistory) {
-    TMain& w = OpenScanning({144100000, 144200000});
-    w.ScanTick(); // Ch1 gets a history
+    MainWindow& w = OpenScanning({144100000, 144200000});
+    Step(); // Ch1 gets a history
     ASSERT_NE(History(1), nullptr);
-    w.AddToScanList(Channel("Again", 144200000, 12500).get());
+    w.ScanSheet->AddToScanList(Channel("Again", 144200000, 12500).get());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch0", "Again"}));
     EXPECT_EQ(History(1), nullptr);
 }
 
 TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
-    TMain& w = OpenScanning({144100000, 144200000});
-    FreqEntry* channel = w.ScanRoot->GetChild(1);
+    MainWindow& w = OpenScanning({144100000, 144200000});
+    ScanPage& s = *w.ScanSheet;
+    FreqEntry* channel = w.Entries.ScanRoot->GetChild(1);
     int32_t* levels = channel->MakeLevels();
     levels[999] = 0;  // a failed reading: column 394, a dot in the text colour
     levels[998] = 64; // full level: column 393, a bar
     // levels[997] and before: no sample: column 392 a grey dot, 391 nothing
-    const QPalette& pal = w.ScanList->palette();
+    const QPalette& pal = s.ScanList->palette();
     const QRgb text = pal.color(QPalette::WindowText).rgb();
     const QRgb grey = pal.color(QPalette::Disabled, QPalette::WindowText).rgb();
     const QRgb green = qRgb(128, 255, 128);
@@ -198,7 +212,7 @@ TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
         QImage img(width, 32, QImage::Format_RGB32);
         img.fill(Qt::black);
         QPainter p(&img);
-        w.ScanListDrawItem(p, index, QRect(0, 0, width, 32), focused);
+        s.ScanListDrawItem(p, index, QRect(0, 0, width, 32), focused);
         return img;
     };
     // n = 390 columns from x = 5, base = 32 - 8 = 24; a dot at base - 4, a full bar of

@@ -2,6 +2,7 @@
 // zoom buttons, hunting into the tree, and the painted display.
 #include "SearchScanFixture.h"
 
+#include "AboutPage.h"
 #include "FreqText.h"
 #include "QtTreeView.h"
 #include "SearchDisplay.h"
@@ -35,9 +36,9 @@ std::pair<int, int> WrittenCells(const std::vector<int32_t>& cells) {
 class SearchPageTest : public SearchScanTest {
 protected:
     // The Search page current and shown, on 145.0 .. 145.1 MHz in steps of 12.5 kHz.
-    TMain& OpenOnSmallRange() {
-        TMain& w = OpenStill();
-        EXPECT_TRUE(w.SetSearchRange(145000000, 145100000));
+    MainWindow& OpenOnSmallRange() {
+        MainWindow& w = OpenStill();
+        EXPECT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
         ClickTab(w.SearchSheet);
         return w;
     }
@@ -46,59 +47,64 @@ protected:
 TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
     const struct {
         bool Up;
-        int32_t FreqHz; // where the receiver is after the tick
+        int32_t FreqHz; // where the receiver is after the step
         int First, Last;
-    } ticks[] = {
+    } steps[] = {
         {true, 145062500, 625, 750},  {true, 145075000, 750, 875},  {true, 145087500, 875, 999},
         {true, 145100000, 999, 999},  {true, 145112500, 999, 999},  // one step beyond the edge
         {true, 145000000, 0, 125},    {true, 145012500, 125, 250},  // then back to the start
         {false, 145000000, 0, 125},   {false, 144987500, 0, 0},     // one step below
         {false, 145100000, 999, 999}, {false, 145087500, 875, 999}, // then to the top
     };
-    TMain& w = OpenOnSmallRange();
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145050000); // the middle, where the cursor stands
-    for (const auto& t : ticks) {
-        t.Up ? w.SearchUpClick() : w.SearchDownClick();
-        std::fill_n(w.SearchLevels.begin(), 1000, 0);
-        w.SearchTick();
-        ASSERT_EQ(w.Receiver->GetFrequency(), t.FreqHz);
-        EXPECT_EQ(w.SearchFreq, t.FreqHz);
-        EXPECT_EQ(WrittenCells(w.SearchLevels), std::make_pair(t.First, t.Last)) << t.FreqHz;
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
+    EXPECT_EQ(Sim->GetFrequency(), 145050000); // the middle, where the cursor stands
+    for (const auto& t : steps) {
+        t.Up ? s.SearchUpClick() : s.SearchDownClick();
+        std::fill_n(s.SearchLevels.begin(), 1000, 0);
+        Step();
+        ASSERT_EQ(Sim->GetFrequency(), t.FreqHz);
+        EXPECT_EQ(s.SearchFreq, t.FreqHz);
+        EXPECT_EQ(WrittenCells(s.SearchLevels), std::make_pair(t.First, t.Last)) << t.FreqHz;
         const int32_t v = Sim->Model().Level() + 1;
-        EXPECT_EQ(w.SearchLevels[t.First], v | Bright) << t.FreqHz;
-        EXPECT_EQ(w.SearchCursor, t.First);
+        EXPECT_EQ(s.SearchLevels[t.First], v | Bright) << t.FreqHz;
+        EXPECT_EQ(s.SearchCursor, t.First);
         EXPECT_EQ(w.StatusBar->currentMessage().toStdString(),
                   "Searching " + FreqToText(t.FreqHz) + " (" + std::to_string(v * 100 / 64) + "%)");
     }
 }
 
 TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
-    TMain& w = OpenOnSmallRange();
-    w.SearchUpClick();
-    EXPECT_EQ(w.SearchStart->text().toStdString(), "Stop");
-    w.SearchStart->click();
-    EXPECT_EQ(w.SearchStart->text().toStdString(), "Start");
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
+    s.SearchUpClick();
+    EXPECT_EQ(s.SearchStart->text().toStdString(), "Stop");
+    s.SearchStart->click();
+    EXPECT_EQ(s.SearchStart->text().toStdString(), "Start");
+    Settle();
     Sim->Model().ClearCommands();
-    w.SearchTick();
+    Step();
     EXPECT_TRUE(Sim->Model().Commands().empty()); // switched off
-    w.SearchStart->click();
+    s.SearchStart->click();
     ClickTab(w.TuneSheet);
     Sim->Model().ClearCommands();
-    w.SearchTick();
+    Step();
     EXPECT_TRUE(Sim->Model().Commands().empty()); // another page is current
     ClickTab(w.SearchSheet);
-    w.SearchTick();
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145062500);
+    Step();
+    EXPECT_EQ(Sim->GetFrequency(), 145062500);
 
     // "Tune" copies the search state to the Tune page, which it shows; the search goes on.
-    w.SearchTune->click();
+    s.SearchTune->click();
+    Settle();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(w.CurrentPage, w.SearchSheet);
-    EXPECT_EQ(w.TuneFreq, 145062500);
-    w.SearchTick();
-    EXPECT_EQ(w.Receiver->GetFrequency(), 145075000);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 145062500);
+    Step();
+    EXPECT_EQ(Sim->GetFrequency(), 145075000);
 }
 
+// The display timer alone fades the cells: its ticks add up to display periods.
 TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
     const struct {
         int Speed; // ticks per second: 1000 / Speed ms a tick
@@ -107,32 +113,34 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
     } cases[] = {
         {10, 4, 64 * 5}, {10, 10, 26 * 5}, {3, 10, 26 * 2}, {1, 4, 64 * 1}, {10, 0, 0},
     };
-    TMain& w = OpenOnSmallRange();
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
     for (const auto& c : cases) {
-        w.ScanSearchSpeed->setValue(c.Speed);
-        w.SearchDecayRate->setValue(c.Decay);
-        w.SearchEnabled = 0;
+        w.AboutSheet->ScanSearchSpeed->setValue(c.Speed);
+        s.SearchDecayRate->setValue(c.Decay);
         w.TickTime = 0;
-        w.SearchLevels[10] = 33 | Bright;
+        s.SearchLevels[10] = 33 | Bright;
         const int ticks = c.TicksToBlack ? c.TicksToBlack : 1000;
         for (int i = 1; i < ticks; ++i)
             w.SearchTimerTimer();
-        EXPECT_NE(BrightnessOf(w.SearchLevels[10]), 0) << c.Speed << "/" << c.Decay;
+        EXPECT_NE(BrightnessOf(s.SearchLevels[10]), 0) << c.Speed << "/" << c.Decay;
         w.SearchTimerTimer();
         if (c.TicksToBlack) {
-            EXPECT_EQ(w.SearchLevels[10], 33) << c.Speed << "/" << c.Decay;
+            EXPECT_EQ(s.SearchLevels[10], 33) << c.Speed << "/" << c.Decay;
         }
     }
 }
 
 TEST_F(SearchPageTest, TheGaugeIsReadOncePerPeriodOnTheTunePage) {
-    TMain& w = OpenStill();
+    MainWindow& w = OpenStill();
     AddStation(145500000, 30);
     w.SearchTimerTimer(); // 100 of 500 ms
-    EXPECT_EQ(w.LevelGauge->value(), 0);
+    Settle();
+    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 0);
     for (int i = 0; i < 4; ++i)
         w.SearchTimerTimer();
-    EXPECT_EQ(w.LevelGauge->value(), 31);
+    Settle(); // the reading comes back from the engine
+    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 31);
 }
 
 TEST_F(SearchPageTest, RangeRules) {
@@ -152,42 +160,46 @@ TEST_F(SearchPageTest, RangeRules) {
         {"to below from", 12500, 146000000, 145000000, false, 0, 0},
         {"both below the receiver", 12500, 10000, 90000, false, 0, 0},
     };
-    TMain& w = OpenStill();
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
     for (const auto& c : cases) {
-        ASSERT_TRUE(w.SetSearchRange(140000000, 150000000));
-        w.SearchStep = c.StepHz;
-        w.MinFreqInput->setText(QStringLiteral("typed"));
-        w.SearchLevels[7] = 5 | Bright;
-        EXPECT_EQ(w.SetSearchRange(c.FromHz, c.ToHz), c.Accepted) << c.What;
+        ASSERT_TRUE(s.SetSearchRange(140000000, 150000000));
+        s.SearchStep = c.StepHz;
+        s.MinFreqInput->setText(QStringLiteral("typed"));
+        s.SearchLevels[7] = 5 | Bright;
+        EXPECT_EQ(s.SetSearchRange(c.FromHz, c.ToHz), c.Accepted) << c.What;
         const int32_t min = c.Accepted ? c.MinHz : 140000000;
         const int32_t max = c.Accepted ? c.MaxHz : 150000000;
-        EXPECT_EQ(w.SearchMin, min) << c.What;
-        EXPECT_EQ(w.SearchMax, max) << c.What;
-        EXPECT_EQ(w.MinFreqInput->text().toStdString(), c.Accepted ? FreqToText(min) : "typed");
-        EXPECT_EQ(w.SearchLevels[7], c.Accepted ? 0 : 5 | Bright) << c.What;
-        w.SearchStep = 12500;
+        EXPECT_EQ(s.SearchMin, min) << c.What;
+        EXPECT_EQ(s.SearchMax, max) << c.What;
+        EXPECT_EQ(s.MinFreqInput->text().toStdString(), c.Accepted ? FreqToText(min) : "typed");
+        EXPECT_EQ(s.SearchLevels[7], c.Accepted ? 0 : 5 | Bright) << c.What;
+        s.SearchStep = 12500;
     }
 }
 
 TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
-    TMain& w = OpenStill();
-    w.MinFreqInput->setText(QStringLiteral("144.01M"));
-    w.MaxFreqInput->setText(QStringLiteral("146M"));
-    QTest::keyClick(w.MaxFreqInput, Qt::Key_Return);
-    EXPECT_EQ(w.SearchMin, 144000000);
-    EXPECT_EQ(w.SearchMax, 146000000);
-    EXPECT_EQ(w.SearchFreq, 145000000); // the middle cell's frequency
-    w.MinFreqInput->setText(QStringLiteral("nonsense"));
-    QTest::keyClick(w.MinFreqInput, Qt::Key_Return);
-    EXPECT_EQ(w.SearchMin, 144000000);
-    EXPECT_EQ(w.MinFreqInput->text().toStdString(), "nonsense");
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
+    s.MinFreqInput->setText(QStringLiteral("144.01M"));
+    s.MaxFreqInput->setText(QStringLiteral("146M"));
+    QTest::keyClick(s.MaxFreqInput, Qt::Key_Return);
+    EXPECT_EQ(s.SearchMin, 144000000);
+    EXPECT_EQ(s.SearchMax, 146000000);
+    EXPECT_EQ(s.SearchFreq, 145000000); // the middle cell's frequency
+    s.MinFreqInput->setText(QStringLiteral("nonsense"));
+    QTest::keyClick(s.MinFreqInput, Qt::Key_Return);
+    EXPECT_EQ(s.SearchMin, 144000000);
+    EXPECT_EQ(s.MinFreqInput->text().toStdString(), "nonsense");
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {
-    using Act = std::function<void(TMain&)>;
+    using Act = std::function<void(SearchPage&)>;
     auto click = [](Qt::MouseButton b) {
-        return [b](TMain& w) { QTest::mouseClick(w.SearchDisplay, b, {}, QPoint(200, 10)); };
+        return [b](SearchPage& s) { QTest::mouseClick(s.SearchDisplay, b, {}, QPoint(200, 10)); };
     };
+    const Act zoomIn = [](SearchPage& s) { s.Button2->click(); };
+    const Act zoomOut = [](SearchPage& s) { s.Button3->click(); };
     const struct {
         const char* What;
         int32_t FromHz, ToHz;
@@ -199,59 +211,54 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
          145162500},
         {"right: re-centred", 144000000, 146000000, click(Qt::RightButton), 143500000, 145500000},
         {"middle: nothing", 144000000, 146000000, click(Qt::MiddleButton), 144000000, 146000000},
-        {"zoom +", 144000000, 146000000, [](TMain& w) { w.Button2->click(); }, 144325000,
-         145662500},
-        {"zoom -", 144000000, 146000000, [](TMain& w) { w.Button3->click(); }, 143500000,
-         146500000},
-        {"zoom - at the limits", 300000, 2000000, [](TMain& w) { w.Button3->click(); }, 100000,
-         2425000},
-        {"zoom + on six steps: refused", 145000000, 145075000, [](TMain& w) { w.Button2->click(); },
-         145000000, 145075000},
+        {"zoom +", 144000000, 146000000, zoomIn, 144325000, 145662500},
+        {"zoom -", 144000000, 146000000, zoomOut, 143500000, 146500000},
+        {"zoom - at the limits", 300000, 2000000, zoomOut, 100000, 2425000},
+        {"zoom + on six steps: refused", 145000000, 145075000, zoomIn, 145000000, 145075000},
         // 2w/6 of the full range passes 32 bits
-        {"zoom + on the full range", 100000, 1950000000, [](TMain& w) { w.Button2->click(); },
-         325075000, 1625012500},
-        {"zoom - on the full range", 100000, 1950000000, [](TMain& w) { w.Button3->click(); },
-         100000, 1950000000},
+        {"zoom + on the full range", 100000, 1950000000, zoomIn, 325075000, 1625012500},
+        {"zoom - on the full range", 100000, 1950000000, zoomOut, 100000, 1950000000},
         {"right click on the full range", 100000, 1950000000, click(Qt::RightButton), 100000,
          1462525000},
     };
-    TMain& w = OpenStill();
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
     ClickTab(w.SearchSheet);
-    w.SearchDisplay->setFixedSize(800, 200);
+    s.SearchDisplay->setFixedSize(800, 200);
     QApplication::processEvents();
     for (const auto& c : cases) {
-        ASSERT_TRUE(w.SetSearchRange(c.FromHz, c.ToHz)) << c.What;
-        c.Do(w);
-        EXPECT_EQ(w.SearchMin, c.MinHz) << c.What;
-        EXPECT_EQ(w.SearchMax, c.MaxHz) << c.What;
+        ASSERT_TRUE(s.SetSearchRange(c.FromHz, c.ToHz)) << c.What;
+        c.Do(s);
+        EXPECT_EQ(s.SearchMin, c.MinHz) << c.What;
+        EXPECT_EQ(s.SearchMax, c.MaxHz) << c.What;
     }
 }
 
 TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
-    TMain& w = OpenOnSmallRange();
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
     AddStation(145050000, 40); // level 40: 41 x 100 / 64 = 64%
-    w.HuntThreshold->setValue(20);
-    w.CheckMute2->click(); // the entries leave mute and squelch out
-    w.SearchUpClick();
+    s.HuntThreshold->setValue(20);
+    s.CheckMute2->click(); // the entries leave mute and squelch out
+    Settle();
+    ASSERT_NE(s.SearchFlags & FlagMute, 0);
+    s.SearchUpClick();
     auto folders = [&] {
         std::vector<FreqEntry*> out;
-        for (FreqEntry* e = w.RootEntry->GetFirstChild(); e; e = e->GetNext())
+        for (FreqEntry* e = w.Entries.RootEntry->GetFirstChild(); e; e = e->GetNext())
             if (e->GetName().rfind("Search on ", 0) == 0) out.push_back(e);
         return out;
     };
-    auto sweep = [&](int passes) {
-        for (int i = 0; i < passes * 10; ++i)
-            w.SearchTick();
-    };
+    auto sweep = [&](int passes) { Step(passes * 10); }; // nine frequencies and one beyond
     const std::string name = "NFM " + FreqToText(145050000);
 
     sweep(2);
     ASSERT_EQ(folders().size(), 1u);
     FreqEntry* folder = folders()[0];
-    EXPECT_EQ(folder, static_cast<FreqEntry*>(w.SearchFolder));
-    auto* item = QtTreeView::ItemOf(w.SearchFolder->GetNode());
+    EXPECT_EQ(folder, static_cast<FreqEntry*>(s.SearchFolder));
+    auto* item = QtTreeView::ItemOf(s.SearchFolder->GetNode());
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->icon(0).cacheKey(), w.FreqTree->Picture(PictureSearch).cacheKey());
+    EXPECT_EQ(item->icon(0).cacheKey(), w.Entries.FreqTree->Picture(PictureSearch).cacheKey());
     ASSERT_NE(folder->GetFirstChild(), nullptr);
     EXPECT_EQ(folder->GetFirstChild()->GetNext(), nullptr);
     EXPECT_EQ(folder->GetFirstChild()->GetName(), name + " (64%)");
@@ -268,36 +275,38 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     // Gone from the tree, however it went: the next hit makes a new folder.
     folder->Unlink();
     delete folder;
-    EXPECT_EQ(w.SearchFolder, nullptr);
+    EXPECT_EQ(s.SearchFolder, nullptr);
     sweep(1);
     EXPECT_EQ(folders().size(), 1u);
-    EXPECT_NE(w.SearchFolder, nullptr);
+    EXPECT_NE(s.SearchFolder, nullptr);
 }
 
 TEST_F(SearchPageTest, DontHuntNeverMakesTheFolder) {
-    TMain& w = OpenOnSmallRange();
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
     AddStation(145050000, 63);
-    w.HuntThreshold->setValue(w.HuntThreshold->maximum());
-    EXPECT_EQ(w.HuntThresholdDisplay->text().toStdString(), "Don't Hunt");
-    w.SearchUpClick();
-    for (int i = 0; i < 30; ++i)
-        w.SearchTick();
-    EXPECT_EQ(w.SearchFolder, nullptr);
-    EXPECT_EQ(w.RootEntry->GetFirstChild(), nullptr);
+    s.HuntThreshold->setValue(s.HuntThreshold->maximum());
+    EXPECT_EQ(s.HuntThresholdDisplay->text().toStdString(), "Don't Hunt");
+    s.SearchUpClick();
+    Step(30);
+    EXPECT_NE(s.SearchLevels[500], 0); // the sweep passed the station
+    EXPECT_EQ(s.SearchFolder, nullptr);
+    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild(), nullptr);
 }
 
 TEST_F(SearchPageTest, PaintedColumnIsTheFreshestThenStrongestOfItsCells) {
-    TMain& w = OpenOnSmallRange();
-    w.SearchDisplay->setFixedSize(500, 101); // two cells a column; 100 rows of bar
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
+    s.SearchDisplay->setFixedSize(500, 101); // two cells a column; 100 rows of bar
     QApplication::processEvents();
-    std::fill_n(w.SearchLevels.begin(), 1000, 0);
-    w.SearchLevels[100] = 60 | 128 << 8;
-    w.SearchLevels[101] = 32 | 255 << 8; // brighter: column 50 shows level 32, full green
-    w.SearchLevels[102] = 20 | 200 << 8;
-    w.SearchLevels[103] = 40 | 200 << 8; // as bright, stronger: column 51 shows 40
-    w.SearchCursor = 104;                // column 52, over black cells
-    w.PaintSearchDisplay();
-    const QImage& img = w.SearchDisplay->Canvas();
+    std::fill_n(s.SearchLevels.begin(), 1000, 0);
+    s.SearchLevels[100] = 60 | 128 << 8;
+    s.SearchLevels[101] = 32 | 255 << 8; // brighter: column 50 shows level 32, full green
+    s.SearchLevels[102] = 20 | 200 << 8;
+    s.SearchLevels[103] = 40 | 200 << 8; // as bright, stronger: column 51 shows 40
+    s.SearchCursor = 104;                // column 52, over black cells
+    s.PaintSearchDisplay();
+    const QImage& img = s.SearchDisplay->Canvas();
     ASSERT_EQ(img.size(), QSize(500, 101));
     const struct {
         int X;
@@ -314,7 +323,7 @@ TEST_F(SearchPageTest, PaintedColumnIsTheFreshestThenStrongestOfItsCells) {
     EXPECT_EQ(img.pixel(52, 0), qRgb(0, 0, 0));
 
     // Drawing the cursor again removes it.
-    w.DrawSearchCursor(104);
+    s.DrawSearchCursor(104);
     for (int y = 0; y <= 100; ++y)
         EXPECT_EQ(img.pixel(52, y), qRgb(0, 0, 0)) << y;
 }

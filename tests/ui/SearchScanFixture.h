@@ -1,11 +1,14 @@
 // A main window on the in-process simulated receiver for the Search and Scan pages: the
-// real timer stopped (the tests run the ticks), a band of fixed stations, a receiver that
-// can be told to reject frequencies, and a message box that can act while it is "open".
+// display timer stopped and the engine stepping only when asked (the tests run the steps), a
+// band of fixed stations, a receiver that can be told to reject frequencies, and a message
+// box that can act while it is "open".
 #pragma once
 
 #include "WindowFixture.h"
 
 #include "FreqEntry.h"
+#include "ScanPage.h"
+#include "SearchPage.h"
 #include "WinEntry.h"
 
 #include <QTimer>
@@ -26,7 +29,7 @@ public:
 
 class SearchScanTest : public WindowTest {
 protected:
-    TMain& OpenStill() {
+    MainWindow& OpenStill() {
         auto factory = [this](const char*, int, const char* lineEnd,
                               ErrorBoxFn box) -> std::unique_ptr<AR8000> {
             auto sim = std::make_unique<RejectingSim>(lineEnd, std::move(box));
@@ -35,10 +38,25 @@ protected:
             Sim = sim.get();
             return sim;
         };
-        Window = std::make_unique<TMain>(factory, [this](const char* text) { OnBox(text); });
-        Window->show();
+        Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
         Window->SearchTimer->stop();
+        Window->StepByHand();
+        Window->show();
+        Settle();
         return *Window;
+    }
+    // One turn of the sweep or scan that runs, delivered.
+    void Step(int turns = 1) {
+        for (int i = 0; i < turns; ++i) {
+            Window->Receiver->StepNow();
+            Settle();
+        }
+    }
+    // Turns of the sweep until the search has passed its top edge.
+    void StepPastTop() {
+        for (int i = 0;
+             i < 100000 && Window->SearchSheet->SearchFreq <= Window->SearchSheet->SearchMax; ++i)
+            Step();
     }
 
     // A station on the air all the time.

@@ -3,8 +3,8 @@
 // sent back delivered) before it looks at the window or the simulator.
 #pragma once
 
-#include "SimLink.h"
 #include "MainWindow.h"
+#include "SimLink.h"
 #include "TunePage.h"
 
 #include <gtest/gtest.h>

@@ -117,13 +117,31 @@ bool ScanPage::Plan(ScanPlan& plan) const {
     return true;
 }
 
+namespace {
+
+void Record(FreqEntry& channel, int32_t value) {
+    int32_t* levels = channel.MakeLevels();
+    std::memmove(levels, levels + 1, (LevelCount - 1) * sizeof(int32_t));
+    levels[LevelCount - 1] = value;
+}
+
+} // namespace
+
+void ScanPage::MarkGap() {
+    if (!Root() || !Root()->GetFirstChild()) return;
+    FreqEntry* channel = Root()->GetChild(++ScanPos);
+    if (!channel) {
+        ScanPos = 0;
+        channel = Root()->GetFirstChild();
+    }
+    Record(*channel, NoLevelSample);
+}
+
 void ScanPage::TakeSample(const Sample& sample) {
     FreqEntry* channel = Root() ? Root()->GetChild(sample.Channel) : nullptr;
     if (!channel) return;
     ScanPos = sample.Channel;
-    int32_t* levels = channel->MakeLevels();
-    std::memmove(levels, levels + 1, (LevelCount - 1) * sizeof(int32_t));
-    levels[LevelCount - 1] = sample.Level + 1;
+    Record(*channel, sample.Level + 1);
     Host.ShowStatus(
         QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
     if (ScanPos == 0 && Host.ShownPage() == PageId::Scan) ScanList->viewport()->update();

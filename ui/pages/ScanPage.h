@@ -38,6 +38,8 @@ public:
     bool Plan(ScanPlan& plan) const;
     // A scan step: the level goes into the channel's history.
     void TakeSample(const Sample& sample);
+    // A turn while scanning is not current: the next channel's history gets no sample.
+    void MarkGap();
     // Copies the single frequencies under entry into the scan list.
     void AddToScanList(const FreqEntry* entry);
     // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
