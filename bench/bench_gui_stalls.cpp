@@ -4,6 +4,7 @@
 // the Tune page polling the signal gauge, and Download All Banks. Reported per situation:
 // the median, 95th percentile and worst lateness, the share of turns within 30 ms, and the
 // receiver's results the window took meanwhile (proof that the receiver was busy).
+#include "BenchFolder.h"
 #include "ChildProcess.h"
 #include "MainWindow.h"
 #include "MemoryPage.h"
@@ -31,25 +32,6 @@ constexpr int Baud = 1200;
 constexpr int ProbeMs = 10;
 constexpr int RunMs = 6000;
 constexpr double GoodTurnMs = 30;
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tunerix-stalls-XXXXXX";
-        if (mkdtemp(pattern)) Dir = pattern;
-        Home = std::filesystem::current_path();
-        if (!Dir.empty()) std::filesystem::current_path(Dir);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::current_path(Home, ec);
-        if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
-    }
-    const std::filesystem::path& Path() const { return Dir; }
-
-private:
-    std::filesystem::path Home, Dir;
-};
 
 enum class Situation { Sweep, TuneGauge, DownloadBanks };
 

@@ -4,6 +4,7 @@
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once; and, against
 // ar8000-sim at 9600 baud on a pseudo-terminal, the search steps per second actually reached
 // beside the wire limit for the bytes one step exchanges.
+#include "BenchFolder.h"
 #include "ChildProcess.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
@@ -40,25 +41,6 @@ constexpr int DisplayHeight = 300;
 constexpr int WireBaud = 9600;
 constexpr int BitsPerByte = 11; // start bit, 8 data bits, 2 stop bits
 constexpr int WireSteps = 40;
-
-// Each window lives in a folder of its own, so the settings it writes go nowhere that matters.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tunerix-bench-XXXXXX";
-        if (mkdtemp(pattern)) Dir = pattern;
-        Home = std::filesystem::current_path();
-        if (!Dir.empty()) std::filesystem::current_path(Dir);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::current_path(Home, ec);
-        if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
-    }
-
-private:
-    std::filesystem::path Home, Dir;
-};
 
 struct Window {
     TempDir Folder;

@@ -126,18 +126,10 @@ protected:
 
     // Builds and shows the window on a receiver that signs off, logging into Log.
     MainWindow& OpenSigningOff() {
-        auto factory = [this](const char*, int, const char* lineEnd,
-                              ErrorBoxFn box) -> std::unique_ptr<AR8000> {
-            auto sim = std::make_unique<SigningOffSim>(lineEnd, std::move(box));
-            sim->Model().SetObserver(
-                [this](std::string_view command, const auto&) { Log.emplace_back(command); });
-            Sim = sim.get();
-            return sim;
+        MakeSim = [](const char* lineEnd, ErrorBoxFn box) -> std::unique_ptr<BoxedSim> {
+            return std::make_unique<SigningOffSim>(lineEnd, std::move(box));
         };
-        Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
-        Window->show();
-        Settle();
-        return *Window;
+        return Open();
     }
 
     PaintWatch* Watch = nullptr; // lives as long as the window

@@ -71,7 +71,9 @@ protected:
             Port = port;
             Baud = baud;
             LineEnd = lineEnd;
-            auto sim = std::make_unique<BoxedSim>(lineEnd, std::move(box));
+            std::unique_ptr<BoxedSim> sim =
+                MakeSim ? MakeSim(lineEnd, std::move(box))
+                        : std::make_unique<BoxedSim>(lineEnd, std::move(box));
             sim->Model().SetSilent(silent);
             if (Prepare) Prepare(sim->Model());
             sim->Model().SetObserver(
@@ -127,4 +129,6 @@ protected:
     std::vector<std::string> Log;              // every command the receiver received, in order
     std::vector<std::string> Boxes;            // every error box shown
     std::function<void(SimReceiver&)> Prepare; // sets the receiver up before start-up
+    // Makes the receiver, where a test needs one of another class.
+    std::function<std::unique_ptr<BoxedSim>(const char* lineEnd, ErrorBoxFn box)> MakeSim;
 };
