@@ -15,7 +15,7 @@
 
 class MemoryTreeView : public TreeView {
 public:
-    class Node : public TreeNode {
+    class Node final : public TreeNode {
     public:
         TreeView* View() const override { return Owner; }
         const std::string& Text() const { return Label; }
