@@ -7,14 +7,21 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 REL_DIR  := build/release
 FUZZ_DIR := build/fuzz
+TSAN_DIR := build/tsan
 # Seconds each fuzz program runs: for `make fuzz`, and in `make test`.
 FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 20
 # How long `make soak` searches and scans against the simulator.
 SOAK_SECONDS      ?= 600
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The ThreadSanitizer runs: stop at the first report; the file says what Qt does unwatched.
+TSAN_SETTINGS ?= halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
+# clang 14's ThreadSanitizer fails with "unexpected memory mapping" on kernels that randomise
+# addresses with more bits than it knows; its programs run without that randomisation where
+# the kernel allows it (the build too: listing a program's tests runs it).
+TSAN_RUN := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: deps test build bench fuzz soak clean demo run
+.PHONY: deps test build bench fuzz soak clean demo run tsan
 
 # Installs only what is missing, and says nothing when everything is there.
 deps:
@@ -27,17 +34,30 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null || exit 1; \
 	fi
 
-# Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) with every test.
+# Every test in the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), again in
+# the optimised build, the threaded ones under ThreadSanitizer; then the fuzz programs.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNERIX_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory build
+	cd $(REL_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 
 # Optimised build without sanitizers, for running and measuring.
 build: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNERIX_SANITIZE=OFF >/dev/null
 	cmake --build $(REL_DIR) -j $(JOBS)
+
+# ThreadSanitizer build (clang) of the tests labelled threaded: the window, the engine, the
+# whole program; the programs the end-to-end tests start are built with it too.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DTUNERIX_SANITIZE=OFF -DTUNERIX_TSAN=ON >/dev/null
+	$(TSAN_RUN) cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="$(TSAN_SETTINGS)" QT_QPA_PLATFORM=offscreen \
+	  $(TSAN_RUN) ctest -L '^threaded$$' --no-tests=error --output-on-failure -j $(JOBS)
 
 # The simulated receiver on a pseudo-terminal and Tunerix connected to it, in build/demo.
 demo: build

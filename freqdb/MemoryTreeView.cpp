@@ -39,6 +39,7 @@ TreeNode* MemoryTreeView::AddNode(TreeNode* parent, std::string_view text) {
     auto node = std::make_unique<Node>();
     node->Owner = this;
     node->Up = up;
+    node->Number = ++LastSerial;
     node->Label = std::string(text);
     Node* made = node.get();
     NodeList& list = up ? up->Kids : Top;
@@ -52,6 +53,7 @@ void MemoryTreeView::Forget(Node* node) {
         Forget(k.get());
     if (Selection == node) Selection = nullptr;
     Live.erase(node);
+    Deleted.insert(node->Number);
 }
 
 void MemoryTreeView::DeleteNode(TreeNode* handle) {

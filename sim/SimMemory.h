@@ -97,7 +97,9 @@ public:
     bool FromText(std::string_view text, std::string& error);
 
 private:
-    std::array<std::array<SimChannel, SimChannelsPerBank>, SimBankCount> Banks{};
+    // No "{}": clang 14 crashes compiling an empty initializer of nested arrays of a class
+    // with a string. Every member of SimChannel has an initializer of its own anyway.
+    std::array<std::array<SimChannel, SimChannelsPerBank>, SimBankCount> Banks;
     std::array<SimRange, SimRangeCount> Ranges{};
 };
 

@@ -22,6 +22,14 @@ protected:
         return static_cast<WinEntry*>(AddChild(parent, name, lower, upper));
     }
 
+    // The serial number of the entry's node, or 0 when the view holds no node for it. Tests
+    // that a node was deleted go by this number: a new node may get the old one's address.
+    std::uint64_t SerialOf(const FreqEntry* entry) const {
+        auto* w = dynamic_cast<const WinEntry*>(entry);
+        const MemoryTreeView::Node* node = w ? View.Find(w->GetNode()) : nullptr;
+        return node ? node->Serial() : 0;
+    }
+
     // Nodes exactly for entries whose parent has one, under the parent's node, with the
     // entry's name and picture; nothing else in the view.
     void ExpectNodesInStep() {
@@ -72,10 +80,12 @@ TEST_F(WinEntryTest, MoveRemakesTheNodesUnderTheNewParent) {
     WinEntry* from = Add(*Root, "From", 144 * MHz, 146 * MHz);
     WinEntry* to = Add(*Root, "To", 144 * MHz, 146 * MHz);
     WinEntry* moved = Add(*from, "Moved", 145 * MHz, 146 * MHz);
-    Add(*moved, "Inside", 145500000, 145500000);
-    TreeNode* oldNode = moved->GetNode();
+    WinEntry* inside = Add(*moved, "Inside", 145500000, 145500000);
+    const std::uint64_t oldMoved = SerialOf(moved);
+    const std::uint64_t oldInside = SerialOf(inside);
     ASSERT_EQ(to->Add(moved), 1);
-    EXPECT_EQ(View.Find(oldNode), nullptr);
+    EXPECT_TRUE(View.WasDeleted(oldMoved));
+    EXPECT_TRUE(View.WasDeleted(oldInside));
     EXPECT_EQ(View.Outline(), "All Frequencies #0\n"
                               "  From #0\n"
                               "  To #0\n"
@@ -131,9 +141,10 @@ TEST_F(WinEntryTest, CutAndDestroyDeleteTheSubtreesNodes) {
 
 TEST_F(WinEntryTest, ReplacingAnEqualSingleFrequencyReplacesItsNode) {
     WinEntry* band = Add(*Root, "Band", 144 * MHz, 146 * MHz);
-    Add(*band, "Old", 145 * MHz, 145 * MHz);
+    const std::uint64_t oldSerial = SerialOf(Add(*band, "Old", 145 * MHz, 145 * MHz));
     Add(*band, "New", 145 * MHz, 145 * MHz);
     EXPECT_EQ(View.Outline(), "All Frequencies #0\n  Band #0\n    New #1\n");
+    EXPECT_TRUE(View.WasDeleted(oldSerial)) << "a new node, not the old one renamed";
     ExpectNodesInStep();
 }
 
@@ -193,9 +204,9 @@ TEST_F(WinEntryTest, AddNewEntryNeedsARangeWithANode) {
 TEST_F(WinEntryTest, ReadingAFileShowsItsEntriesAndReplacesEqualSingleFrequencies) {
     const char* text = "Single\t145MHz\nBand\t144MHz-146MHz\n\tInside\t145MHz\n";
     EXPECT_EQ(ReadFreqText(*Root, text), 3);
-    TreeNode* firstSingle = static_cast<WinEntry*>(Root->GetChild(0))->GetNode();
+    const std::uint64_t firstSingle = SerialOf(Root->GetChild(0));
     EXPECT_EQ(ReadFreqText(*Root, text), 3);
-    EXPECT_EQ(View.Find(firstSingle), nullptr) << "the replaced entry's node is gone";
+    EXPECT_TRUE(View.WasDeleted(firstSingle)) << "the replaced entry's node is gone";
     EXPECT_EQ(View.Outline(), "All Frequencies #0\n"
                               "  Band #0\n"
                               "    Inside #1\n"
