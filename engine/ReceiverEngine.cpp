@@ -11,7 +11,26 @@ struct ReceiverEngine::Activity {
     uint64_t Number = 0;
     std::optional<SweepPlan> Sweep; // else a scan
     ScanPlan Scan;
+    // The next turn reads the receiver's whole state first: at the start, after a failed
+    // reading, and once a pass.
+    bool ReadStatus = true;
 };
+
+namespace {
+
+// While it lives, the receiver's setters take acknowledged values without reading back.
+class LeanTurn {
+public:
+    explicit LeanTurn(AR8000& r) : R(r) { R.SetLean(true); }
+    ~LeanTurn() { R.SetLean(false); }
+    LeanTurn(const LeanTurn&) = delete;
+    LeanTurn& operator=(const LeanTurn&) = delete;
+
+private:
+    AR8000& R;
+};
+
+} // namespace
 
 namespace {
 
@@ -123,6 +142,14 @@ void ReceiverEngine::SetStepInterval(std::chrono::milliseconds interval) {
     });
 }
 
+void ReceiverEngine::SetManualSteps(bool manual) {
+    Push([this, manual] { Manual = manual; });
+}
+
+void ReceiverEngine::SetSettleTime(std::chrono::milliseconds settle) {
+    Push([this, settle] { Settle = settle; });
+}
+
 void ReceiverEngine::StepNow() {
     Push([this] {
         if (Current) RunTurn(*Current);
@@ -132,7 +159,7 @@ void ReceiverEngine::StepNow() {
 void ReceiverEngine::Run() {
     std::unique_lock<std::mutex> hold(Lock);
     for (;;) {
-        const bool paced = Current && Interval.count() > 0;
+        const bool paced = Current && !Manual;
         auto ready = [&] { return Quit || !Requests.empty(); };
         if (paced)
             Wake.wait_until(hold, NextTurn, ready);
@@ -168,19 +195,22 @@ void ReceiverEngine::Run() {
     Receiver.reset(); // signs off with "EX" and closes the port
 }
 
+// A turn sends only what moves the receiver and reads the level; what the receiver holds
+// is known from its acknowledgements, and read in full only when it may have changed.
 void ReceiverEngine::RunTurn(Activity& a) {
     AR8000& r = *Receiver;
     Sample s;
     s.Activity = a.Number;
+    bool retuned = true;
     if (a.Sweep) {
+        if (a.ReadStatus) r.Refresh();
         SweepPlan& p = *a.Sweep;
-        if (p.FromHz > p.MaxHz) {
-            r.SetFrequency(p.MinHz);
-        } else if (p.FromHz < p.MinHz) {
-            r.SetFrequency(p.MaxHz);
+        if (p.FromHz > p.MaxHz || p.FromHz < p.MinHz) {
+            // Once a pass, back at the other edge: the status is read in full.
+            r.SetFrequency(p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz);
         } else {
-            r.Command(p.Up ? AR8000::StepUpCommand : AR8000::StepDownCommand, nullptr, 0);
-            r.Refresh();
+            LeanTurn lean(r);
+            r.StepOnce(p.Up);
         }
         s.State = StateOf(r);
         p.FromHz = s.State.FreqHz;
@@ -188,7 +218,10 @@ void ReceiverEngine::RunTurn(Activity& a) {
         ScanPlan& p = a.Scan;
         if (p.Channels.empty()) return;
         if (++p.Position >= int32_t(p.Channels.size()) || p.Position < 0) p.Position = 0;
+        if (a.ReadStatus || p.Position == 0) r.Refresh(); // and once a pass
         const ScanChannel& c = p.Channels[p.Position];
+        const ReceiverState before = StateOf(r);
+        LeanTurn lean(r);
         // The frequency is rounded to the receiver's step: a channel off that grid needs its own.
         const int32_t step = r.GetStep();
         if (step > 0 && c.FreqHz % step != 0) r.SetStep(c.StepHz);
@@ -196,8 +229,17 @@ void ReceiverEngine::RunTurn(Activity& a) {
         r.SetFlags(c.Flags | (p.Mute ? FlagMute : 0));
         s.State = StateOf(r);
         s.Channel = p.Position;
+        retuned = s.State != before;
     }
+    // Where the receiver is not known (a failed exchange and no status since), a level read
+    // now could be shown at the wrong frequency: the next turn reads the status first.
+    if (!r.IsStateKnown()) {
+        a.ReadStatus = true;
+        return;
+    }
+    if (retuned && Settle.count() > 0) std::this_thread::sleep_for(Settle);
     s.Level = r.GetLevel();
+    a.ReadStatus = s.Level < 0;
     s.When = std::chrono::steady_clock::now();
     const bool sweep = a.Sweep.has_value();
     Send([this, s, sweep] {

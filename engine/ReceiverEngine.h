@@ -116,9 +116,15 @@ public:
     uint64_t StartSweep(const SweepPlan& plan);
     uint64_t StartScan(ScanPlan plan);
     void Stop();
-    // Turns start this far apart (the speed setting); zero: only StepNow makes one (tests).
+    // Turns start this far apart (the speed setting); zero: back to back, as fast as the
+    // line allows.
     void SetStepInterval(std::chrono::milliseconds interval);
+    // Manual: only StepNow makes a turn (tests).
+    void SetManualSteps(bool manual);
     void StepNow();
+    // How long a turn waits after retuning before it reads the level: a real receiver's level
+    // follows a new frequency only after a moment.
+    void SetSettleTime(std::chrono::milliseconds settle);
 
     // Ends the activity, drops the requests not yet begun, lets the current exchange finish,
     // runs last, destroys the receiver (which signs off) and joins the thread.
@@ -160,6 +166,8 @@ private:
     std::unique_ptr<AR8000> Receiver;
     std::unique_ptr<Activity> Current;
     std::chrono::milliseconds Interval{100};
+    std::chrono::milliseconds Settle{0};
+    bool Manual = false;
     std::chrono::steady_clock::time_point NextTurn;
 
     // GUI thread only.

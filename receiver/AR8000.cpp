@@ -20,6 +20,9 @@ constexpr int MaxLevelReading = 63;
 // Set in the level byte while the receiver's squelch is closed.
 constexpr int SquelchClosedBit = 0x80;
 constexpr int LevelAnswerMin = 4; // "LM" and two hex digits
+// Lean exchanges apply in the direct and the VFO modes (DD, VF), where the receiver holds
+// what it is told.
+constexpr int LeanLastMode = 1;
 
 // The status answer starts with the tag of the operating mode; the tag is also the command
 // that selects that mode.
@@ -151,7 +154,9 @@ bool AR8000::WriteLinkText(const char* text) {
 }
 
 int AR8000::Send(const char* cmd, char* answer, int size) {
-    for (int i = 0; i < MaxDrainBytes && ReadChar(); ++i) {
+    // Only what has already arrived: waiting here for input that is almost never there
+    // would cost a read time-out per command.
+    for (int i = 0; i < MaxDrainBytes && ReadPendingChar(); ++i) {
     }
     if (!answer || size < 0) size = 0;
     if (size > 0) answer[0] = 0;
@@ -253,6 +258,7 @@ bool AR8000::Refresh() {
     int r = Send("RX", buf, StatusAnswerSize);
     int mode = r >= 2 && AnswerComplete ? ModeOfTag(buf) : -1;
     if (mode < 0) {
+        StateKnown = false;
         Unlock();
         return false;
     }
@@ -269,6 +275,7 @@ bool AR8000::Refresh() {
     }
     r = Send("MC", buf, MuteAnswerSize);
     if (r >= 3 && AnswerComplete) ApplyMuteAnswer(buf[2]);
+    StateKnown = true;
     Unlock();
     return true;
 }
@@ -289,7 +296,10 @@ bool AR8000::SetFrequency(int hz) {
     if (want == Frequency) return true;
     char cmd[16];
     std::snprintf(cmd, sizeof(cmd), "RF%010d", int(want));
-    Command(cmd, nullptr, 0);
+    if (Acknowledged(cmd) && LeanNow()) {
+        Frequency = int32_t(want);
+        return true;
+    }
     return Refresh();
 }
 
@@ -304,7 +314,10 @@ bool AR8000::SetStep(int hz) {
     if (want == Step) return true;
     char cmd[16];
     std::snprintf(cmd, sizeof(cmd), "ST%06d", int(want));
-    Command(cmd, nullptr, 0);
+    if (Acknowledged(cmd) && LeanNow()) {
+        Step = int32_t(want);
+        return true;
+    }
     return Refresh();
 }
 
@@ -315,19 +328,50 @@ bool AR8000::SetFlags(int flags) {
     const int modulation = flags & ModulationMask;
     // Reported before the lock is taken: a message box must never open inside a transaction.
     if ((changed & ModulationMask) && modulation > MaxModulation) Fail(ErrModulation);
-    Lock();
-    if (changed & ModeMask) Send(ModeCommand((flags & ModeMask) >> ModeShift), nullptr, 0);
-    if (changed & FlagAuto) Send(flags & FlagAuto ? "AU1" : "AU0", nullptr, 0);
-    if (changed & FlagAttn) Send(flags & FlagAttn ? "AT1" : "AT0", nullptr, 0);
+    // A new operating mode or Auto setting changes what else the receiver holds.
+    bool acked = (changed & (ModeMask | FlagAuto)) == 0;
+    auto send = [&](const char* cmd) { acked = Acknowledged(cmd) && acked; };
+    if (changed & ModeMask) send(ModeCommand((flags & ModeMask) >> ModeShift));
+    if (changed & FlagAuto) send(flags & FlagAuto ? "AU1" : "AU0");
+    if (changed & FlagAttn) send(flags & FlagAttn ? "AT1" : "AT0");
     if (changed & (FlagMute | FlagSquelch))
-        Send(flags & FlagMute ? "MC1" : flags & FlagSquelch ? "MC2" : "MC0", nullptr, 0);
+        send(flags & FlagMute ? "MC1" : flags & FlagSquelch ? "MC2" : "MC0");
     if ((changed & ModulationMask) && modulation <= MaxModulation) {
         char cmd[] = "MD0";
         cmd[2] = char('0' + modulation);
-        Send(cmd, nullptr, 0);
+        send(cmd);
+    } else if (changed & ModulationMask) {
+        acked = false;
     }
-    Unlock();
+    if (acked && LeanNow()) {
+        // What the receiver holds after these commands, as its status would say it: one of
+        // mute and squelch, and no bits it does not know.
+        Flags = flags & (ModulationMask | ModeMask | FlagAttn | FlagAuto | FlagMute | FlagSquelch);
+        if (Flags & FlagMute) Flags &= ~FlagSquelch;
+        return true;
+    }
     return Refresh();
+}
+
+bool AR8000::StepOnce(bool up) {
+    const int64_t next = int64_t{Frequency} + (up ? Step : -Step);
+    const bool acked = Acknowledged(up ? StepUpCommand : StepDownCommand);
+    if (acked && LeanNow() && next >= MinFrequency() && next <= MaxFrequency()) {
+        Frequency = int32_t(next);
+        return true;
+    }
+    return Refresh();
+}
+
+// The whole answer line is read (and dropped) whatever its length, as for any command whose
+// answer is not kept; only its length tells.
+bool AR8000::Acknowledged(const char* cmd) {
+    return Command(cmd, nullptr, 0) == 0 && AnswerComplete;
+}
+
+bool AR8000::LeanNow() const {
+    const int mode = (Flags & ModeMask) >> ModeShift;
+    return Lean && StateKnown && (Flags & FlagAuto) == 0 && mode <= LeanLastMode;
 }
 
 int AR8000::GetLevel() {

@@ -36,6 +36,22 @@ public:
     // The byte link: one byte or 0 for nothing; true when exactly one byte went out.
     virtual char ReadChar();
     virtual bool WriteChar(char c);
+    // A byte that has already arrived, or 0 at once: what the drain before a command throws
+    // away. A link whose reads never wait needs nothing else.
+    virtual char ReadPendingChar() { return ReadChar(); }
+
+    // Lean exchanges, for sweeps and scans: while on, a setter or StepOnce whose commands
+    // the receiver acknowledged (an empty answer line) takes the values asked as the
+    // receiver's state instead of reading the status back. Any other answer, Auto mode (the
+    // receiver then picks step and modulation itself) or a memory or search mode reads the
+    // status as before.
+    void SetLean(bool on) { Lean = on; }
+    // Steps the receiver one step of its own, up or down; true when where it is now is known
+    // (acknowledged, or its status read).
+    bool StepOnce(bool up);
+    // True when the state is the receiver's own: the last status read succeeded, and every
+    // value taken since was acknowledged. Lean exchanges build only on a known state.
+    bool IsStateKnown() const { return StateKnown; }
 
     void Lock();
     void Unlock();
@@ -73,6 +89,13 @@ protected:
     bool AnswerComplete = false;
 
 private:
+    // Sends cmd; true when the answer was a complete empty line.
+    bool Acknowledged(const char* cmd);
+    // After commands that all went as expected (acked), the state is known without reading
+    // it when lean exchanges apply; otherwise it is read.
+    bool LeanNow() const;
+    bool Lean = false;
+    bool StateKnown = false;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);
     void ApplyMuteAnswer(char state);

@@ -158,6 +158,18 @@ char Win8000::ReadChar() {
     return 0;
 }
 
+// The port is non-blocking: a read returns at once with a byte or nothing.
+char Win8000::ReadPendingChar() {
+    char c = 0;
+    if (Port < 0) return 0;
+    for (;;) {
+        const ssize_t n = read(Port, &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) continue;
+        return 0;
+    }
+}
+
 bool Win8000::WriteChar(char c) {
     if (Port < 0) return false;
     const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);

@@ -28,6 +28,7 @@ public:
     void ShowError(int code, const char* text) override;
     char ReadChar() override;
     bool WriteChar(char c) override;
+    char ReadPendingChar() override;
 
     bool IsOpen() const { return Port >= 0; }
     void SetErrorBoxes(int mask) { ErrorBoxes = mask; }

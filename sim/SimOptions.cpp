@@ -6,13 +6,14 @@
 
 const char SimUsage[] =
     "usage: ar8000-sim [--link PATH] [--device PATH] [--cr] [--baud N] [--seed N]\n"
-    "                  [--log FILE] [--memory FILE] [fault options]\n"
+    "                  [--settle-ms N] [--log FILE] [--memory FILE] [fault options]\n"
     "A simulated AR8000 receiver on a pseudo-terminal; the first line of output is its device.\n"
     "  --link PATH        also make PATH a symbolic link to the device\n"
     "  --device PATH      serve an existing serial device instead\n"
     "  --cr               end answers with CR alone (default CR+LF)\n"
     "  --baud N           pace the line as N baud would (11 bits a byte)\n"
     "  --seed N           choose the simulated band (default 8000)\n"
+    "  --settle-ms N      the level still tells of the old frequency until N ms after a retune\n"
     "  --log FILE         write every command and answer to FILE\n"
     "  --memory FILE      load the receiver's memory from FILE, save it there at exit\n"
     "fault options:\n"
@@ -62,6 +63,8 @@ const Option Options[] = {
     {"--cr", false, [](auto& o, auto&) { return o.CrOnly = true; }},
     {"--baud", true, [](auto& o, auto& v) { return Number(v, o.Baud, MinSimBaud, MaxSimBaud); }},
     {"--seed", true, [](auto& o, auto& v) { return Number<uint64_t>(v, o.Seed, 0, UINT64_MAX); }},
+    {"--settle-ms", true,
+     [](auto& o, auto& v) { return Number(v, o.SettleMs, 0, MaxSimSettleMs); }},
     {"--log", true, [](auto& o, auto& v) { return o.LogPath = v, !v.empty(); }},
     {"--memory", true, [](auto& o, auto& v) { return o.MemoryPath = v, !v.empty(); }},
     {"--silent-after", true, [](auto& o, auto& v) { return Count(v, o.Faults.SilentAfter); }},

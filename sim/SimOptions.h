@@ -9,6 +9,7 @@
 
 constexpr int MinSimBaud = 50;
 constexpr int MaxSimBaud = 4000000;
+constexpr int MaxSimSettleMs = 60000;
 
 struct SimProgramOptions {
     std::string LinkPath;   // a symlink made to the pseudo-terminal
@@ -16,6 +17,7 @@ struct SimProgramOptions {
     bool CrOnly = false;
     int Baud = 0; // 0: no pacing, answers go out at once
     uint64_t Seed = DefaultSimSeed;
+    int SettleMs = 0; // the level follows a retune after this long
     std::string LogPath;
     std::string MemoryPath;
     SimFaults Faults;

@@ -131,7 +131,18 @@ std::vector<std::string> SimReceiver::Execute(std::string_view c) {
 }
 
 int SimReceiver::Level() const {
-    return LevelAt(Band, Seed, St.Tuning.FreqHz, Clock.NowMs(), St.Tuning.Attn);
+    const int64_t now = Clock.NowMs();
+    const bool settling = RetunedAtMs >= 0 && now < RetunedAtMs + SettleMs;
+    return LevelAt(Band, Seed, settling ? SettlingFromHz : St.Tuning.FreqHz, now, St.Tuning.Attn);
+}
+
+void SimReceiver::Retune(int freqHz) {
+    if (freqHz == St.Tuning.FreqHz) return;
+    // A retune during the settling still tells of the frequency heard before it.
+    const bool settling = RetunedAtMs >= 0 && Clock.NowMs() < RetunedAtMs + SettleMs;
+    if (!settling) SettlingFromHz = St.Tuning.FreqHz;
+    RetunedAtMs = Clock.NowMs();
+    St.Tuning.FreqHz = freqHz;
 }
 
 // Bit 7 tells that the squelch holds the audio closed, as the receiver's own level byte does.
@@ -182,14 +193,14 @@ SimReceiver::Answer SimReceiver::EnterMode(int mode) {
 SimReceiver::Answer SimReceiver::StepBy(int direction) {
     long long f = St.Tuning.FreqHz + static_cast<long long>(direction) * St.Tuning.StepHz;
     if (f < SimMinFreqHz || f > SimMaxFreqHz) return {Refused};
-    St.Tuning.FreqHz = static_cast<int>(f);
+    Retune(static_cast<int>(f));
     return {""};
 }
 
 SimReceiver::Answer SimReceiver::SetFreq(std::string_view arg) {
     auto hz = ParseFreqHz(arg);
     if (!hz) return {Refused};
-    St.Tuning.FreqHz = *hz;
+    Retune(*hz);
     return {""};
 }
 

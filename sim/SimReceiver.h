@@ -73,6 +73,10 @@ public:
     void SetSilent(bool on); // answers nothing until switched off again
     bool IsHungUp() const;   // the line is down: nothing goes in or out
 
+    // A real receiver's level follows a retune only after a moment: until ms after one, the
+    // level read is that of the frequency before it.
+    void SetSettleMs(int ms) { SettleMs = ms; }
+
     SimState& State() { return St; }
     SimMemory& Memory() { return Mem; }
     std::vector<SimStation>& Stations() { return Band; }
@@ -91,6 +95,7 @@ private:
     std::string TuningFields(const char* freqTag) const;
     std::string ChannelFields() const;
     Answer EnterMode(int mode);
+    void Retune(int freqHz);
     Answer StepBy(int direction);
     Answer SetFreq(std::string_view arg);
     Answer SetStep(std::string_view arg);
@@ -120,4 +125,7 @@ private:
     int64_t HangupSinceMs = -1;
     const char* LineEnd = "\r\n";
     Observer Watch;
+    int SettleMs = 0;
+    int SettlingFromHz = 0; // the frequency the level still tells of
+    int64_t RetunedAtMs = -1;
 };

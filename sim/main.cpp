@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     SimReceiver model(clock, options.Seed);
     model.SetCrOnly(options.CrOnly);
+    model.SetSettleMs(options.SettleMs);
     model.Faults() = options.Faults;
     model.SetRecording(false); // the log keeps the record; a long demo must not grow
     if (!options.MemoryPath.empty() && std::filesystem::exists(options.MemoryPath) &&

@@ -127,6 +127,8 @@ void MainWindow::WirePages() {
     });
     connect(SearchTimer, &QTimer::timeout, this, &MainWindow::SearchTimerTimer);
     connect(AboutSheet, &AboutPage::SpeedChanged, this, &MainWindow::SetSpeed);
+    connect(AboutSheet, &AboutPage::SettleChanged, this,
+            [this](int ms) { Receiver->SetSettleTime(std::chrono::milliseconds(ms)); });
     connect(FreqSheet, &FreqsPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
@@ -261,15 +263,17 @@ void MainWindow::TakeScanSample(const Sample& sample) {
     ScanSheet->TakeSample(sample);
 }
 
+// The top speed runs the turns back to back; the window's timer then ticks as at 20 a second.
 void MainWindow::SetSpeed(int stepsPerSecond) {
-    const int ms = Limit::MsPerSecond / std::max(stepsPerSecond, 1);
+    const bool fastest = stepsPerSecond >= Limit::FastestScans;
+    const int ms =
+        Limit::MsPerSecond / std::clamp(stepsPerSecond, Limit::MinScans, Limit::MaxScans);
     SearchTimer->setInterval(ms);
-    if (PacedSteps) Receiver->SetStepInterval(std::chrono::milliseconds(ms));
+    Receiver->SetStepInterval(std::chrono::milliseconds(fastest ? 0 : ms));
 }
 
 void MainWindow::StepByHand() {
-    PacedSteps = false;
-    Receiver->SetStepInterval(std::chrono::milliseconds(0));
+    Receiver->SetManualSteps(true);
 }
 
 // Each tick is also a turn of the scan: while scanning is not current the turn is a gap in

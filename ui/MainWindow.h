@@ -62,7 +62,6 @@ public:
     void Settle();
     // Sweeps and scans step only when asked (tests): no pacing by the speed setting.
     void StepByHand();
-    bool PacedSteps = true;
 
     // PageHost
     ReceiverEngine& Engine() override { return *Receiver; }

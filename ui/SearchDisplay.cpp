@@ -2,11 +2,23 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
-PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent), Flush(new QTimer(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent); // every pixel comes from the image
+    Flush->setSingleShot(true);
+    Flush->setInterval(FlushMs);
+    connect(Flush, &QTimer::timeout, this, [this] {
+        update(Dirty);
+        Dirty = QRegion();
+    });
+}
+
+void PaintBox::MarkDirty(const QRect& rect) {
+    Dirty += rect;
+    if (!Flush->isActive()) Flush->start();
 }
 
 QImage& PaintBox::Canvas() {
@@ -29,7 +41,7 @@ void PaintBox::InvertColumn(int x, int top, int bottom) {
         QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
         pixel = (~pixel & RGB_MASK) | (pixel & ~RGB_MASK);
     }
-    update(x, 0, 1, image.height());
+    MarkDirty(QRect(x, 0, 1, image.height()));
 }
 
 void PaintBox::FillColumn(int x, int top, int bottom, QRgb colour) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
+
+class QTimer;
 
 class PaintBox : public QWidget {
     Q_OBJECT
@@ -35,6 +38,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Changes reach the screen at most this often, however fast the owner draws: a sweep as
+    // fast as the line allows is not a repaint per step.
+    static constexpr int FlushMs = 40;
+    void MarkDirty(const QRect& rect);
+
     QImage Image;
+    QRegion Dirty;
+    QTimer* Flush = nullptr;
     bool Stale = true; // the image must be repainted by the owner before it is shown
 };

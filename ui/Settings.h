@@ -16,6 +16,7 @@ inline constexpr IniKey LineFeed{"General", "LineFeed"};
 inline constexpr IniKey Port{"General", "Port"};
 inline constexpr IniKey Hints{"General", "Hints"};
 inline constexpr IniKey Scans{"General", "Scans"};
+inline constexpr IniKey SettleMs{"General", "SettleMs"};
 inline constexpr IniKey SearchStep{"Search", "Step"};
 inline constexpr IniKey SearchMaxFreq{"Search", "MaxFreq"};
 inline constexpr IniKey SearchMinFreq{"Search", "MinFreq"};
@@ -34,7 +35,7 @@ inline constexpr IniKey ScanMute{"Scan", "Mute"};
 // Every key of the file: a line per section.
 // clang-format off
 inline constexpr IniKey All[] = {
-    Speed, LineFeed, Port, Hints, Scans,
+    Speed, LineFeed, Port, Hints, Scans, SettleMs,
     SearchStep, SearchMaxFreq, SearchMinFreq, SearchFreq, SearchAttn, SearchAuto, SearchMute,
     SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
     ScanMute,
@@ -48,8 +49,11 @@ inline constexpr bool LineFeed = true;
 inline constexpr const char* Port = "COM1";
 inline constexpr bool Hints = false; // CheckHints unchecked in the form
 inline constexpr int32_t Scans = 10; // ScanSearchSpeed's position in the form
-inline constexpr int32_t Decay = 4;  // SearchDecayRate's position in the form
-inline constexpr int32_t Hunt = 1;   // HuntThreshold's position in the form
+// A real receiver's level reading follows a retune after a moment: long enough for it, short
+// beside the 17 ms that a lean search step takes at 9600 baud.
+inline constexpr int32_t SettleMs = 10;
+inline constexpr int32_t Decay = 4; // SearchDecayRate's position in the form
+inline constexpr int32_t Hunt = 1;  // HuntThreshold's position in the form
 inline constexpr bool DirectionUp = true;
 inline constexpr bool SearchEnabled = false;
 inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
@@ -59,6 +63,9 @@ namespace Limit {
 inline constexpr size_t PortChars = 59;
 inline constexpr int32_t MinScans = 1; // ScanSearchSpeed's range: steps per second
 inline constexpr int32_t MaxScans = 20;
+// The bar's top position past MaxScans: steps back to back, as fast as the line allows.
+inline constexpr int32_t FastestScans = 21;
+inline constexpr int32_t MaxSettleMs = 1000;
 inline constexpr int32_t MinDecay = 0; // SearchDecayRate's range
 inline constexpr int32_t MaxDecay = 10;
 inline constexpr int32_t MinHunt = 1;                // HuntThreshold's lowest position

@@ -47,7 +47,7 @@ protected:
             Sim = sim.get();
             return sim;
         }));
-        Engine.SetStepInterval(std::chrono::milliseconds(0));
+        Engine.SetManualSteps(true);
         Settle();
         Log.Commands.clear();
     }
@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 // while the sweep runs reaches the receiver before the next step.
 TEST_F(EngineTest, ABurstOfRequestsGoesBeforeTheNextTurn) {
     Engine.Post(Origin::Tune, [](AR8000& r) { r.SetStep(12500); });
+    Engine.SetManualSteps(false);
     Engine.SetStepInterval(std::chrono::milliseconds(1));
     Engine.StartSweep({144000000, 148000000, true, 145000000});
     std::atomic<bool> release{false};

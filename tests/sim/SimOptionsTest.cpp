@@ -13,7 +13,8 @@ TEST(SimOptionsTest, ReadsEveryOption) {
                       "42",     "--log",          "l.txt", "--memory",    "m.txt", "--silent-after",
                       "3",      "--silent-for",   "4",     "--drop",      "0.5",   "--garbage",
                       "0.25",   "--nul",          "1",     "--cut",       "0",     "--overlong",
-                      "0.125",  "--hangup-after", "9",     "--hangup-ms", "-1"},
+                      "0.125",  "--hangup-after", "9",     "--hangup-ms", "-1",    "--settle-ms",
+                      "25"},
                      o, error))
         << error;
     EXPECT_EQ(o.LinkPath, "/tmp/ar");
@@ -31,6 +32,7 @@ TEST(SimOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.Faults.OverlongRate, 0.125);
     EXPECT_EQ(o.Faults.HangupAfter, 9);
     EXPECT_EQ(o.Faults.HangupMs, HangupForever);
+    EXPECT_EQ(o.SettleMs, 25);
 }
 
 TEST(SimOptionsTest, DefaultsMeanNoPacingAndNoFaults) {
@@ -40,6 +42,7 @@ TEST(SimOptionsTest, DefaultsMeanNoPacingAndNoFaults) {
     EXPECT_EQ(o.Baud, 0);
     EXPECT_FALSE(o.CrOnly);
     EXPECT_EQ(o.Seed, DefaultSimSeed);
+    EXPECT_EQ(o.SettleMs, 0);
     EXPECT_EQ(o.Faults.SilentAfter, NoFault);
     EXPECT_EQ(o.Faults.HangupAfter, NoFault);
 }
@@ -52,6 +55,7 @@ TEST(SimOptionsTest, RefusesWhatItDoesNotKnow) {
         {"--baud", "0"},
         {"--baud", "1200x"},
         {"--seed", "-1"},
+        {"--settle-ms", "-1"},
         {"--drop", "1.5"},
         {"--drop", "-0.1"},
         {"--cut", "nan"},

@@ -15,6 +15,16 @@ protected:
     ManualClock Clock;
     SimReceiver Sim{Clock};
 
+    // The level at a frequency, as a receiver without settling would read it now.
+    int LevelAtNoSettle(int freqHz) {
+        ManualClock same;
+        same.Advance(Clock.NowMs());
+        SimReceiver other(same);
+        other.Stations() = Sim.Stations();
+        other.State().Tuning.FreqHz = freqHz;
+        return other.Level();
+    }
+
     // Runs each command and returns the answer of the last one.
     Lines Run(const std::vector<std::string>& commands) {
         Lines last;
@@ -113,6 +123,33 @@ TEST_F(SimReceiverTest, StatusFollowsTheCommands) {
             fresh.Execute(cmd);
         EXPECT_EQ(fresh.StatusLine(), c.Status) << "after " << c.Commands.front();
     }
+}
+
+// Until the settle time has passed since a retune (by frequency or by step), the level is
+// the one of the frequency before; a second retune meanwhile keeps that older frequency.
+TEST_F(SimReceiverTest, TheLevelFollowsARetuneAfterTheSettleTime) {
+    SimStation s;
+    s.FreqHz = 145500000; // the start frequency
+    s.Modulation = ModNfm;
+    s.PeakLevel = 50;
+    s.WidthHz = 5000;
+    Sim.Stations() = {s};
+    Sim.SetSettleMs(20);
+    const int onStation = Sim.Level();
+    ASSERT_GE(onStation, 40);
+    Run({"RF0146000000"});
+    const int offStation = LevelAtNoSettle(146000000);
+    EXPECT_EQ(Sim.Level(), onStation);
+    Clock.Advance(10);
+    Run({"\x1E"}); // a step during the settling
+    Clock.Advance(15);
+    EXPECT_EQ(Sim.Level(), onStation);
+    Clock.Advance(5);
+    EXPECT_EQ(Sim.Level(), LevelAtNoSettle(146012500));
+    EXPECT_LT(offStation, onStation);
+    Sim.SetSettleMs(0);
+    Run({"RF0145500000"});
+    EXPECT_EQ(Sim.Level(), onStation);
 }
 
 TEST_F(SimReceiverTest, MutingIsReportedByMc) {

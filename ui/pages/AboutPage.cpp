@@ -8,18 +8,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 constexpr int TitlePixels = 24;
 constexpr const char* FixedPorts[] = {"COM1", "COM2", "COM3", "COM4"};
-constexpr const char* Speeds[] = {"1200", "2400", "4800", "9600"};
+constexpr const char* Speeds[] = {"1200", "2400", "4800", "9600", "19200"};
 // Serial devices of a USB adapter or a modem-class device, offered after the fixed ports.
 constexpr const char* DevicePrefixes[] = {"ttyUSB", "ttyACM"};
 
@@ -92,20 +95,34 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     ScanSearchSpeedDisplay = new QLabel(Panel15);
     ScanSearchSpeedDisplay->setToolTip(QStringLiteral("Number of steps per second"));
     ScanSearchSpeed = new QScrollBar(Qt::Horizontal, Panel15);
-    ScanSearchSpeed->setRange(Limit::MinScans, Limit::MaxScans);
+    ScanSearchSpeed->setRange(Limit::MinScans, Limit::FastestScans);
     ScanSearchSpeed->setValue(Default::Scans);
     ScanSearchSpeed->setToolTip(QStringLiteral("Number of steps per second"));
+    SettleLabel = new QLabel(QStringLiteral("Settle time after a retune"), Panel15);
+    SettleTime = new QSpinBox(Panel15);
+    SettleTime->setRange(0, Limit::MaxSettleMs);
+    SettleTime->setSuffix(QStringLiteral(" ms"));
+    SettleTime->setValue(Default::SettleMs);
+    SettleTime->setToolTip(
+        QStringLiteral("How long the receiver is left after a retune before its level is read"));
+    SettleLabel->setToolTip(SettleTime->toolTip());
+    auto* settle = new QHBoxLayout;
+    settle->addWidget(SettleLabel);
+    settle->addWidget(SettleTime);
     CheckHints = new QCheckBox(QStringLiteral("Show hints"), Panel15);
     CheckHints->setToolTip(QStringLiteral("Check to see hints"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Label12, ScanSearchSpeedDisplay,
-                                                      ScanSearchSpeed, CheckHints})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label12, ScanSearchSpeedDisplay, ScanSearchSpeed})
         general->addWidget(w);
+    general->addLayout(settle);
+    general->addWidget(CheckHints);
     column->addWidget(Panel15);
     column->addStretch(1);
 
     connect(CheckCRLF, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
     connect(CheckHints, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
     connect(ScanSearchSpeed, &QScrollBar::valueChanged, this, &AboutPage::ScanSearchSpeedChange);
+    connect(SettleTime, &QSpinBox::valueChanged, this, &AboutPage::SettleChanged);
 }
 
 void AboutPage::Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
@@ -116,8 +133,13 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     TitleLabel->setText(title);
     CompiledOn->setText(QStringLiteral("compiled on ") + QString::fromLatin1(BuildDate(__DATE__)));
     CheckHints->setChecked(ini.ReadBool(Key::Hints, Default::Hints));
-    ScanSearchSpeed->setValue(ini.ReadInt(Key::Scans, Default::Scans)); // the bar clamps it
+    // The top position only as itself: other values clamp to 1..20 as they always did.
+    const int32_t scans = ini.ReadInt(Key::Scans, Default::Scans);
+    ScanSearchSpeed->setValue(
+        scans == Limit::FastestScans ? scans : std::clamp(scans, Limit::MinScans, Limit::MaxScans));
     ScanSearchSpeedChange();
+    SettleTime->setValue(ini.ReadInt(Key::SettleMs, Default::SettleMs)); // the box clamps it
+    emit SettleChanged(SettleTime->value());
 }
 
 void AboutPage::WriteSettings(IniFile& ini) const {
@@ -126,6 +148,7 @@ void AboutPage::WriteSettings(IniFile& ini) const {
     ini.WriteString(Key::Port, PortSelect->currentText().toStdString());
     ini.WriteString(Key::Speed, SpeedSelect->currentText().toStdString());
     ini.WriteInt(Key::Scans, ScanSearchSpeed->value());
+    ini.WriteInt(Key::SettleMs, SettleTime->value());
 }
 
 // Hints are filtered by the window while CheckHints is unchecked; one already showing goes.
@@ -134,9 +157,11 @@ void AboutPage::CheckHintsClick() {
 }
 
 void AboutPage::ScanSearchSpeedChange() {
-    ScanSearchSpeedDisplay->setText(
-        QStringLiteral("Speed %1 scans/s").arg(ScanSearchSpeed->value()));
-    emit SpeedChanged(ScanSearchSpeed->value());
+    const int speed = ScanSearchSpeed->value();
+    ScanSearchSpeedDisplay->setText(speed == Limit::FastestScans
+                                        ? QStringLiteral("As fast as the line allows")
+                                        : QStringLiteral("Speed %1 scans/s").arg(speed));
+    emit SpeedChanged(speed);
 }
 
 // A configured port or speed that the list lacks is added, so the exit writes it back.

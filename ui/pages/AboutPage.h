@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QScrollBar;
+class QSpinBox;
 
 class AboutPage : public QWidget {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     QLabel* ScanSearchSpeedDisplay = nullptr;
     QScrollBar* ScanSearchSpeed = nullptr;
     QCheckBox* CheckHints = nullptr;
+    QLabel* SettleLabel = nullptr;
+    QSpinBox* SettleTime = nullptr;
 
     // Start-up: the title, the comms settings in force, the general settings.
     void Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
@@ -42,6 +45,8 @@ public:
     static void SelectOrAdd(QComboBox* box, const QString& text);
 
 signals:
-    // Steps per second of the sweep and the scan.
+    // Steps per second of the sweep and the scan; Limit::FastestScans: back to back.
     void SpeedChanged(int stepsPerSecond);
+    // The wait between a retune and the level reading.
+    void SettleChanged(int ms);
 };

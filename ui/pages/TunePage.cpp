@@ -21,6 +21,7 @@ constexpr int FreqInputPixels = 32;
 constexpr int KeyWidth = 52;
 constexpr int KeyHeight = 34;
 constexpr int UpDownWindow = 10; // the arrows' limits slide this far either side
+constexpr int PollsPerStatus = 6;  // gauge readings (one a display period) per status read
 
 // The first of letters that occurs in text, at its first occurrence, or npos.
 size_t FirstOf(const std::string& text, const char* letters) {
@@ -150,8 +151,14 @@ void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags)
 void TunePage::PollLevel() {
     if (LevelAsked || Host.ShownPage() != PageId::Tune || Host.Engine().Busy()) return;
     LevelAsked = true;
+    const bool status = ++PollsSinceStatus >= PollsPerStatus;
+    if (status) PollsSinceStatus = 0;
     Host.Engine().Ask<int>(
-        Origin::None, [](AR8000& r) { return r.GetLevel(); },
+        status ? Host.CurrentOrigin() : Origin::None,
+        [status](AR8000& r) {
+            if (status) r.Refresh();
+            return r.GetLevel();
+        },
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);

@@ -58,7 +58,8 @@ public:
     // The search's settings become the Tune settings, shown on this page (which the search
     // keeps working behind).
     void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The display period: the gauge reads the level while this page is shown.
+    // The display period: the gauge reads the level while this page is shown, and every few
+    // seconds the whole status too (the receiver's own dial, or Auto mode, may have moved it).
     void PollLevel();
 
     void EnterKeyText(const char* text);
@@ -86,4 +87,5 @@ private:
 
     PageHost& Host;
     bool LevelAsked = false; // a gauge reading is on its way
+    int PollsSinceStatus = 0;
 };
