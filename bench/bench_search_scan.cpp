@@ -1,11 +1,10 @@
 // The cost of the Search and Scan pages' work: one search step and one scan step on the
 // in-process simulated receiver (an instant link), run by the engine and delivered to the
 // window (so the thread handoff is counted in), a full repaint of the signal display
-// at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once; and, against
-// ar8000-sim at 9600 baud on a pseudo-terminal, the search steps per second actually reached
-// beside the wire limit for the bytes one step exchanges.
+// at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once. Over a real line:
+// bench_line_speed.
 #include "BenchFolder.h"
-#include "ChildProcess.h"
+#include "AboutPage.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"
@@ -17,11 +16,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -38,9 +37,6 @@ constexpr int PaintedChannels = 1000;
 constexpr int ListWidth = 420;
 constexpr int ListHeight = 600;
 constexpr int DisplayHeight = 300;
-constexpr int WireBaud = 9600;
-constexpr int BitsPerByte = 11; // start bit, 8 data bits, 2 stop bits
-constexpr int WireSteps = 40;
 
 struct Window {
     TempDir Folder;
@@ -49,6 +45,7 @@ struct Window {
         Main = std::make_unique<MainWindow>(std::move(factory), [](const char*) {});
         Main->SearchTimer->stop();
         Main->StepByHand();
+        Main->AboutSheet->SettleTime->setValue(0); // the work of a step, not the receiver's wait
         Main->show();
         Main->Settle();
     }
@@ -141,60 +138,6 @@ void BM_ScanListPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScanListPaint)->Unit(benchmark::kMicrosecond);
-
-// A serial receiver that counts the bytes on the line and the reads that found nothing; the
-// counts are read only while the engine is idle.
-class CountingLink : public Win8000 {
-public:
-    using Win8000::Win8000;
-    char ReadChar() override {
-        char c = Win8000::ReadChar();
-        c ? ++BytesIn : ++IdleReads;
-        return c;
-    }
-    bool WriteChar(char c) override {
-        bool ok = Win8000::WriteChar(c);
-        if (ok) ++BytesOut;
-        return ok;
-    }
-    long BytesIn = 0, BytesOut = 0, IdleReads = 0;
-};
-
-void BM_SearchOverTheWire(benchmark::State& state) {
-    SimProcess sim({"--baud", std::to_string(WireBaud)});
-    if (sim.DevicePath().empty()) {
-        state.SkipWithError("ar8000-sim did not start");
-        return;
-    }
-    CountingLink* link = nullptr;
-    Window win([&](const char*, int, const char* lineEnd, ErrorBoxFn) -> std::unique_ptr<AR8000> {
-        auto r = std::make_unique<CountingLink>(sim.DevicePath().c_str(), WireBaud, lineEnd);
-        link = r.get();
-        return r;
-    });
-    MainWindow& w = *win.Main;
-    OnSearchPage(w);
-    double seconds = 0;
-    long bytes = 0, idle = 0, steps = 0;
-    for (auto _ : state) {
-        const long in0 = link->BytesIn, out0 = link->BytesOut, idle0 = link->IdleReads;
-        const auto start = std::chrono::steady_clock::now();
-        win.Step(WireSteps);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bytes += link->BytesIn - in0 + link->BytesOut - out0;
-        idle += link->IdleReads - idle0;
-        steps += WireSteps;
-    }
-    const double reached = steps / seconds;
-    const double bytesPerStep = double(bytes) / steps;
-    const double wireLimit = WireBaud / double(BitsPerByte) / bytesPerStep;
-    state.counters["steps_per_s"] = reached;
-    state.counters["wire_limit_steps_per_s"] = wireLimit;
-    state.counters["ratio"] = reached / wireLimit;
-    state.counters["bytes_per_step"] = bytesPerStep;
-    state.counters["idle_10ms_reads_per_step"] = double(idle) / steps;
-}
-BENCHMARK(BM_SearchOverTheWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

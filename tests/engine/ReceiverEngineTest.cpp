@@ -217,6 +217,26 @@ TEST_F(EngineTest, AScanTakesTheChannelsInTurnWithTheirOwnStepWhenOffTheGrid) {
             {1, 531000, 9000}, {2, 118100000, 25000}, {0, 145000000, 25000}, {1, 531000, 9000}}));
 }
 
+// Channels that share step and modulation cost a tuning and a level reading each; the whole
+// status is read when the scan starts and once a pass.
+TEST_F(EngineTest, AScanSendsOnlyWhatDiffersFromTheReceiver) {
+    Engine.Post(Origin::Tune, [](AR8000& r) {
+        r.SetStep(12500);
+        r.SetFrequency(145000000);
+    });
+    Settle();
+    Log.Commands.clear();
+    ScanPlan plan;
+    plan.Channels = {{145000000, 12500, 1}, {145012500, 12500, 1}, {145025000, 12500, 1}};
+    Engine.StartScan(plan);
+    for (int i = 0; i < 4; ++i)
+        Engine.StepNow();
+    Settle();
+    EXPECT_EQ(Log.Commands,
+              (std::vector<std::string>{"RX", "MC", "RF0145012500", "LM", "RF0145025000", "LM",
+                                        "RX", "MC", "RF0145000000", "LM", "RF0145012500", "LM"}));
+}
+
 // An error is a value: nothing reaches the GUI side until it delivers, so no box can open
 // inside an exchange.
 TEST_F(EngineTest, ErrorsWaitForTheGuiToDeliverThem) {
@@ -242,6 +262,48 @@ TEST_F(EngineTest, AskHandsTheValueToTheGuiSide) {
     EXPECT_GE(level, 0);
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->GetName(), "AR8000 Scan Bank #A");
+}
+
+// A receiver whose level follows a retune only after a while: the settle time makes the
+// sweep read each level at the frequency it is shown at, and none reads the one before.
+TEST(EngineSettleTest, TheSettleTimeWaitsForTheLevelToFollowTheRetune) {
+    constexpr int32_t StationHz = 145012500;
+    constexpr int SimSettleMs = 500;
+    struct Case {
+        int SettleMs;
+        bool Heard; // the carrier's level read at its own frequency
+    } cases[] = {{SimSettleMs + 100, true}, {0, false}};
+    for (const Case& c : cases) {
+        SteadyClock clock;
+        ReceiverEngine engine;
+        ASSERT_TRUE(engine.Open([&](ErrorBoxFn) -> std::unique_ptr<AR8000> {
+            auto sim = std::make_unique<SimAR8000>("\r\n", clock);
+            SimStation s;
+            s.FreqHz = StationHz;
+            s.Modulation = 1;
+            s.PeakLevel = 60;
+            s.WidthHz = 3000;
+            sim->Model().Stations() = {s};
+            sim->Model().SetSettleMs(SimSettleMs);
+            return sim;
+        }));
+        std::vector<Sample> samples;
+        engine.SweepSample = [&](const Sample& s) { samples.push_back(s); };
+        engine.SetManualSteps(true);
+        engine.SetSettleTime(std::chrono::milliseconds(c.SettleMs));
+        engine.Post(Origin::Search, [](AR8000& r) {
+            r.SetStep(12500);
+            r.SetFrequency(145000000);
+        });
+        engine.StartSweep({144987500, 145100000, true, 145000000});
+        engine.StepNow();
+        ASSERT_TRUE(engine.WaitIdle());
+        engine.Deliver();
+        ASSERT_EQ(samples.size(), 1u) << c.SettleMs;
+        EXPECT_EQ(samples[0].State.FreqHz, StationHz);
+        EXPECT_EQ(samples[0].Level >= 40, c.Heard)
+            << "settle " << c.SettleMs << " ms, level " << samples[0].Level;
+    }
 }
 
 // Shut-down while requests wait: the one under way finishes, the rest are dropped, the last

@@ -12,6 +12,7 @@
 
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -127,6 +128,27 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Num(w.AboutSheet->ScanSearchSpeed->value());
          },
          "20"},
+        {"[General]\nScans=21\n", "fastest speed",
+         [](MainWindow& w, auto&, int, auto&) {
+             return w.AboutSheet->ScanSearchSpeedDisplay->text().toStdString();
+         },
+         "As fast as the line allows"},
+        {"[General]\nScans=21\n", "timer at the fastest speed",
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "50"},
+        {"[General]\nScans=22\n", "past the fastest speed",
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(w.AboutSheet->ScanSearchSpeed->value());
+         },
+         "20"},
+        {"", "settle time",
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         "10"},
+        {"[General]\nSettleMs=35\n", "settle time",
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         "35"},
+        {"[General]\nSettleMs=-5\n", "settle time",
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         "0"},
         {"[General]\nScans=3 steps\n", "timer",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "333"},
         {"[General]\nHints=1\n", "hints",
@@ -215,9 +237,8 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          },
          "999950..644967750"},
         {"[Scan]\nMute=1\n", "scan mute",
-         [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.ScanSheet->ScanMuteMenu->isChecked());
-         },
+         [](MainWindow& w, auto&, int,
+            auto&) { return Num(w.ScanSheet->ScanMuteMenu->isChecked()); },
          "1"},
     };
     for (const SettingCase& c : cases) {
@@ -242,6 +263,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
         IniKey Key;
         int Value;
     } ints[] = {{{"General", "Scans"}, 5},
+                {{"General", "SettleMs"}, 10},
                 {{"General", "Hints"}, 1},
                 {{"General", "LineFeed"}, 1},
                 {{"General", "Speed"}, 9600},
