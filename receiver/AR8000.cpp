@@ -180,7 +180,7 @@ int AR8000::ReadAnswer(char* buffer, int size) {
     char last = 0;
     bool silent = false;
     while (LineEnd[m] != 0 && (size == 0 || n < size - 1)) {
-        char c = ReadLinkChar();
+        char c = size == 0 && n >= MaxUnkeptAnswerBytes ? 0 : ReadLinkChar();
         if (c == 0) {
             silent = true;
             break;

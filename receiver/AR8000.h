@@ -17,6 +17,10 @@ public:
     // Stale input thrown away before a command, at most; a line that never stops
     // talking must not hang the caller.
     static constexpr int MaxDrainBytes = 1024;
+    // An answer not kept is read to its line end, but no further than this: longer than any
+    // line the receiver sends (its longest are under 80), so a line that never ends is cut
+    // off as silence is.
+    static constexpr int MaxUnkeptAnswerBytes = 256;
 
     explicit AR8000(const char* lineEnd);
     ~AR8000() override;

@@ -219,4 +219,20 @@ TEST(AR8000Lean, TheDrainTakesWhatIsPendingAndNoMore) {
     EXPECT_EQ(r.GetFrequency(), 145000000);
 }
 
+// A receiver that talks without end: a command whose answer is not kept still returns, the
+// answer counted as cut off, and the state is read again.
+TEST(AR8000Lean, ALineThatNeverEndsDoesNotHoldACommand) {
+    for (bool lean : {false, true}) {
+        FakeLink r;
+        r.Start(StatusVfo);
+        r.SetLean(lean);
+        r.Input = std::string(100000, 'x');
+        EXPECT_FALSE(r.SetFrequency(146000000)) << lean;
+        ASSERT_FALSE(r.Errors.empty()) << lean;
+        EXPECT_EQ(r.Errors.front().code, ErrReceive) << lean;
+        EXPECT_LT(r.Input.size(), 100000u - AR8000::MaxUnkeptAnswerBytes) << lean;
+        EXPECT_EQ(r.Commands.front(), "RF0146000000") << lean;
+    }
+}
+
 } // namespace

@@ -68,7 +68,9 @@ TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
     for (const FreqEntry* e = s.SearchFolder->GetFirstChild(); e; e = e->GetNext())
         EXPECT_EQ(e->GetMinFreq(), p.StationHz) << e->GetName();
     // The lean step: far fewer status reads than steps.
-    if (p.Faults == Fault::None) EXPECT_LE(Commands("RX").size(), size_t(Passes * 2 + 2));
+    if (p.Faults == Fault::None) {
+        EXPECT_LE(Commands("RX").size(), size_t(Passes * 2 + 2));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
