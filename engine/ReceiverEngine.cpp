@@ -62,6 +62,7 @@ bool ReceiverEngine::Open(Factory factory) {
     bool answered = false;
     ReceiverLimits limits;
     ReceiverState state;
+    std::string problem;
     Push([&, factory = std::move(factory)] {
         // The receiver's errors go back as values, to be shown on the GUI thread.
         ErrorBoxFn report = [this](const char* text) {
@@ -75,10 +76,12 @@ bool ReceiverEngine::Open(Factory factory) {
                   Receiver->MaxStep(), Receiver->MaxLevel()};
         answered = Receiver->Refresh();
         state = StateOf(*Receiver);
+        if (!answered) problem = Receiver->ConnectProblem();
     });
     WaitIdle(std::chrono::hours(1)); // bounded by the link's own time-outs
     Limit = limits;
     LastState = state;
+    Problem = problem;
     return answered;
 }
 

@@ -93,6 +93,8 @@ public:
     // that is done, true when the receiver answered. Its errors wait for Deliver.
     bool Open(Factory factory);
     bool IsOpen() const { return Opened && !Closed; }
+    // When Open's receiver did not answer: why, and what to do.
+    const std::string& OpenProblem() const { return Problem; }
     const ReceiverLimits& Limits() const { return Limit; }
     // The state last delivered to the GUI thread.
     const ReceiverState& State() const { return LastState; }
@@ -176,4 +178,5 @@ private:
     uint64_t LastActivity = 0;
     ReceiverLimits Limit;
     ReceiverState LastState;
+    std::string Problem;
 };

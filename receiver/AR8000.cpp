@@ -139,7 +139,10 @@ void AR8000::Unlock() {
 
 char AR8000::ReadLinkChar() {
     for (int i = 0; i < LinkAttempts; ++i)
-        if (char c = ReadChar()) return c;
+        if (char c = ReadChar()) {
+            ++Heard;
+            return c;
+        }
     return 0;
 }
 
@@ -156,8 +159,8 @@ bool AR8000::WriteLinkText(const char* text) {
 int AR8000::Send(const char* cmd, char* answer, int size) {
     // Only what has already arrived: waiting here for input that is almost never there
     // would cost a read time-out per command.
-    for (int i = 0; i < MaxDrainBytes && ReadPendingChar(); ++i) {
-    }
+    for (int i = 0; i < MaxDrainBytes && ReadPendingChar(); ++i)
+        ++Heard;
     if (!answer || size < 0) size = 0;
     if (size > 0) answer[0] = 0;
     if (!WriteLinkText(cmd) || !WriteLinkText(LineEnd)) {
@@ -351,6 +354,13 @@ bool AR8000::SetFlags(int flags) {
         return true;
     }
     return Refresh();
+}
+
+std::string AR8000::ConnectProblem() const {
+    return Heard > 0 ? "What comes back is not an AR8000's answer: wrong speed? Check the "
+                       "receiver's remote-control speed and the cable."
+                     : "No answer from the receiver. Check that it is switched on, its "
+                       "remote-control speed, and the cable.";
 }
 
 bool AR8000::StepOnce(bool up) {

@@ -3,6 +3,8 @@
 
 #include "Scanner.h"
 
+#include <string>
+
 class AR8000 : public Scanner {
 public:
     // Answer buffer sizes: their length is behaviour (a longer answer is cut there).
@@ -53,6 +55,11 @@ public:
     // Steps the receiver one step of its own, up or down; true when where it is now is known
     // (acknowledged, or its status read).
     bool StepOnce(bool up);
+    // Why the receiver did not answer when it was first read: what to tell the user.
+    virtual std::string ConnectProblem() const;
+    // Bytes read from the line so far, answers or not.
+    long BytesHeard() const { return Heard; }
+
     // True when the state is the receiver's own: the last status read succeeded, and every
     // value taken since was acknowledged. Lean exchanges build only on a known state.
     bool IsStateKnown() const { return StateKnown; }
@@ -100,6 +107,7 @@ private:
     bool LeanNow() const;
     bool Lean = false;
     bool StateKnown = false;
+    long Heard = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);
     void ApplyMuteAnswer(char state);

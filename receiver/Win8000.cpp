@@ -23,6 +23,7 @@ using std::chrono::milliseconds;
 
 constexpr const char* ComPrefix = "COM";
 constexpr const char* ComDevicePrefix = "/dev/ttyS";
+constexpr const char* DevFolder = "/dev/";
 constexpr int MaskBits = 32;
 // A byte on the line: start bit, 8 data bits, 2 stop bits.
 constexpr int BitsPerByte = 11;
@@ -80,7 +81,8 @@ void DefaultBox(const char* text) {
 std::string Win8000::DevicePath(const char* portName) {
     if (!portName) return {};
     if (portName[0] == '/') return portName;
-    if (strncasecmp(portName, ComPrefix, std::strlen(ComPrefix)) != 0) return {};
+    if (strncasecmp(portName, ComPrefix, std::strlen(ComPrefix)) != 0)
+        return *portName && !std::strchr(portName, '/') ? DevFolder + std::string(portName) : "";
     const char* digits = portName + std::strlen(ComPrefix);
     int n = 0;
     for (const char* p = digits; *p; ++p) {
@@ -108,29 +110,48 @@ Win8000::~Win8000() {
 
 bool Win8000::OpenPort(const char* portName, int baudRate) {
     const std::string path = DevicePath(portName);
+    Failure.Port = portName ? portName : "";
+    Failure.Device = path;
+    Failure.BaudRate = baudRate;
+    Failure.CrOnly = std::strcmp(GetLineEnd(), "\r") == 0;
+    auto fail = [this](OpenStage stage, int error = 0) {
+        Failure.Stage = stage;
+        Failure.Errno = error;
+        return false;
+    };
     speed_t speed;
-    if (path.empty() || !SpeedOf(baudRate, &speed)) return false;
+    if (path.empty()) return fail(OpenStage::NoPort);
+    if (!SpeedOf(baudRate, &speed)) return fail(OpenStage::Speed);
     ByteTime = std::chrono::microseconds(BitsPerByte * MicrosPerSecond / baudRate);
     Port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (Port < 0) return false;
+    if (Port < 0) return fail(OpenStage::Open, errno);
+    if (!isatty(Port)) return fail(OpenStage::NotSerial);
     // TIOCEXCL keeps other programs out, but not a privileged one; the lock covers that.
     // Only the holder of the lock may set or clear the exclusive mark.
-    if (flock(Port, LOCK_EX | LOCK_NB) != 0) return false;
+    if (flock(Port, LOCK_EX | LOCK_NB) != 0) return fail(OpenStage::Lock, errno);
     Owner = true;
-    if (ioctl(Port, TIOCEXCL) != 0) return false;
+    if (ioctl(Port, TIOCEXCL) != 0) return fail(OpenStage::Exclusive, errno);
     termios tio{};
-    if (tcgetattr(Port, &tio) != 0) return false;
+    if (tcgetattr(Port, &tio) != 0) return fail(OpenStage::NotSerial, errno);
     cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
     tio.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return false;
-    if (tcsetattr(Port, TCSANOW, &tio) != 0) return false;
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0 ||
+        tcsetattr(Port, TCSANOW, &tio) != 0)
+        return fail(OpenStage::Attributes, errno);
     // A pseudo-terminal has no modem lines; that is no reason to refuse it.
     int rts = TIOCM_RTS;
-    if (ioctl(Port, TIOCMBIC, &rts) != 0 && errno != ENOTTY && errno != EINVAL) return false;
+    if (ioctl(Port, TIOCMBIC, &rts) != 0 && errno != ENOTTY && errno != EINVAL)
+        return fail(OpenStage::Attributes, errno);
     return true;
+}
+
+std::string Win8000::ConnectProblem() const {
+    LinkFailure f = Failure;
+    f.Heard = BytesHeard() > 0;
+    return LinkProblemText(f);
 }
 
 // Output is never held back by flow control (none is on), so closing waits only for the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AR8000.h"
+#include "LinkProblem.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,8 @@ public:
     // ErrorBoxes during start-up: every code is shown.
     static constexpr int32_t AllErrorBoxes = -1;
 
-    // portName: "COMn" is /dev/ttyS(n-1); a name starting with "/" is a device path.
+    // portName: "COMn" is /dev/ttyS(n-1); a name starting with "/" is a device path; any
+    // other bare name (such as "ttyUSB0") is a device in /dev.
     // An empty box function writes "AR8000 Error: <message>" to standard error.
     Win8000(const char* portName, int baudRate, const char* lineEnd, ErrorBoxFn box = {});
     ~Win8000() override;
@@ -31,6 +33,8 @@ public:
     char ReadPendingChar() override;
 
     bool IsOpen() const { return Port >= 0; }
+    // The device, the cause and what to do, when opening or the first reading failed.
+    std::string ConnectProblem() const override;
     void SetErrorBoxes(int mask) { ErrorBoxes = mask; }
 
     // The device a port name stands for; empty when the name means none.
@@ -45,6 +49,7 @@ private:
     void ClosePort();
 
     ErrorBoxFn Box;
+    LinkFailure Failure;                   // how opening went
     bool Owner = false;                    // this object holds the port's lock
     std::chrono::microseconds ByteTime{0}; // one byte's time on the line
 };

@@ -10,6 +10,7 @@
 #include "TunePage.h"
 
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -42,7 +43,10 @@ void MainWindow::FormCreate() {
             return make ? make(port.c_str(), speed, lineEnd, std::move(report)) : nullptr;
         });
     CurrentPage = answered ? static_cast<QWidget*>(TuneSheet) : AboutSheet;
-    Receiver->Deliver(); // start-up's errors, each in a box
+    // A receiver that is not there is told once, in the window, with the cause and the fix,
+    // not as a chain of boxes before the window appears.
+    if (!answered) ErrorBoxMask = 0;
+    Receiver->Deliver();
     ErrorBoxMask = LinkErrorsSilenced;
     Receiver->Post(Origin::None, [](AR8000& r) {
         if (auto* serial = dynamic_cast<Win8000*>(&r)) serial->SetErrorBoxes(LinkErrorsSilenced);
@@ -52,6 +56,8 @@ void MainWindow::FormCreate() {
     const ReceiverLimits& limits = Receiver->Limits();
     TuneSheet->Start(state, limits.MaxLevel);
     AboutSheet->Start(windowTitle(), port, speed, lineFeed, ini);
+    AboutSheet->ShowConnection(port, Receiver->OpenProblem());
+    if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
     ScanSheet->ReadSettings(ini, limits.MaxLevel);
     FreqSheet->Start(FrqPath);
     SearchSheet->Start(state, limits, ini);

@@ -45,7 +45,8 @@ TEST(Win8000, PortNamesMapToDevices) {
         {"COM0", ""},
         {"COM", ""},
         {"COM1x", ""},
-        {"ttyUSB0", ""},
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"serial/by-id/x", ""},
         {"", ""},
         {"COM99999999999", ""},
     };
@@ -103,7 +104,7 @@ TEST(Win8000, APortThatCannotBeSetUpGivesOneReport) {
     } cases[] = {
         {"/nonexistent/ttyUSB0", 9600},
         {file, 9600}, // exists, but is no terminal
-        {"ttyS0", 9600},
+        {"ttyNoSuchPort9", 9600},
         {peer.DevicePath().c_str(), 12345}, // a rate the line cannot take
     };
     for (const auto& c : cases) {

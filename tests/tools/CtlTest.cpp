@@ -54,7 +54,7 @@ TEST(TunerixCtl, WrongArgumentsGiveTheUsage) {
 TEST(TunerixCtl, NoDeviceIsAReceiverFailure) {
     RunResult r = Ctl({"--port", "/nonexistent/ttyUSB9", "status"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tunerix-ctl: Failed to establish communications with the scanner.\n");
+    EXPECT_EQ(r.err, "tunerix-ctl: No device at /nonexistent/ttyUSB9: is the cable plugged in?\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -116,7 +116,6 @@ TEST(TunerixCtl, ReceiverFailuresExitWithItsMessage) {
         {{"tune", "50k"}, "Bad frequency supplied."},
         {{"step", "0"}, "Bad frequency step supplied."},
         {{"step", "2M"}, "Bad frequency step supplied."},
-        {{"--speed", "12345", "status"}, "Failed to establish communications with the scanner."},
     };
     for (const auto& c : cases) {
         RunResult r = Ctl(sim, c.args);
@@ -124,6 +123,9 @@ TEST(TunerixCtl, ReceiverFailuresExitWithItsMessage) {
         EXPECT_EQ(r.err, std::string("tunerix-ctl: ") + c.message + "\n") << c.args[1];
         EXPECT_EQ(r.out, "") << c.args[1];
     }
+    RunResult r = Ctl(sim, {"--speed", "12345", "status"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tunerix-ctl: 12345 baud is not a speed " + sim.DevicePath() + " can take.\n");
 }
 
 TEST(TunerixCtl, LineEndsAndSilence) {
@@ -137,7 +139,9 @@ TEST(TunerixCtl, LineEndsAndSilence) {
     ASSERT_FALSE(silent.DevicePath().empty());
     r = Ctl(silent, {"status"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tunerix-ctl: Error receiving data from the scanner.\n");
+    EXPECT_TRUE(r.err.starts_with("tunerix-ctl: No answer from the receiver on " +
+                                  silent.DevicePath() + " at 9600 baud"))
+        << r.err;
 }
 
 } // namespace

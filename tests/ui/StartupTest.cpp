@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -58,7 +59,11 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     EXPECT_EQ(w.PageControl->currentWidget(), w.AboutSheet);
     EXPECT_EQ(Display(), "NO CONNECTION");
     EXPECT_FALSE(w.SearchTimer->isActive());
-    EXPECT_EQ(Boxes, std::vector<std::string>{"Error receiving data from the scanner."});
+    // One message in the window, with the cause and what to do, and no box before it.
+    EXPECT_TRUE(Boxes.empty());
+    const std::string told = w.AboutSheet->ConnectionState->text().toStdString();
+    EXPECT_TRUE(told.starts_with("No answer from the receiver.")) << told;
+    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), told);
     for (QWidget* sheet :
          std::initializer_list<QWidget*>{w.TuneSheet, w.SearchSheet, w.ScanSheet, w.FreqSheet}) {
         ClickTab(sheet);

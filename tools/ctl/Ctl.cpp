@@ -157,16 +157,18 @@ int RunCtl(const CtlOptions& options, std::FILE* out, std::FILE* err) {
     Win8000 receiver(options.Port.c_str(), options.Speed, options.CrOnly ? "\r" : "\r\n",
                      [&reports](const char* text) { reports.push_back(text); });
     std::string output;
-    // Any report, also one from the first status read at connection, means the receiver failed.
-    bool ok = receiver.IsOpen() && reports.empty() && Execute(receiver, options, output) &&
-              reports.empty();
+    // A report from the first status read at connection means the receiver is not there:
+    // the message then says which device, why, and what to do.
+    const bool connected = receiver.IsOpen() && reports.empty();
+    const bool ok = connected && Execute(receiver, options, output) && reports.empty();
     // The goodbye's own failure would tell nothing new.
     receiver.SetErrorBoxes(0);
     if (!ok) {
-        const char* message = !reports.empty() ? reports[0].c_str()
-                              : output.empty() ? ScannerErrorText[ErrReceive]
-                                               : output.c_str();
-        std::fprintf(err, "tunerix-ctl: %s\n", message);
+        const std::string message = !connected         ? receiver.ConnectProblem()
+                                    : !reports.empty() ? reports[0]
+                                    : output.empty()   ? ScannerErrorText[ErrReceive]
+                                                       : output;
+        std::fprintf(err, "tunerix-ctl: %s\n", message.c_str());
         return ExitReceiverFailed;
     }
     std::fprintf(out, "%s\n", output.c_str());

@@ -84,8 +84,11 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     Label9 = new QLabel(
         QStringLiteral("You have to restart Tunerix to activate the new comms settings."), Panel8);
     Label9->setWordWrap(true);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Label7, PortSelect, SpeedSelect, CheckCRLF, Label9})
+    ConnectionState = new QLabel(Panel8);
+    ConnectionState->setWordWrap(true);
+    ConnectionState->setTextInteractionFlags(Qt::TextSelectableByMouse); // commands to copy
+    for (QWidget* w : std::initializer_list<QWidget*>{Label7, PortSelect, SpeedSelect, CheckCRLF,
+                                                      Label9, ConnectionState})
         comms->addWidget(w);
     column->addWidget(Panel8);
 
@@ -140,6 +143,15 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     ScanSearchSpeedChange();
     SettleTime->setValue(ini.ReadInt(Key::SettleMs, Default::SettleMs)); // the box clamps it
     emit SettleChanged(SettleTime->value());
+}
+
+void AboutPage::ShowConnection(const std::string& port, const std::string& problem) {
+    QPalette p = ConnectionState->palette();
+    p.setColor(QPalette::WindowText, problem.empty() ? Qt::darkGreen : Qt::red);
+    ConnectionState->setPalette(p);
+    ConnectionState->setText(
+        problem.empty() ? QStringLiteral("Connected on %1.").arg(QString::fromStdString(port))
+                        : QString::fromStdString(problem));
 }
 
 void AboutPage::WriteSettings(IniFile& ini) const {

@@ -27,7 +27,8 @@ public:
     QComboBox* SpeedSelect = nullptr;
     QCheckBox* CheckCRLF = nullptr;
     QLabel* Label9 = nullptr;
-    QGroupBox* Panel15 = nullptr; // "General"
+    QLabel* ConnectionState = nullptr; // connected where, or why not and what to do
+    QGroupBox* Panel15 = nullptr;      // "General"
     QLabel* Label12 = nullptr;
     QLabel* ScanSearchSpeedDisplay = nullptr;
     QScrollBar* ScanSearchSpeed = nullptr;
@@ -39,6 +40,8 @@ public:
     void Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
                const IniFile& ini);
     void WriteSettings(IniFile& ini) const;
+    // The receiver answered on port; or problem says why not.
+    void ShowConnection(const std::string& port, const std::string& problem);
     void CheckHintsClick();
     void ScanSearchSpeedChange();
     // Selects the item of box equal to text, adding the text as an item when none is.

@@ -1,0 +1,86 @@
+// What a user is told when the receiver does not connect: each cause names the device and
+// says what to do, on real devices where the test can make the cause, and from the system's
+// reason where it cannot (a denied permission, as root).
+#include "LinkProblem.h"
+#include "PtyPeer.h"
+#include "Win8000.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string Status(const std::string& command) {
+    return command == "RX" ? "VF RF0145500000 ST012500 AU0 MD1 AT0" : "";
+}
+
+// The problem a receiver on port reports once it is made: "" when it connected.
+std::string ProblemOf(const std::string& port, int baud = 9600) {
+    Win8000 r(port.c_str(), baud, "\r\n", [](const char*) {});
+    return r.IsOpen() && r.Refresh() ? "" : r.ConnectProblem();
+}
+
+void ExpectHas(const std::string& text, std::initializer_list<const char*> parts,
+               const std::string& what) {
+    for (const char* p : parts)
+        EXPECT_NE(text.find(p), std::string::npos) << what << ": \"" << p << "\" in " << text;
+}
+
+TEST(LinkProblem, EachCauseNamesTheDeviceAndTheFix) {
+    char file[] = "/tmp/link-problem-file-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    PtyPeer good(Status);
+    PtyPeer silent([](const std::string&) { return std::string(); });
+    PtyPeer garbage([](const std::string&) { return std::string("#%&*!"); });
+    Win8000 holder(good.DevicePath().c_str(), 9600, "\r\n", [](const char*) {});
+    ASSERT_TRUE(holder.IsOpen());
+    const struct {
+        const char* Name;
+        std::string Port;
+        std::initializer_list<const char*> Says;
+    } cases[] = {
+        {"missing", "/dev/ttyUSB97", {"/dev/ttyUSB97", "is the cable plugged in?"}},
+        {"bare missing name", "ttyUSB97", {"/dev/ttyUSB97", "is the cable plugged in?"}},
+        {"no port", "", {"No port is chosen", "About page"}},
+        {"a regular file", file, {file, "is not a serial port"}},
+        {"not a serial device", "/dev/null", {"/dev/null", "is not a serial port"}},
+        {"a folder", "/tmp", {"/tmp", "folder"}},
+        {"in use", good.DevicePath(), {good.DevicePath().c_str(), "in use by another program"}},
+        {"silent",
+         silent.DevicePath(),
+         {"No answer", silent.DevicePath().c_str(), "9600 baud", "CR+LF", "switched on",
+          "remote-control speed", "cable"}},
+        {"garbage",
+         garbage.DevicePath(),
+         {"not an AR8000's answer", garbage.DevicePath().c_str(), "wrong speed?"}},
+    };
+    for (const auto& c : cases)
+        ExpectHas(ProblemOf(c.Port), c.Says, c.Name);
+    ExpectHas(ProblemOf(silent.DevicePath(), 12345), {"12345 baud", "can take"}, "speed");
+    unlink(file);
+}
+
+// Root opens every device, so the denied case is told from the system's reason.
+TEST(LinkProblem, APermissionDeniedNamesTheGroupAndTheFix) {
+    LinkFailure f;
+    f.Port = f.Device = "/dev/null";
+    f.BaudRate = 9600;
+    f.Stage = OpenStage::Open;
+    f.Errno = EACCES;
+    const std::string group = DeviceGroup("/dev/null");
+    ASSERT_FALSE(group.empty());
+    ExpectHas(LinkProblemText(f),
+              {"No permission", "/dev/null", group.c_str(),
+               ("sudo usermod -aG " + group + " $USER").c_str(), "log out and in again"},
+              "denied");
+    EXPECT_EQ(DeviceGroup("/nonexistent"), "");
+}
+
+} // namespace
