@@ -114,12 +114,17 @@ void MainWindow::BuildFrame() {
     SearchTimer = new QTimer(this);
 }
 
-void MainWindow::WirePages() {
+void MainWindow::WireEngine() {
     ReceiverEngine& e = *Receiver;
     e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
     e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
     e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
     e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
+}
+
+void MainWindow::WirePages() {
+    WireEngine();
+    connect(AboutSheet, &AboutPage::ConnectClicked, this, &MainWindow::ConnectClick);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
     connect(PageControl, &QTabWidget::currentChanged, TermSheet, [this] {

@@ -99,9 +99,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The About page's Connect: closes the link there is, then opens the chosen port at the
+    // chosen speed and line end without waiting; while connected the button disconnects.
+    void ConnectClick();
+    void Disconnect();
+
 private:
     void BuildFrame();
+    void WireEngine();
     void WirePages();
+    // Makes the receiver on the engine thread, at the port, speed and line end given.
+    ReceiverEngine::Factory ReceiverOn(const std::string& port, int baud, bool lineFeed) const;
+    // The receiver answered: its state becomes the Tune settings (and, the first time, the
+    // search's defaults); the Tune page is current and the display timer runs.
+    void TakeReceiver(const std::string& port);
+    void ConnectFailed(const std::string& port);
+    void SilenceLinkErrors();
     void WriteSettings();
     QWidget* Sheet(PageId page) const;
     // The receiver's state after an exchange: the display, the triple of the page the
@@ -120,6 +133,8 @@ private:
     bool ShuttingDown = false;        // FormDestroy has begun
     bool Destroyed = false;           // FormDestroy has run
     bool Shown = false;               // FormShow has run
+    bool Connecting = false;          // Connect waits for the receiver
+    bool EverConnected = false;       // the search has taken a receiver's defaults
     int ErrorBoxMask = -1;            // codes whose errors show a box
     int BoxDepth = 0;                 // error boxes open now
     std::string OpenBox;              // the text of the box open now

@@ -9,7 +9,12 @@
 #include "Settings.h"
 #include "TunePage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,35 +41,116 @@ void MainWindow::FormCreate() {
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
-    const char* lineEnd = lineFeed ? LineEndCRLF : LineEndCR;
 
-    const bool answered = Receiver->Open(
-        [make = MakeReceiver, port, speed, lineEnd](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
-            return make ? make(port.c_str(), speed, lineEnd, std::move(report)) : nullptr;
-        });
+    const bool answered = Receiver->Open(ReceiverOn(port, speed, lineFeed));
     CurrentPage = answered ? static_cast<QWidget*>(TuneSheet) : AboutSheet;
     // A receiver that is not there is told once, in the window, with the cause and the fix,
     // not as a chain of boxes before the window appears.
     if (!answered) ErrorBoxMask = 0;
     Receiver->Deliver();
-    ErrorBoxMask = LinkErrorsSilenced;
-    Receiver->Post(Origin::None, [](AR8000& r) {
-        if (auto* serial = dynamic_cast<Win8000*>(&r)) serial->SetErrorBoxes(LinkErrorsSilenced);
-    });
+    SilenceLinkErrors();
 
     const ReceiverState& state = Receiver->State();
     const ReceiverLimits& limits = Receiver->Limits();
     TuneSheet->Start(state, limits.MaxLevel);
     AboutSheet->Start(windowTitle(), port, speed, lineFeed, ini);
+    AboutSheet->SetConnected(answered);
     AboutSheet->ShowConnection(port, Receiver->OpenProblem());
     if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
     ScanSheet->ReadSettings(ini, limits.MaxLevel);
     FreqSheet->Start(FrqPath);
     SearchSheet->Start(state, limits, ini);
+    EverConnected = answered;
     Created = true;
     // Last: no tick may arrive before everything above is in place.
     if (IsConnected()) SearchTimer->start();
     ActivityChanged();
+}
+
+ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud,
+                                               bool lineFeed) const {
+    const char* lineEnd = lineFeed ? LineEndCRLF : LineEndCR;
+    return [make = MakeReceiver, port, baud, lineEnd](ErrorBoxFn report) {
+        return make ? make(port.c_str(), baud, lineEnd, std::move(report)) : nullptr;
+    };
+}
+
+// Receive and send errors stop showing a box once the receiver has been read.
+void MainWindow::SilenceLinkErrors() {
+    ErrorBoxMask = LinkErrorsSilenced;
+    Receiver->Post(Origin::None, [](AR8000& r) {
+        if (auto* serial = dynamic_cast<Win8000*>(&r)) serial->SetErrorBoxes(LinkErrorsSilenced);
+    });
+}
+
+void MainWindow::ConnectClick() {
+    if (Connecting || ShuttingDown || !Created) return;
+    const bool wasConnected = IsConnected();
+    Disconnect();
+    if (wasConnected) {
+        AboutSheet->ShowConnection("", "Disconnected.");
+        return;
+    }
+    const std::string port = AboutSheet->PortValue();
+    const int baud = AboutSheet->SpeedSelect->currentText().toInt();
+    Connecting = true;
+    AboutSheet->ShowConnecting(port);
+    ErrorBoxMask = 0; // told on the About page, as at start-up
+    Receiver->OpenLater(ReceiverOn(port, baud, AboutSheet->CheckCRLF->isChecked()),
+                        [this, port](bool answered) {
+                            Connecting = false;
+                            // Not from inside the engine's own delivery: a failed one goes.
+                            QTimer::singleShot(0, this, [this, port, answered] {
+                                answered ? TakeReceiver(port) : ConnectFailed(port);
+                            });
+                        });
+}
+
+void MainWindow::ConnectFailed(const std::string& port) {
+    const std::string problem = Receiver->OpenProblem();
+    Disconnect();
+    AboutSheet->ShowConnection(port, problem);
+    StatusBar->showMessage(QString::fromStdString(problem));
+}
+
+void MainWindow::TakeReceiver(const std::string& port) {
+    if (ShuttingDown || !Receiver->IsOpen()) return;
+    Receiver->Deliver();
+    SilenceLinkErrors();
+    const ReceiverState state = Receiver->State();
+    const ReceiverLimits& limits = Receiver->Limits();
+    TuneSheet->Start(state, limits.MaxLevel);
+    // Without a receiver at start-up the search holds placeholders: it takes this one's.
+    if (!EverConnected) SearchSheet->Start(state, limits, IniFile(IniPath));
+    EverConnected = true;
+    SetSpeed(AboutSheet->ScanSearchSpeed->value());
+    Receiver->SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
+    CurrentPage = TuneSheet;
+    ShowPage(PageId::Tune);
+    ShowReceiverState(Origin::Tune, state);
+    SearchTimer->start();
+    AboutSheet->SetConnected(true);
+    AboutSheet->ShowConnection(port, "");
+    StatusBar->showMessage(QStringLiteral("Connected on %1").arg(QString::fromStdString(port)));
+}
+
+// The link there is goes (the Tune settings given back, then "EX"); a new engine waits for
+// the next Connect.
+void MainWindow::Disconnect() {
+    ReceiverEngine::Work last;
+    if (IsConnected()) {
+        const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
+        last = [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
+    }
+    Activity = 0;
+    SearchTimer->stop();
+    Receiver->Shutdown(std::move(last));
+    Receiver = std::make_unique<ReceiverEngine>();
+    WireEngine();
+    CurrentPage = AboutSheet;
+    ShowPage(PageId::About);
+    FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
+    AboutSheet->SetConnected(false);
 }
 
 void MainWindow::FormShow() {

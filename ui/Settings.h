@@ -60,7 +60,7 @@ inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
 } // namespace Default
 
 namespace Limit {
-inline constexpr size_t PortChars = 59;
+inline constexpr size_t PortChars = 255; // /dev/serial/by-id paths run to 90 and more
 inline constexpr int32_t MinScans = 1; // ScanSearchSpeed's range: steps per second
 inline constexpr int32_t MaxScans = 20;
 // The bar's top position past MaxScans: steps back to back, as fast as the line allows.

@@ -1,6 +1,9 @@
 // The About page's settings, the slider labels and the time stamp.
 #include "WindowFixture.h"
 
+#include "IniFile.h"
+#include "SerialPorts.h"
+
 #include "AboutPage.h"
 #include "SearchPage.h"
 #include "Timestamp.h"
@@ -80,13 +83,68 @@ TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
     EXPECT_FALSE(hover());
 }
 
-TEST_F(WindowTest, SerialDevicesAndTheFixedPortsAreOffered) {
-    const AboutPage& a = *Open().AboutSheet;
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(a.PortSelect->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    for (int i = 4; i < a.PortSelect->count(); ++i)
-        EXPECT_TRUE(a.PortSelect->itemText(i).startsWith("/dev/tty"));
+// The box lists the serial ports there are (by their readable names), takes a typed device,
+// and the settings keep the path: of a listed port, or as typed, up to by-id lengths.
+TEST_F(WindowTest, ThePortBoxListsTheSerialPortsAndTakesATypedDevice) {
+    const std::string longPort = "/dev/serial/by-id/" + std::string(200, 'p');
+    WriteFile("Tunerix.ini", "[General]\nPort=" + longPort + "\n");
+    MainWindow& w = Open();
+    AboutPage& a = *w.AboutSheet;
+    EXPECT_EQ(Port, longPort);
+    EXPECT_EQ(a.PortValue(), longPort);
+    EXPECT_TRUE(a.PortSelect->isEditable());
+    a.ListPorts();
+    const std::vector<PortChoice> there = ListSerialPorts();
+    ASSERT_EQ(a.PortSelect->count(), int(there.size()));
+    for (int i = 0; i < a.PortSelect->count(); ++i) {
+        EXPECT_EQ(a.PortSelect->itemText(i).toStdString(), there[size_t(i)].Name);
+        a.PortSelect->setEditText(a.PortSelect->itemText(i));
+        EXPECT_EQ(a.PortValue(), there[size_t(i)].Path);
+    }
+    TypeInto(a.PortSelect, "ttyUSB7");
+    EXPECT_EQ(a.PortValue(), "ttyUSB7");
     EXPECT_EQ(a.SpeedSelect->currentText(), "9600");
+    Close();
+    EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadString({"General", "Port"}, ""), "ttyUSB7");
+}
+
+// Started on a port where no receiver answers, the user picks another and connects, without
+// a restart: the receiver's state becomes the Tune settings, the Tune page comes up, tuning
+// works, and the settings keep the port that worked. Disconnect closes the link again.
+TEST_F(WindowTest, ConnectTakesAnotherPortWithoutARestart) {
+    WriteFile("Tunerix.ini", "[General]\nPort=/dev/wrong\n[Search]\nStep=25000\n");
+    Prepare = [this](SimReceiver& sim) { sim.SetSilent(Port == "/dev/wrong"); };
+    MainWindow& w = Open();
+    AboutPage& a = *w.AboutSheet;
+    ASSERT_FALSE(w.IsConnected());
+    EXPECT_TRUE(a.ConnectionState->text().startsWith("No answer"))
+        << a.ConnectionState->text().toStdString();
+    EXPECT_EQ(a.ConnectButton->text(), "Connect");
+    TypeInto(a.PortSelect, "/dev/right");
+    a.ConnectButton->click();
+    Settle();
+    ASSERT_TRUE(w.IsConnected()) << a.ConnectionState->text().toStdString();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Port, "/dev/right");
+    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
+    EXPECT_EQ(a.ConnectButton->text(), "Disconnect");
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
+    EXPECT_EQ(w.SearchSheet->SearchStep, 25000); // the search's defaults, from the settings
+    EXPECT_TRUE(w.SearchTimer->isActive());
+    w.TuneSheet->FreqInput->setText("118.1M");
+    w.TuneSheet->TuneEnterButton->click();
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), 118100000);
+    EXPECT_EQ(Display(), "118.10000MHz   [NFM]");
+
+    a.ConnectButton->click(); // Disconnect
+    Settle();
+    EXPECT_FALSE(w.IsConnected());
+    EXPECT_EQ(Display(), "NO CONNECTION");
+    EXPECT_EQ(a.ConnectButton->text(), "Connect");
+    Close();
+    EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadString({"General", "Port"}, ""), "/dev/right");
 }
 
 TEST(Timestamp, EnglishMonthDayYearHourMinute) {

@@ -112,11 +112,9 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return w.AboutSheet->PortSelect->currentText().toStdString();
          },
          "COM7"},
-        {"[General]\nPort=COM3\n", "port shown",
-         [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->PortSelect->currentIndex());
-         },
-         "2"},
+        {"[General]\nPort=COM3\n", "port kept",
+         [](MainWindow& w, auto&, int, auto&) { return w.AboutSheet->PortValue(); }, "COM3"},
+
         {"[General]\nSpeed=19200\n", "baud",
          [](MainWindow&, auto&, int b, auto&) { return Num(b); }, "19200"},
         {"[General]\nSpeed=19200\n", "speed shown",

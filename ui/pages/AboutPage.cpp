@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Look.h"
+#include "SerialPorts.h"
 #include "Settings.h"
 #include "Timestamp.h"
 
@@ -10,7 +11,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -21,22 +24,21 @@
 namespace {
 
 constexpr int TitlePixels = 24;
-constexpr const char* FixedPorts[] = {"COM1", "COM2", "COM3", "COM4"};
 constexpr const char* Speeds[] = {"1200", "2400", "4800", "9600", "19200"};
-// Serial devices of a USB adapter or a modem-class device, offered after the fixed ports.
-constexpr const char* DevicePrefixes[] = {"ttyUSB", "ttyACM"};
 
-QStringList SerialDevices() {
-    QStringList found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
-        const std::string name = entry.path().filename().string();
-        for (const char* prefix : DevicePrefixes)
-            if (name.rfind(prefix, 0) == 0) found << QString::fromStdString(entry.path().string());
+// A port box that lists the ports there are each time it opens: a cable plugged in after
+// start-up shows up without a restart.
+class PortBox : public QComboBox {
+public:
+    PortBox(AboutPage* page, QWidget* parent) : QComboBox(parent), Page(page) {}
+    void showPopup() override {
+        Page->ListPorts();
+        QComboBox::showPopup();
     }
-    found.sort();
-    return found;
-}
+
+private:
+    AboutPage* Page;
+};
 
 QLabel* PanelTitle(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
@@ -70,11 +72,11 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     Panel8->setToolTip(QStringLiteral("Restart Tunerix to activate new comms settings"));
     auto* comms = new QVBoxLayout(Panel8);
     Label7 = PanelTitle("Comms", Panel8);
-    PortSelect = new QComboBox(Panel8);
-    for (const char* port : FixedPorts)
-        PortSelect->addItem(QString::fromLatin1(port));
-    PortSelect->addItems(SerialDevices());
-    PortSelect->setToolTip(QStringLiteral("Communication port"));
+    PortSelect = new PortBox(this, Panel8);
+    PortSelect->setEditable(true); // any device path, or COM1..COMn of old settings
+    PortSelect->setInsertPolicy(QComboBox::NoInsert);
+    PortSelect->setToolTip(QStringLiteral("Communication port: pick one or type a device"));
+    ListPorts();
     SpeedSelect = new QComboBox(Panel8);
     for (const char* speed : Speeds)
         SpeedSelect->addItem(QString::fromLatin1(speed));
@@ -87,9 +89,12 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     ConnectionState = new QLabel(Panel8);
     ConnectionState->setWordWrap(true);
     ConnectionState->setTextInteractionFlags(Qt::TextSelectableByMouse); // commands to copy
+    ConnectButton = new QPushButton(QStringLiteral("Connect"), Panel8);
+    ConnectButton->setToolTip(QStringLiteral("Connect to the receiver on this port and speed"));
     for (QWidget* w : std::initializer_list<QWidget*>{Label7, PortSelect, SpeedSelect, CheckCRLF,
-                                                      Label9, ConnectionState})
+                                                      ConnectButton, ConnectionState})
         comms->addWidget(w);
+    Label9->hide(); // a port now takes effect with Connect, not at the next start
     column->addWidget(Panel8);
 
     Panel15 = new QGroupBox(this);
@@ -126,6 +131,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     connect(CheckHints, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
     connect(ScanSearchSpeed, &QScrollBar::valueChanged, this, &AboutPage::ScanSearchSpeedChange);
     connect(SettleTime, &QSpinBox::valueChanged, this, &AboutPage::SettleChanged);
+    connect(ConnectButton, &QPushButton::clicked, this, &AboutPage::ConnectClicked);
 }
 
 void AboutPage::Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
@@ -154,10 +160,39 @@ void AboutPage::ShowConnection(const std::string& port, const std::string& probl
                         : QString::fromStdString(problem));
 }
 
+void AboutPage::ListPorts() {
+    const QString shown = PortSelect->currentText();
+    QSignalBlocker quiet(PortSelect);
+    PortSelect->clear();
+    for (const PortChoice& p : ListSerialPorts())
+        PortSelect->addItem(QString::fromStdString(p.Name), QString::fromStdString(p.Path));
+    PortSelect->setCurrentIndex(-1);
+    PortSelect->setEditText(shown);
+}
+
+std::string AboutPage::PortValue() const {
+    const QString text = PortSelect->currentText().trimmed();
+    const int listed = PortSelect->findText(text);
+    const QString path = listed >= 0 ? PortSelect->itemData(listed).toString() : QString();
+    return (path.isEmpty() ? text : path).toStdString();
+}
+
+void AboutPage::ShowConnecting(const std::string& port) {
+    ConnectButton->setEnabled(false);
+    ConnectionState->setPalette(palette());
+    ConnectionState->setText(
+        QStringLiteral("Connecting on %1...").arg(QString::fromStdString(port)));
+}
+
+void AboutPage::SetConnected(bool connected) {
+    ConnectButton->setEnabled(true);
+    ConnectButton->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+}
+
 void AboutPage::WriteSettings(IniFile& ini) const {
     ini.WriteBool(Key::Hints, CheckHints->isChecked());
     ini.WriteBool(Key::LineFeed, CheckCRLF->isChecked());
-    ini.WriteString(Key::Port, PortSelect->currentText().toStdString());
+    ini.WriteString(Key::Port, PortValue());
     ini.WriteString(Key::Speed, SpeedSelect->currentText().toStdString());
     ini.WriteInt(Key::Scans, ScanSearchSpeed->value());
     ini.WriteInt(Key::SettleMs, SettleTime->value());
@@ -176,8 +211,14 @@ void AboutPage::ScanSearchSpeedChange() {
     emit SpeedChanged(speed);
 }
 
-// A configured port or speed that the list lacks is added, so the exit writes it back.
+// A configured speed that the list lacks is added, so the exit writes it back; a port is
+// shown as it is stored, or by its listed name.
 void AboutPage::SelectOrAdd(QComboBox* box, const QString& text) {
+    if (box->isEditable()) {
+        const int listed = box->findData(text);
+        box->setEditText(listed >= 0 ? box->itemText(listed) : text);
+        return;
+    }
     int index = box->findText(text);
     if (index < 0) {
         box->addItem(text);

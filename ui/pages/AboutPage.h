@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QScrollBar;
 class QSpinBox;
 
@@ -28,7 +29,8 @@ public:
     QCheckBox* CheckCRLF = nullptr;
     QLabel* Label9 = nullptr;
     QLabel* ConnectionState = nullptr; // connected where, or why not and what to do
-    QGroupBox* Panel15 = nullptr;      // "General"
+    QPushButton* ConnectButton = nullptr;
+    QGroupBox* Panel15 = nullptr; // "General"
     QLabel* Label12 = nullptr;
     QLabel* ScanSearchSpeedDisplay = nullptr;
     QScrollBar* ScanSearchSpeed = nullptr;
@@ -42,6 +44,13 @@ public:
     void WriteSettings(IniFile& ini) const;
     // The receiver answered on port; or problem says why not.
     void ShowConnection(const std::string& port, const std::string& problem);
+    // A connection is being made (the button waits) or has been made or closed.
+    void ShowConnecting(const std::string& port);
+    void SetConnected(bool connected);
+    // The port as the settings keep it: the path of a listed port, else the text typed.
+    std::string PortValue() const;
+    // The box lists the serial ports there are now, keeping what it shows.
+    void ListPorts();
     void CheckHintsClick();
     void ScanSearchSpeedChange();
     // Selects the item of box equal to text, adding the text as an item when none is.
@@ -52,4 +61,6 @@ signals:
     void SpeedChanged(int stepsPerSecond);
     // The wait between a retune and the level reading.
     void SettleChanged(int ms);
+    // Connect (or, while connected, Disconnect) was pressed.
+    void ConnectClicked();
 };
