@@ -55,15 +55,19 @@ ReceiverEngine::~ReceiverEngine() {
     if (Signal >= 0) close(Signal);
 }
 
-bool ReceiverEngine::Open(Factory factory) {
-    if (Opened) return false;
-    Opened = true;
+// The outcome of opening, made on the engine thread and taken on the GUI thread.
+struct ReceiverEngine::Opening {
+    bool Answered = false;
+    ReceiverLimits Limits;
+    ReceiverState State;
+    std::string Problem;
+};
+
+std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory factory) {
+    auto result = std::make_shared<Opening>();
+    Started = true;
     Thread = std::thread([this] { Run(); });
-    bool answered = false;
-    ReceiverLimits limits;
-    ReceiverState state;
-    std::string problem;
-    Push([&, factory = std::move(factory)] {
+    Push([this, result, factory = std::move(factory)] {
         // The receiver's errors go back as values, to be shown on the GUI thread.
         ErrorBoxFn report = [this](const char* text) {
             Send([this, t = std::string(text ? text : "")] {
@@ -72,17 +76,39 @@ bool ReceiverEngine::Open(Factory factory) {
         };
         if (factory) Receiver = factory(report);
         if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
-        limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
-                  Receiver->MaxStep(), Receiver->MaxLevel()};
-        answered = Receiver->Refresh();
-        state = StateOf(*Receiver);
-        if (!answered) problem = Receiver->ConnectProblem();
+        result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(),
+                          Receiver->MinStep(), Receiver->MaxStep(), Receiver->MaxLevel()};
+        result->Answered = Receiver->Refresh();
+        result->State = StateOf(*Receiver);
+        if (!result->Answered) result->Problem = Receiver->ConnectProblem();
     });
+    return result;
+}
+
+void ReceiverEngine::TakeOpening(const Opening& result) {
+    Opened = true;
+    Limit = result.Limits;
+    LastState = result.State;
+    Problem = result.Problem;
+}
+
+bool ReceiverEngine::Open(Factory factory) {
+    if (Started) return false;
+    auto result = StartOpen(std::move(factory));
     WaitIdle(std::chrono::hours(1)); // bounded by the link's own time-outs
-    Limit = limits;
-    LastState = state;
-    Problem = problem;
-    return answered;
+    TakeOpening(*result);
+    return result->Answered;
+}
+
+void ReceiverEngine::OpenLater(Factory factory, std::function<void(bool answered)> done) {
+    if (Started) return;
+    auto result = StartOpen(std::move(factory));
+    Push([this, result, done = std::move(done)] {
+        Send([this, result, done] {
+            TakeOpening(*result);
+            if (done) done(result->Answered);
+        });
+    });
 }
 
 void ReceiverEngine::Push(std::function<void()> job) {
@@ -162,40 +188,71 @@ void ReceiverEngine::StepNow() {
 void ReceiverEngine::Run() {
     std::unique_lock<std::mutex> hold(Lock);
     for (;;) {
-        const bool paced = Current && !Manual;
+        const bool paced = Current && !Manual && !Lost;
         auto ready = [&] { return Quit || !Requests.empty(); };
-        if (paced)
+        if (Lost)
+            Wake.wait_until(hold, NextReconnect, ready);
+        else if (paced)
             Wake.wait_until(hold, NextTurn, ready);
         else
             Wake.wait(hold, ready);
+        auto work = [&](auto&& what) {
+            Running = true;
+            hold.unlock();
+            what();
+            WatchLink();
+            hold.lock();
+            Running = false;
+            if (Requests.empty()) IdleWake.notify_all();
+        };
         if (!Requests.empty()) {
             // A request always goes before the next turn of the activity.
             std::function<void()> job = std::move(Requests.front());
             Requests.pop_front();
-            Running = true;
-            hold.unlock();
-            job();
-            hold.lock();
-            Running = false;
-            if (Requests.empty()) IdleWake.notify_all();
+            work(job);
             continue;
         }
         if (Quit) break;
-        if (!paced || std::chrono::steady_clock::now() < NextTurn) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (Lost) {
+            if (now >= NextReconnect) work([this] { TryReconnect(); });
+            continue;
+        }
+        if (!paced || now < NextTurn) continue;
         NextTurn += Interval;
         // A line slower than the speed asked for: the next turn starts at once, no backlog.
-        const auto now = std::chrono::steady_clock::now();
         if (NextTurn < now) NextTurn = now;
-        Running = true;
-        hold.unlock();
-        RunTurn(*Current);
-        hold.lock();
-        Running = false;
-        if (Requests.empty()) IdleWake.notify_all();
+        work([this] { RunTurn(*Current); });
     }
     hold.unlock();
     Current.reset();
     Receiver.reset(); // signs off with "EX" and closes the port
+}
+
+void ReceiverEngine::WatchLink() {
+    if (Lost || !Receiver || !Receiver->IsLinkLost()) return;
+    Lost = true;
+    NextReconnect = std::chrono::steady_clock::now() + ReconnectEvery;
+    Send([this, device = Receiver->LinkName()] {
+        if (LinkLost) LinkLost(device);
+    });
+}
+
+// The activity waits while the link is gone; once the receiver answers again it goes on
+// where it was, from a full status reading.
+void ReceiverEngine::TryReconnect() {
+    if (Receiver->Reconnect() && Receiver->Refresh()) {
+        Lost = false;
+        if (Current) Current->ReadStatus = true;
+        NextTurn = std::chrono::steady_clock::now();
+        const ReceiverState state = StateOf(*Receiver);
+        Send([this, state] {
+            LastState = state;
+            if (LinkBack) LinkBack();
+        });
+        return;
+    }
+    NextReconnect = std::chrono::steady_clock::now() + ReconnectEvery;
 }
 
 // A turn sends only what moves the receiver and reads the level; what the receiver holds
@@ -303,7 +360,7 @@ bool ReceiverEngine::WaitIdle(std::chrono::milliseconds limit) {
 
 void ReceiverEngine::Shutdown(Work last) {
     if (!Thread.joinable()) {
-        Closed = Opened;
+        Closed = Started;
         return;
     }
     ++LastActivity;

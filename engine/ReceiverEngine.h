@@ -83,6 +83,10 @@ public:
     std::function<void(const Sample&)> SweepSample;
     std::function<void(const Sample&)> ScanSample;
     std::function<void(const std::string& text)> ErrorReported;
+    // The link's device went away, and the engine tries to reopen it about once a second;
+    // then it answered again (activities go on by themselves).
+    std::function<void(const std::string& device)> LinkLost;
+    std::function<void()> LinkBack;
 
     ReceiverEngine();
     ~ReceiverEngine();
@@ -92,6 +96,8 @@ public:
     // Starts the engine thread, makes the receiver there and reads its state; returns when
     // that is done, true when the receiver answered. Its errors wait for Deliver.
     bool Open(Factory factory);
+    // The same without waiting: done runs on the GUI thread once the receiver was read.
+    void OpenLater(Factory factory, std::function<void(bool answered)> done);
     bool IsOpen() const { return Opened && !Closed; }
     // When Open's receiver did not answer: why, and what to do.
     const std::string& OpenProblem() const { return Problem; }
@@ -145,8 +151,13 @@ public:
 
 private:
     struct Activity;
+    struct Opening;
+    std::shared_ptr<Opening> StartOpen(Factory factory);
+    void TakeOpening(const Opening& result);
     void Run();
     void RunTurn(Activity& activity);
+    void WatchLink();
+    void TryReconnect();
     void Send(std::function<void()> result);
     void Push(std::function<void()> job);
 
@@ -170,10 +181,14 @@ private:
     std::chrono::milliseconds Interval{100};
     std::chrono::milliseconds Settle{0};
     bool Manual = false;
+    bool Lost = false; // the link's device is gone
+    std::chrono::steady_clock::time_point NextReconnect;
+    static constexpr std::chrono::milliseconds ReconnectEvery{1000};
     std::chrono::steady_clock::time_point NextTurn;
 
     // GUI thread only.
-    bool Opened = false;
+    bool Started = false; // the thread runs
+    bool Opened = false;  // the receiver has been read
     bool Closed = false;
     uint64_t LastActivity = 0;
     ReceiverLimits Limit;

@@ -55,6 +55,13 @@ public:
     // Steps the receiver one step of its own, up or down; true when where it is now is known
     // (acknowledged, or its status read).
     bool StepOnce(bool up);
+    // The link's device has gone (unplugged, hung up); it is closed then. Reconnect opens it
+    // again (true when it opened); a link that cannot go away never loses it.
+    virtual bool IsLinkLost() const { return false; }
+    virtual bool Reconnect() { return false; }
+    // The device the link uses, for what the user is told.
+    virtual std::string LinkName() const { return "the receiver"; }
+
     // Why the receiver did not answer when it was first read: what to tell the user.
     virtual std::string ConnectProblem() const;
     // Bytes read from the line so far, answers or not.

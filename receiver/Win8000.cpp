@@ -1,5 +1,7 @@
 #include "Win8000.h"
 
+#include "SerialPorts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -61,15 +63,24 @@ void WaitUntil(Clock::time_point deadline) {
     std::this_thread::sleep_until(deadline);
 }
 
-// Waits for the port to be ready for events; false when the time is up or the device failed.
-bool WaitReady(int fd, short events, Clock::time_point deadline) {
+enum class Ready { Yes, TimeUp, Gone };
+
+// Waits for the port to be ready for events: Gone when the device hung up or failed.
+Ready WaitReady(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         int r = poll(&p, 1, RemainingMs(deadline));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        return (p.revents & events) != 0;
+        if (r < 0) return Ready::Gone;
+        if (r == 0) return Ready::TimeUp;
+        if (p.revents & events) return Ready::Yes;
+        return p.revents & (POLLHUP | POLLERR | POLLNVAL) ? Ready::Gone : Ready::TimeUp;
     }
+}
+
+// A read or write error that means the device is no longer there.
+bool DeviceGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
 }
 
 void DefaultBox(const char* text) {
@@ -145,6 +156,8 @@ bool Win8000::OpenPort(const char* portName, int baudRate) {
     int rts = TIOCM_RTS;
     if (ioctl(Port, TIOCMBIC, &rts) != 0 && errno != ENOTTY && errno != EINVAL)
         return fail(OpenStage::Attributes, errno);
+    Failure.Stage = OpenStage::Opened;
+    if (StablePath.empty()) StablePath = StablePathOf(path);
     return true;
 }
 
@@ -166,15 +179,21 @@ void Win8000::ClosePort() {
 }
 
 char Win8000::ReadChar() {
-    if (Port < 0) return 0;
     const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);
-    while (WaitReady(Port, POLLIN, deadline)) {
+    if (Port < 0) {
+        if (Lost) WaitUntil(deadline); // the device is gone: the callers' retries must not spin
+        return 0;
+    }
+    Ready ready;
+    while ((ready = WaitReady(Port, POLLIN, deadline)) == Ready::Yes) {
         char c = 0;
         ssize_t n = read(Port, &c, 1);
         if (n == 1) return c;
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        break; // end of file or a device error: silence
+        if (n == 0 || DeviceGone(errno)) ready = Ready::Gone;
+        break;
     }
+    if (ready == Ready::Gone) LoseLink();
     WaitUntil(deadline);
     return 0;
 }
@@ -187,14 +206,19 @@ char Win8000::ReadPendingChar() {
         const ssize_t n = read(Port, &c, 1);
         if (n == 1) return c;
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && DeviceGone(errno)) LoseLink();
         return 0;
     }
 }
 
 bool Win8000::WriteChar(char c) {
-    if (Port < 0) return false;
     const auto deadline = Clock::now() + milliseconds(ByteTimeoutMs);
-    while (WaitReady(Port, POLLOUT, deadline)) {
+    if (Port < 0) {
+        if (Lost) WaitUntil(deadline);
+        return false;
+    }
+    Ready ready;
+    while ((ready = WaitReady(Port, POLLOUT, deadline)) == Ready::Yes) {
         ssize_t n = write(Port, &c, 1);
         if (n == 1) {
             // The kernel takes the byte at once, but the line needs its time to carry it;
@@ -204,10 +228,28 @@ bool Win8000::WriteChar(char c) {
             return true;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n < 0 && DeviceGone(errno)) ready = Ready::Gone;
         break;
     }
+    if (ready == Ready::Gone) LoseLink();
     WaitUntil(deadline);
     return false;
+}
+
+void Win8000::LoseLink() {
+    Lost = true;
+    ClosePort();
+}
+
+bool Win8000::Reconnect() {
+    ClosePort();
+    const std::string port = StablePath.empty() ? Failure.Port : StablePath;
+    if (!OpenPort(port.c_str(), Failure.BaudRate)) {
+        ClosePort();
+        return false;
+    }
+    Lost = false;
+    return true;
 }
 
 void Win8000::ShowError(int code, const char* text) {

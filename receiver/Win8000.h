@@ -35,6 +35,11 @@ public:
     bool IsOpen() const { return Port >= 0; }
     // The device, the cause and what to do, when opening or the first reading failed.
     std::string ConnectProblem() const override;
+    bool IsLinkLost() const override { return Lost; }
+    // Opens the port again, by its /dev/serial/by-id path where it had one: an adapter that
+    // comes back under another ttyUSB number is found there.
+    bool Reconnect() override;
+    std::string LinkName() const override { return Failure.Device; }
     void SetErrorBoxes(int mask) { ErrorBoxes = mask; }
 
     // The device a port name stands for; empty when the name means none.
@@ -47,9 +52,13 @@ protected:
 private:
     bool OpenPort(const char* portName, int baudRate);
     void ClosePort();
+    // The device went away: it is closed at once, so that it can come back.
+    void LoseLink();
 
     ErrorBoxFn Box;
     LinkFailure Failure;                   // how opening went
+    std::string StablePath;                // the by-id path of the device, if any
+    bool Lost = false;                     // the device went away and was closed
     bool Owner = false;                    // this object holds the port's lock
     std::chrono::microseconds ByteTime{0}; // one byte's time on the line
 };

@@ -120,6 +120,30 @@ void MainWindow::WireEngine() {
     e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
     e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
     e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
+    e.LinkLost = [this](const std::string& device) { ReceiverLost(device); };
+    e.LinkBack = [this] { ReceiverBack(); };
+    LinkDown = false;
+}
+
+// The window and the database stay usable; the engine reopens the device by itself.
+void MainWindow::ReceiverLost(const std::string& device) {
+    LinkDown = true;
+    LostDevice = QString::fromStdString(device);
+    const QString text = QStringLiteral("Receiver lost: %1 \u2014 reconnecting").arg(LostDevice);
+    FreqDisplay->setText(text);
+    StatusBar->showMessage(text);
+}
+
+// The current page's settings go back to the receiver, and the search or scan goes on from
+// where it was.
+void MainWindow::ReceiverBack() {
+    LinkDown = false;
+    if (!IsConnected() || ShuttingDown) return;
+    StatusBar->showMessage(QStringLiteral("Receiver back on %1").arg(LostDevice));
+    if (CurrentPage == TuneSheet) TuneSheet->ApplyTuneSettings();
+    if (CurrentPage == SearchSheet) SearchSheet->Enter();
+    ShowReceiverState(Origin::None, Receiver->State());
+    ActivityChanged();
 }
 
 void MainWindow::WirePages() {
@@ -234,7 +258,7 @@ void MainWindow::ActivityChanged() {
 }
 
 void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
-    if (!IsConnected() || ShuttingDown) return;
+    if (!IsConnected() || ShuttingDown || LinkDown) return;
     const int32_t f = state.FreqHz;
     const char* name = ModulationOf(state.Flags);
     FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)

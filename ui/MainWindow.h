@@ -10,6 +10,7 @@
 #include "Win8000.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -114,6 +115,8 @@ private:
     // search's defaults); the Tune page is current and the display timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
+    void ReceiverLost(const std::string& device);
+    void ReceiverBack();
     void SilenceLinkErrors();
     void WriteSettings();
     QWidget* Sheet(PageId page) const;
@@ -128,11 +131,13 @@ private:
 
     ReceiverFactory MakeReceiver;
     ErrorBoxFn ErrorBox;
-    uint64_t Activity = 0;            // the sweep or scan whose samples count
-    bool Created = false;             // FormCreate has run to its end
-    bool ShuttingDown = false;        // FormDestroy has begun
-    bool Destroyed = false;           // FormDestroy has run
-    bool Shown = false;               // FormShow has run
+    uint64_t Activity = 0;     // the sweep or scan whose samples count
+    bool Created = false;      // FormCreate has run to its end
+    bool ShuttingDown = false; // FormDestroy has begun
+    bool Destroyed = false;    // FormDestroy has run
+    bool Shown = false;        // FormShow has run
+    bool LinkDown = false;     // the device went away; the engine reconnects
+    QString LostDevice;
     bool Connecting = false;          // Connect waits for the receiver
     bool EverConnected = false;       // the search has taken a receiver's defaults
     int ErrorBoxMask = -1;            // codes whose errors show a box

@@ -70,14 +70,18 @@ public:
     }
 
     // The simulator with the fault options, the window on its terminal; false on failure.
-    bool Start(const std::vector<std::string>& faults, const std::string& moreSettings = "") {
+    // byLink: the simulator's stable link is the port, as a by-id path would be.
+    bool Start(const std::vector<std::string>& faults, const std::string& moreSettings = "",
+               bool byLink = false) {
         std::vector<std::string> args = {SIM_PROGRAM, "--log", (Dir / "sim.log").string()};
+        if (byLink) args.insert(args.end(), {"--link", (Dir / "ar8000").string()});
         args.insert(args.end(), faults.begin(), faults.end());
         Sim = std::make_unique<Child>();
         if (!Sim->Start(args, Dir, Dir / "sim.err")) return false;
         const auto pty = Sim->ReadLine(StartPatience);
         if (!pty || pty->rfind("/dev/", 0) != 0) return false;
-        std::ofstream(Dir / "Tunerix.ini") << "[General]\nPort=" << *pty << "\n" << moreSettings;
+        const std::string port = byLink ? (Dir / "ar8000").string() : *pty;
+        std::ofstream(Dir / "Tunerix.ini") << "[General]\nPort=" << port << "\n" << moreSettings;
         FrqText = FrequencyFileText(Dir);
         std::ofstream(Dir / "Tunerix.frq") << FrqText;
         Program = std::make_unique<Child>();
@@ -256,6 +260,55 @@ TEST(SlowLine, TheWindowAnswersWhileASweepRuns) {
     EXPECT_NE(run.Ask("tune 145.5M").find("145.50000MHz"), std::string::npos);
     run.Finish();
 }
+
+// The cable pulled and plugged in again: the simulator hangs up during a search, a scan or
+// while the Tune page idles, and comes back on the same link. The window reconnects by
+// itself and what ran goes on: the simulator keeps getting that activity's commands.
+struct Replug {
+    const char* Name;
+    std::vector<std::string> Steps;
+    const char* Goes; // a command that shows the activity going on
+};
+
+void PrintTo(const Replug& r, std::ostream* out) {
+    *out << r.Name;
+}
+
+class Cable : public ::testing::TestWithParam<Replug> {};
+
+TEST_P(Cable, TheWindowReconnectsByItselfAndGoesOn) {
+    const int startUp = StartUpCommands();
+    ASSERT_GT(startUp, 0) << "the clean run did not start";
+    const int hangUpAfter = startUp + 30;
+    DrivenRun run;
+    ASSERT_TRUE(run.Start({"--hangup-after", std::to_string(hangUpAfter), "--hangup-ms", "1500"},
+                          "Scans=20\n", /*byLink=*/true))
+        << "in " << run.Dir;
+    for (const std::string& step : GetParam().Steps)
+        EXPECT_EQ(run.Ask(step).rfind("ok", 0), 0u) << step;
+    // The simulator names its new terminal once it is back.
+    ASSERT_TRUE(run.Sim->ReadLine(ResponseLimit).has_value()) << "the line never hung up";
+    bool goesOn = false;
+    for (int i = 0; i < 40 && !goesOn; ++i) {
+        EXPECT_EQ(run.Ask("wait 250"), "ok");
+        const std::vector<std::string> log = LoggedCommands(run.Dir / "sim.log");
+        int after = 0;
+        for (size_t k = size_t(hangUpAfter); k < log.size(); ++k)
+            if (log[k].rfind(GetParam().Goes, 0) == 0) ++after;
+        goesOn = after >= 5;
+    }
+    EXPECT_TRUE(goesOn) << "no " << GetParam().Goes << " after the receiver came back";
+    EXPECT_EQ(run.Ask("display").find("Receiver lost"), std::string::npos);
+    EXPECT_TRUE(run.TuneWorks()) << "tuning did not come back";
+    run.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replugs, Cable,
+    ::testing::Values(Replug{"Searching", {"tab Search", "click Search Start"}, R"(\x1E)"},
+                      Replug{"Scanning", {"scanlist", "tab Scan"}, "RF"},
+                      Replug{"Idle", {"tab Tune"}, "LM"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(LineFaults, FaultRun, ::testing::ValuesIn(LineFaults),
                          [](const auto& info) { return std::string(info.param.Name); });

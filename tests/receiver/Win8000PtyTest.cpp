@@ -182,4 +182,33 @@ TEST(Win8000, AVanishedDeviceIsSilenceAndRefusalWithoutSpinning) {
     EXPECT_FALSE(r.IsBusy());
 }
 
+// A device that hangs up is seen as gone and closed at once; Reconnect opens the same port
+// name again, which now leads to the device that came back.
+TEST(Win8000, AHungUpDeviceIsLostAndReconnectFindsItBack) {
+    PtyPeer first(Answer);
+    char dir[] = "/tmp/win8000-link-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/ar8000";
+    ASSERT_EQ(symlink(first.DevicePath().c_str(), link.c_str()), 0);
+    BoxRecord box;
+    Win8000 r(link.c_str(), 9600, "\r\n", box.Fn());
+    ASSERT_TRUE(r.IsOpen());
+    EXPECT_FALSE(r.IsLinkLost());
+    first.HangUp();
+    r.SetErrorBoxes(0);
+    EXPECT_FALSE(r.Refresh());
+    EXPECT_TRUE(r.IsLinkLost());
+    EXPECT_FALSE(r.IsOpen());    // closed at once, so the device can come back
+    EXPECT_FALSE(r.Reconnect()); // still gone
+    PtyPeer second(Answer);
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(second.DevicePath().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(r.Reconnect());
+    EXPECT_FALSE(r.IsLinkLost());
+    EXPECT_TRUE(r.Refresh());
+    EXPECT_EQ(r.LinkName(), link);
+    unlink(link.c_str());
+    rmdir(dir);
+}
+
 } // namespace

@@ -20,8 +20,8 @@ constexpr int FreqInputChars = 10;
 constexpr int FreqInputPixels = 32;
 constexpr int KeyWidth = 52;
 constexpr int KeyHeight = 34;
-constexpr int UpDownWindow = 10; // the arrows' limits slide this far either side
-constexpr int PollsPerStatus = 6;  // gauge readings (one a display period) per status read
+constexpr int UpDownWindow = 10;  // the arrows' limits slide this far either side
+constexpr int PollsPerStatus = 6; // gauge readings (one a display period) per status read
 
 // The first of letters that occurs in text, at its first occurrence, or npos.
 size_t FirstOf(const std::string& text, const char* letters) {
@@ -122,8 +122,12 @@ void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flag
 }
 
 void TunePage::Enter() {
-    Apply(Origin::Tune, TuneFreq, TuneStep, TuneFlags);
+    ApplyTuneSettings();
     FreqInput->setFocus();
+}
+
+void TunePage::ApplyTuneSettings() {
+    Apply(Origin::Tune, TuneFreq, TuneStep, TuneFlags);
 }
 
 void TunePage::TakeState(const ReceiverState& state) {

@@ -51,6 +51,7 @@ public:
     void Start(const ReceiverState& state, int32_t maxLevel);
     // The page became current: the receiver gets the Tune settings back.
     void Enter();
+    void ApplyTuneSettings();
     // The receiver's state after a request of this page's.
     void TakeState(const ReceiverState& state);
     // Tunes to an entry or channel, making this page current (and showing it when asked).
