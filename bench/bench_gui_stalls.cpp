@@ -5,6 +5,7 @@
 // the median, 95th percentile and worst lateness, the share of turns within 30 ms, and the
 // receiver's results the window took meanwhile (proof that the receiver was busy).
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "ChildProcess.h"
 #include "MainWindow.h"
 #include "MemoryPage.h"
@@ -123,10 +124,6 @@ BENCHMARK(BM_GuiStalls)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunWindowBenchmarks(argc, argv);
     return 0;
 }

@@ -5,6 +5,7 @@
 // limit for those bytes (11 bits a byte), the share of it reached, and the share of one
 // processor the window's thread used meanwhile. The search also at the default settle time.
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "ChildProcess.h"
 #include "FreqEntry.h"
 #include "MainWindow.h"
@@ -166,11 +167,7 @@ BENCHMARK(BM_AsFastAsTheLineAllows)->DenseRange(0, 4)->Iterations(1)->Unit(bench
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunWindowBenchmarks(argc, argv);
     std::printf("\n%-7s %6s %9s %8s %10s %10s %6s %8s\n", "run", "baud", "settle", "steps/s",
                 "bytes/step", "wire lim/s", "ratio", "GUI cpu");
     for (const Row& r : Rows)

@@ -4,6 +4,7 @@
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once. Over a real line:
 // bench_line_speed.
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "AboutPage.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
@@ -142,10 +143,6 @@ BENCHMARK(BM_ScanListPaint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunWindowBenchmarks(argc, argv);
     return 0;
 }
