@@ -246,7 +246,7 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     auto folders = [&] {
         std::vector<FreqEntry*> out;
         for (FreqEntry* e = w.Entries.RootEntry->GetFirstChild(); e; e = e->GetNext())
-            if (e->GetName().rfind("Search on ", 0) == 0) out.push_back(e);
+            if (e->GetName().rfind("Search ", 0) == 0) out.push_back(e);
         return out;
     };
     auto sweep = [&](int passes) { Step(passes * 10); }; // nine frequencies and one beyond
@@ -255,6 +255,10 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     sweep(2);
     ASSERT_EQ(folders().size(), 1u);
     FreqEntry* folder = folders()[0];
+    // The folder says what was searched.
+    const std::string searched =
+        "Search " + FreqToText(s.SearchMin) + "-" + FreqToText(s.SearchMax) + " NFM on ";
+    EXPECT_EQ(folder->GetName().rfind(searched, 0), 0u) << folder->GetName();
     EXPECT_EQ(folder, static_cast<FreqEntry*>(s.SearchFolder));
     auto* item = QtTreeView::ItemOf(s.SearchFolder->GetNode());
     ASSERT_NE(item, nullptr);

@@ -159,6 +159,10 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Num(w.AboutSheet->CheckHints->isChecked());
          },
          "1"},
+        {"", "hunt", [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); },
+         "65"},
+        {"[Search]\nHunt=1\n", "hunt",
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); }, "1"},
         {"[Search]\nHunt=100\n", "hunt",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); }, "65"},
         {"[Search]\nHunt=100\n", "hunt label",
@@ -235,9 +239,8 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          "139250000..151750000"},
         // The lower edge is clamped to 100 kHz, then moved up onto the step grid.
         {"[Search]\nStep=999950\n", "wide range",
-         [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchMin) + ".." + Num(w.SearchSheet->SearchMax);
-         },
+         [](MainWindow& w, auto&, int,
+            auto&) { return Num(w.SearchSheet->SearchMin) + ".." + Num(w.SearchSheet->SearchMax); },
          "999950..644967750"},
         {"[Scan]\nMute=1\n", "scan mute",
          [](MainWindow& w, auto&, int,
@@ -277,7 +280,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
                 {{"Search", "Modulation"}, 1},
                 {{"Search", "Attn"}, 0},
                 {{"Search", "Decay"}, 4},
-                {{"Search", "Hunt"}, 1},
+                {{"Search", "Hunt"}, 65}, // a new settings file starts without hunting
                 {{"Search", "Direction"}, 1},
                 {{"Search", "Enabled"}, 0},
                 {{"Scan", "Mute"}, 0}};

@@ -178,8 +178,10 @@ void SearchPage::ReadSettings(const IniFile& ini) {
     DecayRate = std::clamp(ini.ReadInt(Key::SearchDecay, Default::Decay),
                            SearchDecayRate->minimum(), SearchDecayRate->maximum());
     SearchDecayRate->setValue(DecayRate);
-    HuntLevel = ini.ReadInt(Key::SearchHunt, Default::Hunt);
+    // A settings file without a threshold starts without hunting: at the lowest position
+    // every step of noise would be logged. One that names a threshold keeps it.
     HuntThreshold->setRange(Limit::MinHunt, Limits.MaxLevel + 2);
+    HuntLevel = ini.ReadInt(Key::SearchHunt, HuntThreshold->maximum());
     HuntLevel = std::clamp(HuntLevel, HuntThreshold->minimum(), HuntThreshold->maximum());
     HuntThreshold->setValue(HuntLevel);
 

@@ -51,7 +51,9 @@ void SearchPage::HuntStation(int32_t v) {
     if (v < HuntLevel || !Entries.RootEntry) return;
     if (!SearchFolder) {
         auto* folder = new WinEntry;
-        std::string name = HuntFolderName;
+        // What was searched: "Search 144MHz-146MHz NFM on Jun 16 1998 at 09:30".
+        std::string name = std::string(HuntFolderName) + " " + FreqToText(SearchMin) + "-" +
+                           FreqToText(SearchMax) + " " + ModulationOf(SearchFlags);
         folder->Set(AppendTimestamp(name), MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
         if (!Entries.RootEntry->Add(folder)) {
             delete folder; // nothing shows a folder outside the tree
