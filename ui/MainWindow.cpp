@@ -149,6 +149,7 @@ void MainWindow::ReceiverBack() {
 void MainWindow::WirePages() {
     WireEngine();
     connect(AboutSheet, &AboutPage::ConnectClicked, this, &MainWindow::ConnectClick);
+    TuneSheet->WatchKeys(FreqDisplay);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
     connect(PageControl, &QTabWidget::currentChanged, TermSheet, [this] {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -160,6 +161,8 @@ void MainWindow::FormShow() {
         PageControl->setCurrentWidget(CurrentPage);
     }
     if (IsConnected()) ShowReceiverState(CurrentOrigin(), Receiver->State());
+    // The keyboard reaches the frequency entry at once, not the tab bar.
+    if (CurrentPage == TuneSheet) TuneSheet->FreqInput->setFocus();
     PageControl->repaint();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -249,3 +250,80 @@ TEST_F(WindowTest, EachArrowPressSendsOneStepCommand) {
 }
 
 } // namespace
+
+// Typing on the Tune page builds the frequency as the keypad does: digits and the point
+// before the unit letter, a typed unit letter in the unit's place, other characters ignored;
+// Enter tunes. Digits typed while another control of the page has the focus go there too.
+TEST_F(WindowTest, TypedFrequenciesGoInAsTheKeypadPutsThem) {
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(t.FreqInput->hasFocus()); // the keyboard reaches the entry from the start
+    const struct {
+        const char* Typed;
+        const char* Shown;
+        int32_t TunedHz; // 0: refused, the receiver stays where it was
+    } cases[] = {
+        {"145.5", "145.5M", 145500000},
+        {"118.1m", "118.1M", 118100000},
+        {"525k", "525k", 525000},
+        {"145.5mk", "145.5k", 150000}, // on the 12.5 kHz grid
+        {"50k", "50k", 0},             // below the receiver's range
+        {"1.2.5", "1.25M", 1250000},    {"12x3", "123M", 123000000},
+    };
+    for (const auto& c : cases) {
+        Settle();
+        const int32_t before = Sim->GetFrequency();
+        t.TuneClearButtonClick();
+        QTest::keyClicks(t.FreqInput, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(t.FreqInput->text().toStdString(), c.Shown) << c.Typed;
+        QTest::keyClick(t.FreqInput, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Sim->GetFrequency(), c.TunedHz ? c.TunedHz : before) << c.Typed;
+        EXPECT_EQ(t.FreqInput->text().toStdString(), "M") << c.Typed;
+    }
+    t.CheckAttn->setFocus();
+    QTest::keyClicks(t.CheckAttn, "14");
+    EXPECT_EQ(t.FreqInput->text().toStdString(), "14M");
+    EXPECT_TRUE(t.FreqInput->hasFocus());
+}
+
+// Up and Down step once, Page Up and Page Down ten steps, from the entry and from the
+// frequency display; a burst of wheel notches over the display is one move.
+TEST_F(WindowTest, KeysAndTheWheelStepTheReceiver) {
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    Tune(145000000, 12500);
+    const struct {
+        QWidget* Target;
+        Qt::Key Key;
+        int32_t Moved;
+    } cases[] = {
+        {t.FreqInput, Qt::Key_Up, 12500},      {t.FreqInput, Qt::Key_Down, -12500},
+        {t.FreqInput, Qt::Key_PageUp, 125000}, {t.FreqInput, Qt::Key_PageDown, -125000},
+        {w.FreqDisplay, Qt::Key_Up, 12500},    {w.FreqDisplay, Qt::Key_PageDown, -125000},
+    };
+    for (const auto& c : cases) {
+        Settle();
+        const int32_t before = Sim->GetFrequency();
+        c.Target->setFocus();
+        QTest::keyClick(c.Target, c.Key);
+        Settle();
+        EXPECT_EQ(Sim->GetFrequency(), before + c.Moved) << c.Key;
+    }
+    Settle();
+    const int32_t before = Sim->GetFrequency();
+    Sim->Model().ClearCommands();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent notch(QPointF(5, 5), w.FreqDisplay->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.FreqDisplay, &notch);
+    }
+    QTest::qWait(200); // the burst is sent once it has ended
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), before + 3 * 12500);
+    int tunes = 0;
+    for (const std::string& c : Sim->Model().Commands())
+        tunes += c.rfind("RF", 0) == 0;
+    EXPECT_EQ(tunes, 1);
+}

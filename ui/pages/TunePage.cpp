@@ -7,11 +7,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -22,6 +26,9 @@ constexpr int KeyWidth = 52;
 constexpr int KeyHeight = 34;
 constexpr int UpDownWindow = 10;  // the arrows' limits slide this far either side
 constexpr int PollsPerStatus = 6; // gauge readings (one a display period) per status read
+constexpr int PageSteps = 10;     // Page Up and Page Down move this many steps
+constexpr int WheelBurstMs = 60;  // wheel notches this close together make one move
+constexpr int WheelNotch = 120;   // angle delta of one notch
 
 // The first of letters that occurs in text, at its first occurrence, or npos.
 size_t FirstOf(const std::string& text, const char* letters) {
@@ -102,6 +109,17 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     LevelGauge->setToolTip(QStringLiteral("Signal strength"));
     grid->addWidget(LevelGauge, 6, 0, 1, 4);
     grid->setRowStretch(7, 1);
+
+    WheelTimer = new QTimer(this);
+    WheelTimer->setSingleShot(true);
+    WheelTimer->setInterval(WheelBurstMs);
+    connect(WheelTimer, &QTimer::timeout, this, [this] {
+        StepBy(WheelNotches);
+        WheelNotches = 0;
+    });
+    // Typing anywhere on the page goes to the frequency, except in the step box's own edit.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != StepInput && w->parentWidget() != StepInput) w->installEventFilter(this);
 
     connect(FreqInput, &QLineEdit::returnPressed, this, &TunePage::FreqInputKeyPress);
     connect(UpDown1, &UpDownPair::Changing, this, &TunePage::UpDownChanging);
@@ -211,6 +229,104 @@ void TunePage::UpDownChanging(bool* allowChange) {
     UpDown1->Min = UpDown1->Position - UpDownWindow;
     UpDown1->Max = UpDown1->Position + UpDownWindow;
     *allowChange = true;
+}
+
+void TunePage::WatchKeys(QWidget* widget) {
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->installEventFilter(this);
+    Watched.push_back(widget);
+}
+
+bool TunePage::TypeKey(const QString& text) {
+    if (text.size() != 1) return false;
+    const QChar c = text[0];
+    if (c.isDigit()) {
+        const char digit[2] = {char(c.toLatin1()), 0};
+        EnterKeyText(digit);
+    } else if (c == QLatin1Char('.')) {
+        TuneDotButtonClick();
+    } else if (c == QLatin1Char('m') || c == QLatin1Char('M')) {
+        SetUnit('M');
+    } else if (c == QLatin1Char('k') || c == QLatin1Char('K')) {
+        SetUnit('k');
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TunePage::SetUnit(char unit) {
+    std::string input = FreqInput->text().toStdString();
+    const size_t at = FirstOf(input, "mMkK");
+    if (at == std::string::npos)
+        input += unit;
+    else
+        input[at] = unit;
+    FreqInput->setText(QString::fromStdString(Cut(input)));
+}
+
+void TunePage::StepBy(int steps) {
+    if (steps == 0 || Host.Ignoring()) return;
+    Host.Engine().Post(Host.CurrentOrigin(), [steps](AR8000& r) {
+        if (steps == 1 || steps == -1) {
+            r.Command(steps > 0 ? AR8000::StepUpCommand : AR8000::StepDownCommand, nullptr, 0);
+            r.Refresh();
+        } else {
+            r.SetFrequency(
+                int(std::clamp<int64_t>(int64_t{r.GetFrequency()} + int64_t{steps} * r.GetStep(),
+                                        r.MinFrequency(), r.MaxFrequency())));
+        }
+    });
+}
+
+void TunePage::WheelTurned(int notches) {
+    WheelNotches += notches;
+    if (!WheelTimer->isActive()) WheelTimer->start();
+}
+
+bool TunePage::eventFilter(QObject* watched, QEvent* event) {
+    if (!isVisible()) return false; // only while the Tune page is shown
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool stepKeys =
+        widget == FreqInput || std::find(Watched.begin(), Watched.end(), widget) != Watched.end();
+    if (event->type() == QEvent::Wheel && stepKeys && widget != FreqInput) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0)
+            WheelTurned(delta / WheelNotch != 0 ? delta / WheelNotch : (delta > 0 ? 1 : -1));
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (stepKeys) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+            StepBy(1);
+            return true;
+        case Qt::Key_Down:
+            StepBy(-1);
+            return true;
+        case Qt::Key_PageUp:
+            StepBy(PageSteps);
+            return true;
+        case Qt::Key_PageDown:
+            StepBy(-PageSteps);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (widget != FreqInput) TuneEnterButtonClick();
+            return widget != FreqInput;
+        default:
+            break;
+        }
+    }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (!TypeKey(key->text())) {
+        // Nothing but a frequency is typed into the entry; editing keys still work there.
+        const QString text = key->text();
+        return widget == FreqInput && text.size() == 1 && text[0].isPrint();
+    }
+    if (widget != FreqInput) FreqInput->setFocus();
+    return true;
 }
 
 void TunePage::UpDown1Click(int button) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QLineEdit;
 class QProgressBar;
@@ -83,10 +84,27 @@ public:
     void UpDownChanging(bool* allowChange);
     void UpDown1Click(int button); // UpDownPair::Up or UpDownPair::Down
 
+    // Keyboard tuning: digits, the point and the unit letters typed on this page go into
+    // FreqInput as the keypad puts them; Up/Down step once, Page Up/Down ten times, while
+    // FreqInput or a watched widget (the frequency display) has the focus; the wheel over a
+    // watched widget steps, a burst of it as one move.
+    void WatchKeys(QWidget* widget);
+    // A typed character: true when it went into FreqInput.
+    bool TypeKey(const QString& text);
+    void SetUnit(char unit);
+    // Moves the receiver steps of its own step (negative: down).
+    void StepBy(int steps);
+    void WheelTurned(int notches);
+
 private:
     void Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     PageHost& Host;
     bool LevelAsked = false; // a gauge reading is on its way
+    int WheelNotches = 0;    // wheel steps waiting to be sent as one move
+    class QTimer* WheelTimer = nullptr;
+    std::vector<QWidget*> Watched; // where the step keys and the wheel tune too
     int PollsSinceStatus = 0;
 };
