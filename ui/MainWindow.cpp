@@ -34,6 +34,7 @@ constexpr int WindowHeight = 440;
 constexpr int FreqDisplayPixels = 32;
 constexpr int MegaHz = 1000000;
 constexpr int SettleRounds = 10000;
+constexpr int ResultShowMs = 5000;       // how long the result of an action stays in the status bar
 constexpr int32_t DisplayPeriodMs = 500; // fading, repainting and the gauge, this often
 
 } // namespace
@@ -111,6 +112,8 @@ void MainWindow::BuildFrame() {
 
     StatusBar = statusBar();
     StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
+    ProgressDisplay = new QLabel(StatusBar);
+    StatusBar->addPermanentWidget(ProgressDisplay);
     SearchTimer = new QTimer(this);
 }
 
@@ -238,9 +241,14 @@ PageId MainWindow::ShownPage() const {
     return PageId::About;
 }
 
+// A result stays for a few seconds, whatever runs meanwhile.
 void MainWindow::ShowStatus(const QString& text, bool repaintNow) {
-    StatusBar->showMessage(text);
+    StatusBar->showMessage(text, ResultShowMs);
     if (repaintNow) StatusBar->repaint();
+}
+
+void MainWindow::ShowProgress(const QString& text) {
+    ProgressDisplay->setText(text);
 }
 
 // One activity at most, and only for the page the receiver works for.
@@ -256,6 +264,7 @@ void MainWindow::ActivityChanged() {
         Receiver->Stop();
         Activity = 0;
     }
+    if (Activity == 0) ProgressDisplay->clear(); // nothing runs: no progress to tell
 }
 
 void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {

@@ -73,12 +73,14 @@ public:
     bool IsConnected() const override;
     bool Ignoring() const override { return !Receiver->IsOpen() || ShuttingDown; }
     void ShowStatus(const QString& text, bool repaintNow = false) override;
+    void ShowProgress(const QString& text) override;
     void ActivityChanged() override;
 
     QLabel* FreqDisplay = nullptr;
     QTabWidget* PageControl = nullptr;
     QStatusBar* StatusBar = nullptr;
     QTimer* SearchTimer = nullptr;
+    QLabel* ProgressDisplay = nullptr; // the status bar's corner for the search or scan
     TunePage* TuneSheet = nullptr;
     FreqsPage* FreqSheet = nullptr;
     ScanPage* ScanSheet = nullptr;

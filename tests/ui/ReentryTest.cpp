@@ -90,7 +90,7 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     EXPECT_EQ(Sim->GetFrequency(), 144700000);
     EXPECT_EQ(Newest(root->GetChild(2)), Sim->Model().Level() + 1);
     EXPECT_EQ(s.ScanPos, 2);
-    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Scanning #3 (New C)");
+    EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Scanning #3 (New C)");
 }
 
 // The box of a step on an AM channel; the user goes to the Tune page while it is open.
@@ -193,7 +193,7 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     const std::vector<int32_t> cells = s.SearchLevels;
     const int32_t cursor = s.SearchCursor;
     const int found = hits();
-    const QString status = w.StatusBar->currentMessage();
+    const QString status = w.ProgressDisplay->text();
     const QString display = w.FreqDisplay->text();
 
     w.Receiver->StepNow();
@@ -204,7 +204,8 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     EXPECT_EQ(s.SearchLevels, cells);
     EXPECT_EQ(s.SearchCursor, cursor);
     EXPECT_EQ(hits(), found);
-    EXPECT_EQ(w.StatusBar->currentMessage(), status);
+    EXPECT_EQ(w.ProgressDisplay->text(), QString()); // and the stopped search tells nothing
+    EXPECT_NE(status, QString());
     // Where the receiver now is stays known (the frequency display shows it), so Start goes
     // on one step from there rather than from the step before.
     EXPECT_EQ(s.SearchFreq, 145075000);

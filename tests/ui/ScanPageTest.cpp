@@ -41,7 +41,7 @@ TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
         EXPECT_EQ(Sim->GetFrequency(), f);
     }
     EXPECT_EQ(s.ScanPos, 1);
-    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Scanning #2 (Ch1)");
+    EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Scanning #2 (Ch1)");
 
     s.ScanClearMenuClick();
     Settle();
@@ -237,4 +237,20 @@ TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
     const QImage wide = draw(1, false, 1100);
     EXPECT_EQ(wide.pixel(5 + 1, 20), grey);
     EXPECT_EQ(wide.pixel(5 + 2, 20), green);
+}
+
+// The result of an action stays readable while the scan runs (progress has a corner of its
+// own), and the progress goes when the scan stops.
+TEST_F(ScanPageTest, AResultSurvivesTheScansProgressWhichEndsWithTheScan) {
+    MainWindow& w = OpenScanning({144100000, 144200000});
+    w.ShowStatus(QStringLiteral("Saved 12 entries to Tunerix.frq"));
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        w.SearchTimerTimer();
+    }
+    EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Saved 12 entries to Tunerix.frq");
+    EXPECT_TRUE(w.ProgressDisplay->text().startsWith("Scanning #"));
+    w.ScanSheet->ScanClearMenuClick(); // nothing left to scan
+    Settle();
+    EXPECT_TRUE(w.ProgressDisplay->text().isEmpty());
 }

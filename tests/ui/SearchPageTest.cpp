@@ -69,7 +69,7 @@ TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
         const int32_t v = Sim->Model().Level() + 1;
         EXPECT_EQ(s.SearchLevels[t.First], v | Bright) << t.FreqHz;
         EXPECT_EQ(s.SearchCursor, t.First);
-        EXPECT_EQ(w.StatusBar->currentMessage().toStdString(),
+        EXPECT_EQ(w.ProgressDisplay->text().toStdString(),
                   "Searching " + FreqToText(t.FreqHz) + " (" + std::to_string(v * 100 / 64) + "%)");
     }
 }

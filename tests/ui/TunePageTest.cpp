@@ -269,7 +269,8 @@ TEST_F(WindowTest, TypedFrequenciesGoInAsTheKeypadPutsThem) {
         {"525k", "525k", 525000},
         {"145.5mk", "145.5k", 150000}, // on the 12.5 kHz grid
         {"50k", "50k", 0},             // below the receiver's range
-        {"1.2.5", "1.25M", 1250000},    {"12x3", "123M", 123000000},
+        {"1.2.5", "1.25M", 1250000},
+        {"12x3", "123M", 123000000},
     };
     for (const auto& c : cases) {
         Settle();

@@ -37,6 +37,9 @@ public:
     virtual bool Ignoring() const = 0;
     // Puts text on the status bar; repainted at once where the user must see it now.
     virtual void ShowStatus(const QString& text, bool repaintNow = false) = 0;
+    // How the running search or scan is getting on, in the status bar's own corner: results
+    // shown with ShowStatus stay readable meanwhile.
+    virtual void ShowProgress(const QString& text) = 0;
     // The sweep or scan that should run may have changed: the window starts or stops it.
     virtual void ActivityChanged() = 0;
 };

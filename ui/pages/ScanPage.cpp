@@ -142,7 +142,7 @@ void ScanPage::TakeSample(const Sample& sample) {
     if (!channel) return;
     ScanPos = sample.Channel;
     Record(*channel, sample.Level + 1);
-    Host.ShowStatus(
+    Host.ShowProgress(
         QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
     if (ScanPos == 0 && Host.ShownPage() == PageId::Scan) ScanList->viewport()->update();
 }

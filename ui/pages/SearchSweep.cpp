@@ -42,7 +42,7 @@ void SearchPage::TakeSample(const Sample& sample) {
         DrawSearchCursor(a);
         SearchCursor = a;
     }
-    Host.ShowStatus(
+    Host.ShowProgress(
         QString::asprintf("Searching %s (%d%%)", FreqToText(SearchFreq).c_str(), Percent(v)));
     HuntStation(v);
 }
