@@ -359,7 +359,12 @@ TEST(EngineDeadLineTest, ShutdownDuringDownloadsOnASilentLineEnds) {
         });
     engine.Shutdown([](AR8000& r) { r.SetFrequency(118100000); });
     EXPECT_EQ(downloads, 1);
-    const std::vector<std::string> seen = silent.Commands();
+    // The peer reads the line on a thread of its own: the sign-off reaches it a moment later.
+    std::vector<std::string> seen = silent.Commands();
+    for (int i = 0; i < 500 && (seen.empty() || seen.back() != "EX"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = silent.Commands();
+    }
     ASSERT_FALSE(seen.empty());
     // The last request's tuning (on whatever step the silent receiver was left with).
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& c) {
