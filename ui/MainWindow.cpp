@@ -55,6 +55,14 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox)
       ErrorBox(std::move(errorBox)) {
     setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
     resize(WindowWidth, WindowHeight);
+    // The program's own box opens centred on this window rather than on the screen.
+    if (auto* plain = ErrorBox.target<void (*)(const char*)>();
+        plain && *plain == ShowReceiverErrorBox)
+        ErrorBox = [this](const char* text) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("AR8000 Error"),
+                            QString::fromUtf8(text), QMessageBox::Ok, this);
+            box.exec();
+        };
     BuildFrame();
     WirePages();
     qApp->installEventFilter(this);

@@ -225,3 +225,15 @@ TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {
 }
 
 } // namespace
+
+// A popup menu shows no tool tips: each item's hint goes to the status bar while hovered.
+TEST_F(FreqsTest, MenuHintsGoToTheStatusBar) {
+    MainWindow& w = OpenFreqs();
+    const FreqsPage& f = *w.FreqSheet;
+    for (const QAction* a : {f.FreqNewMenu, f.FreqCutMenu, f.FreqPasteMenu, f.FreqScanMenu,
+                             f.FreqLoadMenu, f.FreqSaveMenu, f.FreqSaveAsMenu}) {
+        EXPECT_FALSE(a->statusTip().isEmpty()) << a->text().toStdString();
+        EXPECT_EQ(a->statusTip(), a->toolTip());
+    }
+    EXPECT_EQ(f.FreqNewMenu->statusTip(), "Create new entry");
+}

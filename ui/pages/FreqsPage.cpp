@@ -191,7 +191,9 @@ void FreqsPage::BuildMenu() {
     };
     for (const auto& i : items) {
         *i.Item = FreqMenu->addAction(QString::fromLatin1(i.Caption));
+        // A menu shows no tool tips: the hint goes to the status bar while the item is hovered.
         (*i.Item)->setToolTip(QString::fromLatin1(i.Hint));
+        (*i.Item)->setStatusTip(QString::fromLatin1(i.Hint));
         (*i.Item)->setShortcut(i.Shortcut);
         // Only while the tree itself has the focus: not while a label is edited, and not on
         // the Scan page, whose menu uses the same keys.
