@@ -175,6 +175,8 @@ void MainWindow::WirePages() {
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
     connect(SearchSheet, &SearchPage::TuneHere, TuneSheet, &TunePage::TakeSearchSettings);
+    connect(SearchSheet, &SearchPage::TuneRequested, TuneSheet,
+            [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
     connect(FreqSheet, &FreqsPage::SearchRequested, SearchSheet,
             [this](int32_t from, int32_t to, int32_t step, int32_t flags) {
                 SearchSheet->SearchRange(from, to, step, flags, false);

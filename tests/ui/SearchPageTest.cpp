@@ -193,6 +193,22 @@ TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
     EXPECT_EQ(s.MinFreqInput->text().toStdString(), "nonsense");
 }
 
+// The middle button tunes the Tune page to the frequency under the mouse, on the grid.
+TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
+    MainWindow& w = OpenStill();
+    SearchPage& s = *w.SearchSheet;
+    ClickTab(w.SearchSheet);
+    ASSERT_TRUE(s.SetSearchRange(144000000, 146000000));
+    s.SearchDisplay->setFixedSize(800, 200);
+    QApplication::processEvents();
+    QTest::mouseClick(s.SearchDisplay, Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
+    Settle();
+    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
+    EXPECT_EQ(Sim->GetFrequency(), 144512500);
+    EXPECT_EQ(w.TuneSheet->TuneFreq, 144512500);
+}
+
 TEST_F(SearchPageTest, MouseAndZoomRanges) {
     using Act = std::function<void(SearchPage&)>;
     auto click = [](Qt::MouseButton b) {
@@ -210,7 +226,8 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
         {"left: two thirds round the click", 144000000, 146000000, click(Qt::LeftButton), 143825000,
          145162500},
         {"right: re-centred", 144000000, 146000000, click(Qt::RightButton), 143500000, 145500000},
-        {"middle: nothing", 144000000, 146000000, click(Qt::MiddleButton), 144000000, 146000000},
+        {"middle: the range stays", 144000000, 146000000, click(Qt::MiddleButton), 144000000,
+         146000000},
         {"zoom +", 144000000, 146000000, zoomIn, 144325000, 145662500},
         {"zoom -", 144000000, 146000000, zoomOut, 143500000, 146500000},
         {"zoom - at the limits", 300000, 2000000, zoomOut, 100000, 2425000},

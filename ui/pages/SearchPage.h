@@ -112,6 +112,8 @@ public:
 signals:
     // The Tune button: the search's settings for the Tune page.
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The middle button on the display: the Tune page tunes to the frequency under it.
+    void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
 
 private:
     void BuildPanel();

@@ -175,10 +175,17 @@ void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, int x) {
     const int64_t w = int64_t{SearchMax} - SearchMin;
     const int width = std::max(SearchDisplay->width(), 1);
     const auto c = static_cast<int64_t>(double(w) * (double(x) / width) + SearchMin);
-    if (button == Qt::LeftButton)
+    if (button == Qt::LeftButton) {
         SetSearchRange64(c - 2 * w / 6, c + 2 * w / 6);
-    else if (button == Qt::RightButton)
+    } else if (button == Qt::RightButton) {
         SetSearchRange64(c - w / 2, c + w / 2);
+    } else if (button == Qt::MiddleButton && !Host.Ignoring()) {
+        // The frequency under the mouse, on the search's grid, for the Tune page.
+        const int64_t step = std::max(SearchStep, 1);
+        const int64_t hz =
+            std::clamp<int64_t>((c + step / 2) / step * step, Limits.MinFreqHz, Limits.MaxFreqHz);
+        emit TuneRequested(int32_t(hz), SearchStep, SearchFlags);
+    }
 }
 
 void SearchPage::Button2Click() {
