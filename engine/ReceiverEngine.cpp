@@ -30,10 +30,6 @@ private:
     AR8000& R;
 };
 
-} // namespace
-
-namespace {
-
 ReceiverState StateOf(const AR8000& r) {
     return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
 }
@@ -76,8 +72,8 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
         };
         if (factory) Receiver = factory(report);
         if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
-        result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(),
-                          Receiver->MinStep(), Receiver->MaxStep(), Receiver->MaxLevel()};
+        result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
+                          Receiver->MaxStep(), Receiver->MaxLevel()};
         result->Answered = Receiver->Refresh();
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();
@@ -139,24 +135,23 @@ void ReceiverEngine::Post(Origin origin, Work work, std::function<void()> done) 
 
 uint64_t ReceiverEngine::StartSweep(const SweepPlan& plan) {
     auto a = std::make_shared<Activity>();
-    a->Number = ++LastActivity;
     a->Sweep = plan;
-    Push([this, a] {
-        Current = std::make_unique<Activity>(*a);
-        NextTurn = std::chrono::steady_clock::now();
-    });
-    return a->Number;
+    return Begin(std::move(a));
 }
 
 uint64_t ReceiverEngine::StartScan(ScanPlan plan) {
     auto a = std::make_shared<Activity>();
-    a->Number = ++LastActivity;
     a->Scan = std::move(plan);
+    return Begin(std::move(a));
+}
+
+uint64_t ReceiverEngine::Begin(std::shared_ptr<Activity> a) {
+    const uint64_t number = a->Number = ++LastActivity;
     Push([this, a] {
         Current = std::make_unique<Activity>(std::move(*a));
         NextTurn = std::chrono::steady_clock::now();
     });
-    return a->Number;
+    return number; // *a is the engine thread's now
 }
 
 void ReceiverEngine::Stop() {

@@ -155,6 +155,8 @@ private:
     std::shared_ptr<Opening> StartOpen(Factory factory);
     void TakeOpening(const Opening& result);
     void Run();
+    // The activity replaces the one there is, from the next turn; returns its number.
+    uint64_t Begin(std::shared_ptr<Activity> activity);
     void RunTurn(Activity& activity);
     void WatchLink();
     void TryReconnect();

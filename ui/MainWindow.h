@@ -120,6 +120,7 @@ private:
     void ReceiverLost(const std::string& device);
     void ReceiverBack();
     void SilenceLinkErrors();
+    ReceiverEngine::Work TuneSettingsBack() const;
     void WriteSettings();
     QWidget* Sheet(PageId page) const;
     // The receiver's state after an exchange: the display, the triple of the page the

@@ -138,11 +138,7 @@ void MainWindow::TakeReceiver(const std::string& port) {
 // The link there is goes (the Tune settings given back, then "EX"); a new engine waits for
 // the next Connect.
 void MainWindow::Disconnect() {
-    ReceiverEngine::Work last;
-    if (IsConnected()) {
-        const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
-        last = [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
-    }
+    ReceiverEngine::Work last = TuneSettingsBack();
     Activity = 0;
     SearchTimer->stop();
     Receiver->Shutdown(std::move(last));
@@ -152,6 +148,13 @@ void MainWindow::Disconnect() {
     ShowPage(PageId::About);
     FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
     AboutSheet->SetConnected(false);
+}
+
+// What a link gives the receiver before it closes: the Tune settings, when it was connected.
+ReceiverEngine::Work MainWindow::TuneSettingsBack() const {
+    if (!IsConnected()) return {};
+    const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
+    return [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
 }
 
 void MainWindow::FormShow() {
@@ -203,11 +206,7 @@ void MainWindow::FormDestroy() {
     ShuttingDown = true;
     SearchTimer->stop();
     WriteSettings();
-    ReceiverEngine::Work last;
-    if (IsConnected()) {
-        const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
-        last = [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
-    }
+    ReceiverEngine::Work last = TuneSettingsBack();
     Receiver->Shutdown(std::move(last)); // then "EX", and the port is closed
     FreqSheet->DestroyEntries();
     delete Entries.ScanRoot;

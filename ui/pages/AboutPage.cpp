@@ -76,7 +76,6 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     PortSelect->setEditable(true); // any device path, or COM1..COMn of old settings
     PortSelect->setInsertPolicy(QComboBox::NoInsert);
     PortSelect->setToolTip(QStringLiteral("Communication port: pick one or type a device"));
-    ListPorts();
     SpeedSelect = new QComboBox(Panel8);
     for (const char* speed : Speeds)
         SpeedSelect->addItem(QString::fromLatin1(speed));
