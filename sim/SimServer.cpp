@@ -161,7 +161,13 @@ bool SimServer::HangUp(int64_t nowUs, const sigset_t& waitMask) {
         Wait(nowUs + HangupCheckMs * UsPerMs, 0, waitMask, revents);
         return true;
     }
-    if (Line.IsOpen()) CloseLine();
+    if (Line.IsOpen()) {
+        // Hung up, the terminal is gone, and so is the link to it, as a device node goes with
+        // its unplugged adapter: a client reopening by the link must not reach whatever
+        // terminal takes the old number meanwhile. It comes back with the new terminal.
+        if (!Opt.LinkPath.empty() && Opt.DevicePath.empty()) RemoveLink(Opt.LinkPath, Path);
+        CloseLine();
+    }
     Wait(nowUs + ClientGonePauseMs * UsPerMs, 0, waitMask, revents);
     return true;
 }
