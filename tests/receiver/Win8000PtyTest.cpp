@@ -183,7 +183,9 @@ TEST(Win8000, AVanishedDeviceIsSilenceAndRefusalWithoutSpinning) {
 }
 
 // A device that hangs up is seen as gone and closed at once; Reconnect opens the same port
-// name again, which now leads to the device that came back.
+// name again, which now leads to the device that came back. The link goes while the device is
+// away, as udev removes it on unplug: the freed terminal number may at once belong to another
+// test's terminal, so the old target proves nothing.
 TEST(Win8000, AHungUpDeviceIsLostAndReconnectFindsItBack) {
     PtyPeer first(Answer);
     char dir[] = "/tmp/win8000-link-XXXXXX";
@@ -198,10 +200,10 @@ TEST(Win8000, AHungUpDeviceIsLostAndReconnectFindsItBack) {
     r.SetErrorBoxes(0);
     EXPECT_FALSE(r.Refresh());
     EXPECT_TRUE(r.IsLinkLost());
-    EXPECT_FALSE(r.IsOpen());    // closed at once, so the device can come back
+    EXPECT_FALSE(r.IsOpen()); // closed at once, so the device can come back
+    ASSERT_EQ(unlink(link.c_str()), 0);
     EXPECT_FALSE(r.Reconnect()); // still gone
     PtyPeer second(Answer);
-    ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(second.DevicePath().c_str(), link.c_str()), 0);
     EXPECT_TRUE(r.Reconnect());
     EXPECT_FALSE(r.IsLinkLost());
