@@ -1,6 +1,7 @@
-// tunerix-screenshot OUT.png [DELAY_MS] [PAGE]: runs the main window in the current folder as
-// tunerix does, shows page PAGE (a tab caption; default the start page), and after DELAY_MS
-// (default 3000) saves a picture of it, then closes it. For the pictures of the docs.
+// tunerix-screenshot OUT.png [DELAY_MS] [PAGE] [WIDTHxHEIGHT]: runs the main window in the
+// current folder as tunerix does, shows page PAGE (a tab caption; default the start page) at
+// the given size (default the window's own), and after DELAY_MS (default 3000) saves a picture
+// of it, then closes it. For the pictures of the docs; QT_SCALE_FACTOR=2 shows a 2x screen.
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -20,13 +21,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunerix"));
     if (argc < 2) {
-        std::fputs("usage: tunerix-screenshot OUT.png [DELAY_MS] [PAGE]\n", stderr);
+        std::fputs("usage: tunerix-screenshot OUT.png [DELAY_MS] [PAGE] [WIDTHxHEIGHT]\n", stderr);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : DefaultDelayMs;
     const QString page = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     MainWindow window;
+    if (argc > 4) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[4], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) window.resize(w, h);
+    }
     window.show();
     bool saved = false;
     // The page first, so that what it runs (a search, a scan) has the delay to show itself.

@@ -63,6 +63,7 @@ void PaintBox::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.drawImage(event->rect(), Image, event->rect());
+    if (Overlay) Overlay(painter);
 }
 
 void PaintBox::resizeEvent(QResizeEvent* event) {
@@ -77,4 +78,13 @@ void PaintBox::showEvent(QShowEvent* event) {
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
     emit MouseDown(event->button(), static_cast<int>(event->position().x()));
+}
+
+void PaintBox::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMoved(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+}
+
+void PaintBox::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit MouseLeft();
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QPainter;
 class QTimer;
 
 class PaintBox : public QWidget {
@@ -24,18 +25,25 @@ public:
     void InvertColumn(int x, int top, int bottom);
     // Fills the pixels of column x from row top to row bottom - 1.
     void FillColumn(int x, int top, int bottom, QRgb colour);
+    // Drawn over the image at each repaint, never into it: marks and texts that move.
+    std::function<void(QPainter&)> Overlay;
 
 signals:
     // The image needs a full repaint (OnPaint).
     void Paint();
     // A mouse button went down at x pixels from the left edge (OnMouseDown).
     void MouseDown(Qt::MouseButton button, int x);
+    // The mouse moved to x, y over the box (with tracking on), or left it.
+    void MouseMoved(int x, int y);
+    void MouseLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // Changes reach the screen at most this often, however fast the owner draws: a sweep as

@@ -30,6 +30,8 @@ inline constexpr IniKey SearchDecay{"Search", "Decay"};
 inline constexpr IniKey SearchHunt{"Search", "Hunt"};
 inline constexpr IniKey SearchDirection{"Search", "Direction"};
 inline constexpr IniKey SearchEnabled{"Search", "Enabled"};
+inline constexpr IniKey SearchPeakHold{"Search", "PeakHold"};
+inline constexpr IniKey SearchWaterfall{"Search", "Waterfall"};
 inline constexpr IniKey ScanMute{"Scan", "Mute"};
 
 // Every key of the file: a line per section.
@@ -38,6 +40,7 @@ inline constexpr IniKey All[] = {
     Speed, LineFeed, Port, Hints, Scans, SettleMs,
     SearchStep, SearchMaxFreq, SearchMinFreq, SearchFreq, SearchAttn, SearchAuto, SearchMute,
     SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
+    SearchPeakHold, SearchWaterfall,
     ScanMute,
 };
 // clang-format on
@@ -56,6 +59,8 @@ inline constexpr int32_t Decay = 4; // SearchDecayRate's position in the form
 inline constexpr int32_t Hunt = 1;  // HuntThreshold's position in the form
 inline constexpr bool DirectionUp = true;
 inline constexpr bool SearchEnabled = false;
+inline constexpr bool PeakHold = false;
+inline constexpr int32_t WaterfallHeight = 120; // pixels; 0 hides the waterfall
 inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
 } // namespace Default
 

@@ -7,6 +7,8 @@
 #include "Look.h"
 #include "SearchDisplay.h"
 #include "Settings.h"
+#include "SpectrumScale.h"
+#include "Waterfall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +28,7 @@ namespace {
 constexpr int PanelHeight = 194;
 constexpr int DefaultHuntMax = 65; // set again from the receiver at start-up
 constexpr int DisplayMinHeight = 80;
+constexpr int WaterfallMinHeight = 24;
 
 QLabel* Caption(const char* text, QWidget* parent) {
     return new QLabel(QString::fromLatin1(text), parent);
@@ -40,18 +44,16 @@ int32_t Clamp64(int64_t v, int32_t lo, int32_t hi) {
 SearchPage::SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     : QWidget(parent), Host(host), Entries(entries) {
     SearchLevels.assign(Limit::SearchCellsAllocated, 0);
+    CellFreqs.assign(Limit::SearchCells, 0);
+    HeldLevels.assign(Limit::SearchCells, 0);
+    SweepRow.assign(Limit::SearchCells, 0);
     BuildPanel();
 }
 
 void SearchPage::BuildPanel() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    SearchDisplay = new PaintBox(this);
-    SearchDisplay->setMinimumHeight(DisplayMinHeight);
-    SearchDisplay->setToolTip(QStringLiteral("Signal strength"));
-    column->addWidget(SearchDisplay, 1);
-    connect(SearchDisplay, &PaintBox::Paint, this, &SearchPage::SearchDisplayPaint);
-    connect(SearchDisplay, &PaintBox::MouseDown, this, &SearchPage::SearchDisplayMouseDown);
+    BuildDisplays(column);
 
     auto* panel = new QWidget(this);
     panel->setFixedHeight(PanelHeight);
@@ -100,9 +102,109 @@ void SearchPage::BuildPanel() {
     grid->addWidget(CheckMute2, 4, 3);
     grid->addWidget(CheckSquelch2, 5, 3);
 
+    PeakHoldBox = new QCheckBox(QStringLiteral("Peak hold"), panel);
+    PeakHoldBox->setToolTip(QStringLiteral("Trace the strongest level seen at each frequency"));
+    WaterfallBox = new QCheckBox(QStringLiteral("Waterfall"), panel);
+    WaterfallBox->setToolTip(QStringLiteral("One row per sweep under the display"));
+    grid->addWidget(PeakHoldBox, 2, 2);
+    grid->addWidget(WaterfallBox, 3, 2);
+    connect(PeakHoldBox, &QCheckBox::toggled, SearchDisplay, qOverload<>(&QWidget::update));
+    connect(WaterfallBox, &QCheckBox::toggled, this,
+            [this](bool on) { ShowWaterfall(on ? OpenWaterfall : 0); });
+
     BuildButtons(grid, panel);
     connect(SearchDecayRate, &QScrollBar::valueChanged, this, &SearchPage::SearchDecayRateChange);
     connect(HuntThreshold, &QScrollBar::valueChanged, this, &SearchPage::HuntThresholdChange);
+}
+
+// The plot with its level scale and frequency axis; under it, in a splitter the user drags,
+// the waterfall, its columns under the plot's.
+void SearchPage::BuildDisplays(QVBoxLayout* column) {
+    DisplaySplit = new QSplitter(Qt::Vertical, this);
+    DisplaySplit->setChildrenCollapsible(false);
+    column->addWidget(DisplaySplit, 1);
+
+    auto* plot = new QWidget(DisplaySplit);
+    auto* grid = new QGridLayout(plot);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    SearchDisplay = new PaintBox(plot);
+    SearchDisplay->setMinimumHeight(DisplayMinHeight);
+    SearchDisplay->setToolTip(QStringLiteral("Signal strength"));
+    SearchDisplay->setMouseTracking(true);
+    SearchDisplay->Overlay = [this](QPainter& p) { DrawOverlay(p); };
+    Scale = new LevelScale(plot);
+    Axis = new FrequencyAxis(plot);
+    AxisUnit = new QLabel(plot);
+    AxisUnit->setAlignment(Qt::AlignCenter);
+    AxisUnit->setAutoFillBackground(true);
+    QPalette dark = AxisUnit->palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    AxisUnit->setPalette(dark);
+    grid->addWidget(Scale, 0, 0);
+    grid->addWidget(SearchDisplay, 0, 1);
+    grid->addWidget(AxisUnit, 1, 0);
+    grid->addWidget(Axis, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+    connect(Axis, &FrequencyAxis::UnitChanged, AxisUnit, &QLabel::setText);
+    connect(SearchDisplay, &PaintBox::Paint, this, &SearchPage::SearchDisplayPaint);
+    connect(SearchDisplay, &PaintBox::MouseDown, this, &SearchPage::SearchDisplayMouseDown);
+    connect(SearchDisplay, &PaintBox::MouseMoved, this, [this](int x, int) {
+        MouseX = x;
+        SearchDisplay->update();
+    });
+    connect(SearchDisplay, &PaintBox::MouseLeft, this, [this] {
+        MouseX = -1;
+        SearchDisplay->update();
+    });
+
+    auto* under = new QWidget(DisplaySplit);
+    under->setMinimumHeight(0);
+    auto* row = new QHBoxLayout(under);
+    row->setContentsMargins(Scale->ColumnWidth(), 0, 0, 0);
+    Fall = new Waterfall(under);
+    Fall->setMinimumHeight(0);
+    row->addWidget(Fall);
+    DisplaySplit->addWidget(plot);
+    DisplaySplit->addWidget(under);
+    DisplaySplit->setCollapsible(1, true);
+    DisplaySplit->setStretchFactor(0, 1);
+    DisplaySplit->setStretchFactor(1, 0);
+    connect(DisplaySplit, &QSplitter::splitterMoved, this, [this] {
+        const int h = WaterfallHeight();
+        if (h >= WaterfallMinHeight) OpenWaterfall = h;
+        QSignalBlocker quiet(WaterfallBox);
+        WaterfallBox->setChecked(h > 0);
+    });
+}
+
+void SearchPage::ShowWaterfall(int height) {
+    if (height > 0) OpenWaterfall = std::max(height, WaterfallMinHeight);
+    {
+        QSignalBlocker quiet(WaterfallBox);
+        WaterfallBox->setChecked(height > 0);
+    }
+    const int total = DisplaySplit->height();
+    if (!isVisible() || total <= 0) {
+        PendingWaterfall = height; // given once the page has its size
+        return;
+    }
+    PendingWaterfall = -1;
+    const int h = height > 0 ? std::min(OpenWaterfall, total - DisplayMinHeight) : 0;
+    DisplaySplit->setSizes({total - h, h});
+}
+
+int SearchPage::WaterfallHeight() const {
+    if (PendingWaterfall >= 0) return PendingWaterfall;
+    const QList<int> sizes = DisplaySplit->sizes();
+    return sizes.size() > 1 ? sizes[1] : 0;
+}
+
+void SearchPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (PendingWaterfall >= 0) ShowWaterfall(PendingWaterfall);
 }
 
 // The row of "<<", "Start", "Tune", ">>", and the zoom and clear row.
@@ -189,6 +291,9 @@ void SearchPage::ReadSettings(const IniFile& ini) {
     SearchDirection = up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
     SearchEnabled = ini.ReadBool(Key::SearchEnabled, Default::SearchEnabled) ? 1 : 0;
     SearchStart->setText(SearchEnabled ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    PeakHoldBox->setChecked(ini.ReadBool(Key::SearchPeakHold, Default::PeakHold));
+    OpenWaterfall = Default::WaterfallHeight;
+    ShowWaterfall(std::max(0, ini.ReadInt(Key::SearchWaterfall, Default::WaterfallHeight)));
 }
 
 void SearchPage::WriteSettings(IniFile& ini) const {
@@ -206,6 +311,8 @@ void SearchPage::WriteSettings(IniFile& ini) const {
     ini.WriteBool(Key::SearchEnabled, SearchEnabled != 0);
     ini.WriteBool(Key::SearchDirection,
                   SearchDirection && SearchDirection[0] == AR8000::StepUpCommand[0]);
+    ini.WriteBool(Key::SearchPeakHold, PeakHoldBox->isChecked());
+    ini.WriteInt(Key::SearchWaterfall, WaterfallHeight());
 }
 
 void SearchPage::Enter() {

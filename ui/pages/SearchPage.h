@@ -9,6 +9,7 @@
 #include "FreqEntry.h"
 #include "PageHost.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,8 +21,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QSplitter;
 class QVBoxLayout;
+class FrequencyAxis;
+class LevelScale;
 class PaintBox;
+class Waterfall;
 
 class SearchPage : public QWidget {
     Q_OBJECT
@@ -43,6 +48,13 @@ public:
     QLabel* DecayRateDisplay = nullptr;
     QLabel* HuntThresholdDisplay = nullptr;
     PaintBox* SearchDisplay = nullptr;
+    FrequencyAxis* Axis = nullptr;
+    LevelScale* Scale = nullptr;
+    QLabel* AxisUnit = nullptr;
+    Waterfall* Fall = nullptr;
+    QSplitter* DisplaySplit = nullptr;
+    QCheckBox* PeakHoldBox = nullptr;
+    QCheckBox* WaterfallBox = nullptr;
     QPushButton* SearchDown = nullptr;
     QPushButton* SearchTune = nullptr;
     QPushButton* SearchUp = nullptr;
@@ -59,6 +71,33 @@ public:
     std::vector<int32_t> SearchLevels;
     int32_t SearchCursor = -1;
     WinEntry* SearchFolder = nullptr;
+    // Per cell: the frequency whose sample wrote it, the strongest level + 1 since the range
+    // was set (the peak-hold trace) and the level + 1 of the sweep under way (the waterfall's
+    // next row).
+    std::vector<int32_t> CellFreqs, HeldLevels, SweepRow;
+
+    // A peak of the latest levels, marked on the display with its frequency.
+    struct Peak {
+        int32_t Cell = 0;
+        int32_t FreqHz = 0;
+        int32_t Percent = 0;
+    };
+    std::vector<Peak> Peaks;
+    // The strongest peaks: at most MaxPeaks, each standing clearly above the typical level
+    // and apart from the others.
+    std::vector<Peak> FindPeaks() const;
+    // What the display shows under column x: the frequency there on the search's grid, and
+    // the level its bar shows (-1: nothing measured there yet).
+    struct Readout {
+        int32_t FreqHz = 0;
+        int32_t Percent = -1;
+    };
+    Readout ReadoutAt(int x) const;
+    // The readout's text for the mouse's column, empty while the mouse is not over the display.
+    QString ReadoutText() const;
+    // Shows the waterfall at height pixels, or hides it (0).
+    void ShowWaterfall(int height);
+    int WaterfallHeight() const;
 
     // Start-up: the receiver's state, then the settings file.
     void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
@@ -115,8 +154,19 @@ signals:
     // The middle button on the display: the Tune page tunes to the frequency under it.
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildPanel();
+    void BuildDisplays(QVBoxLayout* column);
+    // The cell whose level a column covering cells lo..hi shows: the freshest, then strongest.
+    int32_t PickCell(int lo, int hi) const;
+    // The frequency under column x on the search's grid, inside the receiver's limits.
+    int32_t FreqAt(int x) const;
+    void DrawOverlay(QPainter& painter);
+    // The sample at cell a went back past where the last one was: a sweep is complete.
+    void NoteSweepProgress(int32_t cell);
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
@@ -127,6 +177,10 @@ private:
     PageHost& Host;
     SharedEntries& Entries;
     ReceiverLimits Limits;
+    int32_t LastCell = -1;      // the cell of the latest sample of this sweep
+    int MouseX = -1;            // the mouse's column over the display, -1 when it is elsewhere
+    int PendingWaterfall = -1;  // a height to give the waterfall once the page is laid out
+    int OpenWaterfall = 0;      // the height the waterfall box opens it at
     // Forgets SearchFolder when that entry is destroyed, however it left the tree.
     EntryDestroyHook DestroyWatch{[this](const FreqEntry* gone) { ForgetFolder(gone); }};
 };

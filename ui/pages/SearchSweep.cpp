@@ -5,12 +5,17 @@
 #include "FreqText.h"
 #include "SearchDisplay.h"
 #include "Settings.h"
+#include "SpectrumScale.h"
 #include "Timestamp.h"
+#include "Waterfall.h"
 #include "WinEntry.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -19,6 +24,11 @@ constexpr int32_t LevelMask = 0xFF;        // a cell: level + 1 in bits 0-7,
 constexpr int BrightnessShift = 8;         // brightness in bits 8-15
 constexpr int32_t FullBrightness = 0xFF;
 constexpr const char* HuntFolderName = "Search";
+constexpr size_t MaxPeaks = 3;
+constexpr int32_t PeakApartCells = 50;   // marked peaks lie at least 5 % of the width apart
+constexpr int32_t PeakAboveTypical = 10; // percent above the median level of the display
+const QColor HeldColour{255, 190, 0};
+const QColor MarkColour{255, 255, 255};
 
 int32_t Brightness(int32_t cell) {
     return (cell >> BrightnessShift) & FullBrightness;
@@ -35,8 +45,12 @@ void SearchPage::TakeSample(const Sample& sample) {
     const int32_t a = SearchCellOf(SearchFreq);
     const int32_t b = SearchCellOf(int64_t{SearchFreq} + SearchStep);
     if (b < a || SearchLevels.size() < size_t(Limit::SearchCells)) return;
+    NoteSweepProgress(a);
     std::fill(SearchLevels.begin() + a, SearchLevels.begin() + b + 1,
               (v & LevelMask) | (FullBrightness << BrightnessShift));
+    std::fill(CellFreqs.begin() + a, CellFreqs.begin() + b + 1, SearchFreq);
+    std::fill(SweepRow.begin() + a, SweepRow.begin() + b + 1, v);
+    for (int32_t i = a; i <= b; ++i) HeldLevels[i] = std::max(HeldLevels[i], v);
     if (Host.ShownPage() == PageId::Search) {
         DrawSearchCursor(SearchCursor);
         DrawSearchCursor(a);
@@ -96,6 +110,17 @@ int32_t SearchPage::SearchCellOf(int64_t freqHz) const {
     return static_cast<int32_t>(std::clamp(cell, 0.0, double(Limit::SearchCells - 1)));
 }
 
+int32_t SearchPage::PickCell(int lo, int hi) const {
+    int32_t pick = SearchLevels[lo];
+    for (int i = lo + 1; i <= hi; ++i) {
+        const int32_t c = SearchLevels[i];
+        if (Brightness(c) > Brightness(pick) ||
+            (Brightness(c) == Brightness(pick) && (c & LevelMask) > (pick & LevelMask)))
+            pick = c;
+    }
+    return pick;
+}
+
 void SearchPage::PaintSearchDisplay() {
     if (!SearchDisplay || Host.ShownPage() != PageId::Search) return;
     if (SearchLevels.size() < size_t(Limit::SearchCells) || Limits.MaxLevel <= 0) return;
@@ -106,21 +131,140 @@ void SearchPage::PaintSearchDisplay() {
     for (int x = 0; x < w; ++x) {
         const int lo = int(int64_t{x} * Limit::SearchCells / w);
         const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
-        int32_t pick = SearchLevels[lo];
-        for (int i = lo + 1; i <= hi; ++i) {
-            const int32_t c = SearchLevels[i];
-            if (Brightness(c) > Brightness(pick) ||
-                (Brightness(c) == Brightness(pick) && (c & LevelMask) > (pick & LevelMask)))
-                pick = c;
-        }
+        const int32_t pick = PickCell(lo, hi);
         // Lines from (x, h) upwards exclude their end point: green rows top+1 .. h-1, then
         // black rows 1 .. top.
         const int top = h - (pick & LevelMask) * (h - 1) / levels;
         SearchDisplay->FillColumn(x, top + 1, h, qRgb(0, Brightness(pick), 0));
         SearchDisplay->FillColumn(x, 1, top + 1, qRgb(0, 0, 0));
     }
+    Peaks = FindPeaks();
     SearchDisplay->update();
     DrawSearchCursor(SearchCursor);
+}
+
+std::vector<SearchPage::Peak> SearchPage::FindPeaks() const {
+    std::vector<Peak> out;
+    if (Limits.MaxLevel <= 0) return out;
+    // The samples still lit, each as the run of cells it wrote, lowest first.
+    const auto lit = [this](int32_t i) {
+        return Brightness(SearchLevels[i]) > 0 && (SearchLevels[i] & LevelMask) > 0;
+    };
+    std::vector<Peak> runs;
+    for (int32_t i = 0; i < Limit::SearchCells; ++i) {
+        if (!lit(i)) continue;
+        if (runs.empty() || !lit(i - 1) || CellFreqs[i] != runs.back().FreqHz)
+            runs.push_back({i, CellFreqs[i], Percent(SearchLevels[i] & LevelMask)});
+    }
+    if (runs.empty()) return out;
+    std::vector<int32_t> percents;
+    for (const Peak& r : runs) percents.push_back(r.Percent);
+    auto middle = percents.begin() + percents.size() / 2;
+    std::nth_element(percents.begin(), middle, percents.end());
+    const int32_t floor = *middle + PeakAboveTypical;
+    // A peak is no weaker than the samples either side of it, and stands above the floor.
+    std::vector<Peak> tops;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const bool left = k == 0 || runs[k - 1].Percent <= runs[k].Percent;
+        const bool right = k + 1 == runs.size() || runs[k + 1].Percent <= runs[k].Percent;
+        if (left && right && runs[k].Percent >= floor) tops.push_back(runs[k]);
+    }
+    // Strongest first; of equal ones the lowest, so a flat top is marked at its start.
+    std::stable_sort(tops.begin(), tops.end(),
+                     [](const Peak& a, const Peak& b) { return a.Percent > b.Percent; });
+    for (const Peak& top : tops) {
+        if (out.size() == MaxPeaks) break;
+        if (std::all_of(out.begin(), out.end(), [&](const Peak& p) {
+                return std::abs(p.Cell - top.Cell) >= PeakApartCells;
+            }))
+            out.push_back(top);
+    }
+    return out;
+}
+
+int32_t SearchPage::FreqAt(int x) const {
+    const int64_t w = int64_t{SearchMax} - SearchMin;
+    const int width = std::max(SearchDisplay->width(), 1);
+    const auto c = static_cast<int64_t>(double(w) * (double(x) / width) + SearchMin);
+    const int64_t step = std::max(SearchStep, 1);
+    return int32_t(
+        std::clamp<int64_t>((c + step / 2) / step * step, Limits.MinFreqHz, Limits.MaxFreqHz));
+}
+
+SearchPage::Readout SearchPage::ReadoutAt(int x) const {
+    Readout r;
+    const int w = std::max(SearchDisplay->width(), 1);
+    x = std::clamp(x, 0, w - 1);
+    r.FreqHz = FreqAt(x);
+    const int lo = int(int64_t{x} * Limit::SearchCells / w);
+    const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
+    const int32_t v = PickCell(lo, hi) & LevelMask;
+    if (v > 0) r.Percent = Percent(v);
+    return r;
+}
+
+QString SearchPage::ReadoutText() const {
+    if (MouseX < 0) return {};
+    const Readout r = ReadoutAt(MouseX);
+    const QString freq = QString::fromStdString(FreqToText(r.FreqHz));
+    return r.Percent < 0 ? freq : QStringLiteral("%1  %2%").arg(freq).arg(r.Percent);
+}
+
+// Over the bars: the peak-hold trace, the peaks' marks and the readout under the mouse.
+void SearchPage::DrawOverlay(QPainter& p) {
+    const int w = SearchDisplay->width();
+    const int h = SearchDisplay->height();
+    const int levels = Limits.MaxLevel + 1;
+    if (levels <= 0 || w <= 0) return;
+    const auto rowOf = [&](int32_t v) { return h - v * (h - 1) / levels; };
+    if (PeakHoldBox && PeakHoldBox->isChecked()) {
+        p.setPen(HeldColour);
+        int lastY = -1;
+        for (int x = 0; x < w; ++x) {
+            const int lo = int(int64_t{x} * Limit::SearchCells / w);
+            const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
+            const int32_t v = *std::max_element(HeldLevels.begin() + lo, HeldLevels.begin() + hi + 1);
+            if (v <= 0) {
+                lastY = -1;
+                continue;
+            }
+            const int y = rowOf(v);
+            p.drawLine(x, lastY < 0 ? y : lastY, x, y);
+            lastY = y;
+        }
+    }
+    const QFontMetrics m = p.fontMetrics();
+    for (const Peak& peak : Peaks) {
+        const int x = int(int64_t{peak.Cell} * w / Limit::SearchCells);
+        const int tip = std::max(rowOf(SearchLevels[peak.Cell] & LevelMask) - 2, m.height() + 6);
+        const QPoint mark[] = {{x, tip}, {x - 4, tip - 6}, {x + 4, tip - 6}};
+        p.setPen(Qt::NoPen);
+        p.setBrush(MarkColour);
+        p.drawPolygon(mark, 3);
+        const QString text = QString::fromStdString(FreqToText(peak.FreqHz));
+        const int tw = m.horizontalAdvance(text);
+        const int left = std::clamp(x - tw / 2, 0, std::max(0, w - tw));
+        p.setPen(MarkColour);
+        p.drawText(left, tip - 8 - m.descent(), text);
+    }
+    const QString readout = ReadoutText();
+    if (!readout.isEmpty()) {
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(MouseX, 0, MouseX, h - 1);
+        const QRect box(4, 4, m.horizontalAdvance(readout) + 8, m.height() + 4);
+        p.fillRect(box, QColor(0, 0, 0, 200));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, readout);
+    }
+}
+
+void SearchPage::NoteSweepProgress(int32_t cell) {
+    const bool up = !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
+    if (LastCell >= 0 && (up ? cell < LastCell : cell > LastCell)) {
+        Fall->AddSweep(SweepRow.data(), int(SweepRow.size()), Limits.MaxLevel + 1);
+        std::fill(SweepRow.begin(), SweepRow.end(), 0);
+    }
+    LastCell = cell;
 }
 
 void SearchPage::DrawSearchCursor(int32_t cell) {
@@ -164,6 +308,11 @@ void SearchPage::SetSearchRangeFromInputs() {
 // The sweep starts again from the middle: samples of the old range are void.
 void SearchPage::ClearSearch() {
     std::fill_n(SearchLevels.begin(), std::min<size_t>(SearchLevels.size(), Limit::SearchCells), 0);
+    for (auto* cells : {&CellFreqs, &HeldLevels, &SweepRow}) std::fill(cells->begin(), cells->end(), 0);
+    LastCell = -1;
+    Peaks.clear();
+    Fall->Clear();
+    Axis->SetRange(SearchMin, SearchMax);
     const int32_t middle = SearchMin + (SearchMax - SearchMin) / 2;
     SearchFreq = SearchStep > 0 ? middle / SearchStep * SearchStep : middle;
     SearchCursor = Limit::SearchCells / 2;
@@ -180,11 +329,7 @@ void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, int x) {
     } else if (button == Qt::RightButton) {
         SetSearchRange64(c - w / 2, c + w / 2);
     } else if (button == Qt::MiddleButton && !Host.Ignoring()) {
-        // The frequency under the mouse, on the search's grid, for the Tune page.
-        const int64_t step = std::max(SearchStep, 1);
-        const int64_t hz =
-            std::clamp<int64_t>((c + step / 2) / step * step, Limits.MinFreqHz, Limits.MaxFreqHz);
-        emit TuneRequested(int32_t(hz), SearchStep, SearchFlags);
+        emit TuneRequested(FreqAt(x), SearchStep, SearchFlags);
     }
 }
 

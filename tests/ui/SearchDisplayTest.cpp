@@ -1,0 +1,242 @@
+// What the search display tells without a click: the frequency axis and its round labels,
+// the readout under the mouse, the marked peaks, the peak-hold trace and the waterfall of
+// completed sweeps.
+#include "SearchScanFixture.h"
+
+#include "FreqText.h"
+#include "SearchDisplay.h"
+#include "SpectrumScale.h"
+#include "Waterfall.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QSplitter>
+
+namespace {
+
+bool IsRound(int64_t hz) {
+    while (hz % 10 == 0) hz /= 10;
+    return hz == 1 || hz == 2 || hz == 5;
+}
+
+} // namespace
+
+// For ranges from a few hundred hertz to the whole receiver, wide and narrow: the labels
+// are round, evenly spaced, inside the plot, apart from each other, at the column that shows
+// their frequency, and the spacing is the finest that keeps them apart.
+TEST(FrequencyAxis, LabelsAreRoundInsideAndAsDenseAsTheyFit) {
+    const struct {
+        int64_t MinHz, MaxHz;
+        int Width;
+    } cases[] = {
+        {145000000, 145100000, 800},   {145000000, 145100000, 200},
+        {144000000, 146000000, 1920},  {88000000, 108000000, 640},
+        {100000, 1950000000, 1280},    {100000, 2425000, 500},
+        {145012500, 145013000, 600},   {118000000, 137000000, 3000},
+    };
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    const QFontMetrics m(font);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.MinHz) + ".." + std::to_string(c.MaxHz) + " at " +
+                     std::to_string(c.Width));
+        const AxisLabels a = FrequencyTicks(c.MinHz, c.MaxHz, c.Width, m);
+        ASSERT_FALSE(a.Ticks.empty());
+        EXPECT_EQ(a.Unit, c.MaxHz >= 1000000 ? "MHz" : "kHz");
+        // A narrow plot may have room for one label only, away from its edges.
+        const int64_t spacing = a.Ticks.size() > 1 ? a.Ticks[1].Hz - a.Ticks[0].Hz : 0;
+        EXPECT_TRUE(spacing == 0 || IsRound(spacing)) << spacing;
+        int lastRight = -1, widest = 0;
+        for (size_t i = 0; i < a.Ticks.size(); ++i) {
+            const AxisTick& t = a.Ticks[i];
+            if (spacing > 0) EXPECT_EQ(t.Hz % spacing, 0) << t.Hz;
+            if (i > 0) EXPECT_EQ(t.Hz - a.Ticks[i - 1].Hz, spacing);
+            EXPECT_GE(t.Hz, c.MinHz);
+            EXPECT_LE(t.Hz, c.MaxHz);
+            // The column shows this frequency as the mouse and the cells map it.
+            const int64_t shown = c.MinHz + (c.MaxHz - c.MinHz) * t.X / c.Width;
+            EXPECT_LE(std::abs(shown - t.Hz), (c.MaxHz - c.MinHz) / c.Width + 1) << t.Hz;
+            const double inUnit = double(t.Hz) / (a.Unit == "MHz" ? 1e6 : 1e3);
+            EXPECT_NEAR(t.Text.toDouble(), inUnit, 1e-9) << t.Text.toStdString();
+            const int w = m.horizontalAdvance(t.Text);
+            widest = std::max(widest, w);
+            EXPECT_GE(t.X - w / 2, 0) << t.Text.toStdString();
+            EXPECT_LE(t.X - w / 2 + w, c.Width) << t.Text.toStdString();
+            EXPECT_GT(t.X - w / 2, lastRight) << "labels overlap at " << t.Text.toStdString();
+            lastRight = t.X - w / 2 + w;
+        }
+        // Not sparser than it must be: the next round spacing is at most 2.5 times finer.
+        if (spacing > 0) {
+            const int64_t px = spacing * c.Width / (c.MaxHz - c.MinHz);
+            EXPECT_LE(px, 3 * (widest + 2 * m.averageCharWidth())) << "spacing " << spacing;
+        }
+    }
+}
+
+class SearchDisplayTest : public SearchScanTest {
+protected:
+    // The Search page shown on 145.0 .. 145.1 MHz in steps of 12.5 kHz; with fixed, the
+    // display 500 columns wide: two cells a column.
+    SearchPage& Open(bool fixed = true) {
+        MainWindow& w = OpenStill();
+        SearchPage& s = *w.SearchSheet;
+        EXPECT_TRUE(s.SetSearchRange(145000000, 145100000));
+        ClickTab(w.SearchSheet); // the receiver goes to the range's middle
+        if (fixed) s.SearchDisplay->setFixedSize(500, 101);
+        QApplication::processEvents();
+        return s;
+    }
+    static void MoveMouse(QWidget* to, int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), to->mapToGlobal(QPointF(x, 50)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(to, &move);
+    }
+    // A whole sweep up from the bottom edge, back to it.
+    void SweepOnce() {
+        SearchPage& s = *Window->SearchSheet;
+        const int32_t start = s.SearchFreq;
+        do
+            Step();
+        while (s.SearchFreq != start);
+    }
+    // Up past the top edge and round to the bottom: the sweep since the last wrap is complete.
+    void SweepToWrap() {
+        StepPastTop();
+        Step();
+    }
+};
+
+// Whatever sets the range, the axis labels it anew, every label inside it.
+TEST_F(SearchDisplayTest, TheAxisFollowsTheRangeAndItsZoom) {
+    using Act = std::function<void(SearchPage&)>;
+    const struct {
+        const char* What;
+        Act Do;
+    } cases[] = {
+        {"zoom -", [](SearchPage& s) { s.Button3->click(); }},
+        {"zoom +", [](SearchPage& s) { s.Button2->click(); }},
+        {"right click", [](SearchPage& s) {
+             QTest::mouseClick(s.SearchDisplay, Qt::RightButton, {}, QPoint(0, 10));
+         }},
+        {"left click", [](SearchPage& s) {
+             QTest::mouseClick(s.SearchDisplay, Qt::LeftButton, {}, QPoint(400, 10));
+         }},
+        {"range boxes", [](SearchPage& s) {
+             s.MinFreqInput->setText(QStringLiteral("118M"));
+             s.MaxFreqInput->setText(QStringLiteral("137M"));
+             s.MinFreqInputKeyPress();
+         }},
+    };
+    SearchPage& s = Open();
+    for (const auto& c : cases) {
+        const int32_t before = s.SearchMin;
+        c.Do(s);
+        ASSERT_NE(s.SearchMin, before) << c.What;
+        const AxisLabels& a = s.Axis->Labels();
+        ASSERT_FALSE(a.Ticks.empty()) << c.What;
+        EXPECT_GE(a.Ticks.front().Hz, s.SearchMin) << c.What;
+        EXPECT_LE(a.Ticks.back().Hz, s.SearchMax) << c.What;
+        const AxisLabels fresh =
+            FrequencyTicks(s.SearchMin, s.SearchMax, s.Axis->width(), s.Axis->fontMetrics());
+        ASSERT_EQ(a.Ticks.size(), fresh.Ticks.size()) << c.What;
+        for (size_t i = 0; i < a.Ticks.size(); ++i)
+            EXPECT_EQ(a.Ticks[i].Hz, fresh.Ticks[i].Hz) << c.What;
+        EXPECT_EQ(s.AxisUnit->text(), "MHz");
+    }
+}
+
+TEST_F(SearchDisplayTest, TheReadoutNamesTheFrequencyAndLevelUnderTheMouse) {
+    SearchPage& s = Open();
+    std::fill_n(s.SearchLevels.begin(), 1000, 0);
+    s.SearchLevels[500] = 32 | 255 << 8; // column 250: 145.05 MHz, level 31 of 64
+    s.SearchLevels[501] = 20 | 100 << 8;
+    const struct {
+        int X;
+        const char* Text;
+    } cases[] = {
+        {250, "145.05MHz  50%"},
+        {10, "145MHz"},      // nothing measured there: no level
+        {499, "145.1MHz"},   // the top edge
+        {124, "145.025MHz"}, // rounds to the nearest step
+        {-1, ""},            // the mouse left
+    };
+    for (const auto& c : cases) {
+        if (c.X < 0) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(s.SearchDisplay, &leave);
+        } else {
+            MoveMouse(s.SearchDisplay, c.X);
+        }
+        EXPECT_EQ(s.ReadoutText().toStdString(), c.Text) << c.X;
+    }
+}
+
+// A sweep over two stations and noise: both stations are marked at their exact frequencies,
+// strongest first, and nothing else; a station gone off the air stays in the peak-hold trace.
+TEST_F(SearchDisplayTest, PeaksAreMarkedAtTheirFrequenciesAndHeld) {
+    SearchPage& s = Open();
+    s.PaintSearchDisplay();
+    EXPECT_TRUE(s.Peaks.empty());
+    AddStation(145025000, 30);
+    AddStation(145075000, 50);
+    s.SearchUpClick();
+    SweepOnce();
+    s.PaintSearchDisplay();
+    ASSERT_EQ(s.Peaks.size(), 2u);
+    EXPECT_EQ(s.Peaks[0].FreqHz, 145075000);
+    EXPECT_EQ(s.Peaks[1].FreqHz, 145025000);
+    EXPECT_GT(s.Peaks[0].Percent, s.Peaks[1].Percent);
+
+    const int32_t cell = s.SearchCellOf(145075000);
+    const int32_t held = s.HeldLevels[cell];
+    Sim->Model().Stations().clear();
+    SweepOnce();
+    EXPECT_LT(s.SearchLevels[cell] & 0xFF, held);
+    EXPECT_EQ(s.HeldLevels[cell], held);
+    s.PaintSearchDisplay();
+    EXPECT_TRUE(s.Peaks.empty());
+}
+
+// One row per completed sweep, the newest on top, each column the colour of the level the
+// sweep measured there; nothing is drawn while the waterfall is hidden.
+TEST_F(SearchDisplayTest, EachCompletedSweepAddsARowOnTop) {
+    SearchPage& s = Open(false);
+    s.ShowWaterfall(60);
+    QApplication::processEvents();
+    ASSERT_TRUE(s.Fall->Showing());
+    const int width = s.Fall->width();
+    ASSERT_EQ(width, s.SearchDisplay->width()); // the same columns as the plot
+    ASSERT_EQ(s.Fall->mapTo(Window.get(), QPoint()).x(),
+              s.SearchDisplay->mapTo(Window.get(), QPoint()).x());
+    const int32_t levels = Window->Receiver->Limits().MaxLevel + 1;
+    const auto column = [&](int32_t hz) { return int(int64_t{s.SearchCellOf(hz)} * width / 1000); };
+    const int station = column(145050000), quiet = column(145012500);
+
+    AddStation(145050000, 50);
+    s.SearchUpClick();
+    SweepToWrap(); // from the middle: a first, partial row
+    SweepToWrap(); // a whole sweep over the station
+    const QImage first = s.Fall->Picture();
+    const QRgb strong = first.pixel(station, 0);
+    EXPECT_EQ(strong, WaterfallColour(51, levels));
+    EXPECT_NE(first.pixel(quiet, 0), strong);
+    EXPECT_NE(first.pixel(quiet, 0), qRgb(0, 0, 0)); // measured: not the colour of nothing
+
+    Sim->Model().Stations().clear();
+    SweepToWrap();
+    const QImage second = s.Fall->Picture();
+    EXPECT_EQ(second.pixel(station, 1), strong); // the sweep before moved down a row
+    EXPECT_NE(second.pixel(station, 0), strong) << "the station is gone";
+    EXPECT_EQ(second.pixel(station, 3), qRgb(0, 0, 0)); // no sweep there yet
+
+    s.ShowWaterfall(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(s.Fall->Showing());
+    EXPECT_FALSE(s.WaterfallBox->isChecked());
+    const QImage hidden = s.Fall->Picture();
+    SweepToWrap();
+    EXPECT_EQ(s.Fall->Picture(), hidden);
+    s.WaterfallBox->click();
+    QApplication::processEvents();
+    EXPECT_EQ(s.WaterfallHeight(), 60); // opens at the height it had
+}
