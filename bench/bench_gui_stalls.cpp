@@ -4,12 +4,17 @@
 // the Tune page polling the signal gauge, and Download All Banks. Reported per situation:
 // the median, 95th percentile and worst lateness, the share of turns within 30 ms, and the
 // receiver's results the window took meanwhile (proof that the receiver was busy).
+// Then a sweep as fast as the line allows at 9600 baud on a 1920-pixel-wide window with the
+// waterfall shown: the GUI thread's share of one core, the sweep's steps a second, and the
+// time of a full repaint of the plot and the waterfall, taken ten times a second meanwhile.
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "ChildProcess.h"
 #include "MainWindow.h"
 #include "MemoryPage.h"
+#include "SearchDisplay.h"
 #include "SearchPage.h"
+#include "Waterfall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,6 +126,90 @@ BENCHMARK(BM_GuiStalls)
     ->Arg(int(Situation::DownloadBanks))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_FastSweepWithWaterfall(benchmark::State& state) {
+    constexpr int FastBaud = 9600;
+    constexpr int RepaintEveryMs = 100;
+    SimProcess sim({"--baud", std::to_string(FastBaud)});
+    if (sim.DevicePath().empty()) {
+        state.SkipWithError("ar8000-sim did not start");
+        return;
+    }
+    TempDir folder;
+    std::ofstream(folder.Path() / "Tunerix.ini")
+        << "[General]\nPort=" << sim.DevicePath() << "\nSpeed=" << FastBaud
+        << "\nScans=21\n[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=12500\n"
+           "Waterfall=300\nPeakHold=1\n";
+    std::vector<double> repaintMs, partsMs[3]; // the cells drawn, the plot shown, the waterfall
+    long samples = 0;
+    double cpuMs = 0, wallMs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        MainWindow w(MakeSerialReceiver, [](const char*) {});
+        ReceiverEngine& e = *w.Receiver;
+        e.SweepSample = [&samples, next = e.SweepSample](const Sample& s) {
+            ++samples;
+            next(s);
+        };
+        w.resize(1920, 1080);
+        w.show();
+        QApplication::processEvents();
+        if (!w.IsConnected()) {
+            state.SkipWithError("the window did not connect to ar8000-sim");
+            return;
+        }
+        SearchPage& s = *w.SearchSheet;
+        w.PageControl->setCurrentWidget(&s);
+        QApplication::processEvents();
+        s.SearchUpClick();
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, [&] {
+            QElapsedTimer t;
+            t.start();
+            s.PaintSearchDisplay();
+            const qint64 cells = t.nsecsElapsed();
+            s.SearchDisplay->repaint();
+            const qint64 plot = t.nsecsElapsed();
+            s.Fall->repaint();
+            const qint64 all = t.nsecsElapsed();
+            repaintMs.push_back(double(all) / 1e6);
+            partsMs[0].push_back(double(cells) / 1e6);
+            partsMs[1].push_back(double(plot - cells) / 1e6);
+            partsMs[2].push_back(double(all - plot) / 1e6);
+        });
+        repaint.start(RepaintEveryMs);
+        const double cpu0 = ThreadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        samples = 0;
+        QEventLoop loop;
+        QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpuMs = ThreadCpuMs() - cpu0;
+        wallMs = double(wall.elapsed());
+        rows = s.Fall->height();
+        state.counters["display_width"] = s.SearchDisplay->width();
+        state.counters["waterfall_height"] = rows;
+    }
+    std::sort(repaintMs.begin(), repaintMs.end());
+    if (repaintMs.empty() || wallMs <= 0) return;
+    state.counters["steps_per_s"] = double(samples) * 1e3 / wallMs;
+    state.counters["gui_thread_share"] = cpuMs / wallMs;
+    state.counters["repaint_median_ms"] = repaintMs[repaintMs.size() / 2];
+    state.counters["repaint_worst_ms"] = repaintMs.back();
+    const char* parts[] = {"cells_median_ms", "plot_median_ms", "waterfall_median_ms"};
+    for (int i = 0; i < 3; ++i) {
+        std::sort(partsMs[i].begin(), partsMs[i].end());
+        state.counters[parts[i]] = partsMs[i][partsMs[i].size() / 2];
+    }
+}
+BENCHMARK(BM_FastSweepWithWaterfall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -44,15 +44,15 @@ void PaintBox::InvertColumn(int x, int top, int bottom) {
     MarkDirty(QRect(x, 0, 1, image.height()));
 }
 
-void PaintBox::FillColumn(int x, int top, int bottom, QRgb colour) {
+void PaintBox::FillBars(const std::vector<int>& tops, const std::vector<QRgb>& colours) {
     QImage& image = Canvas();
-    if (x < 0 || x >= image.width()) return;
-    top = std::max(top, 0);
-    bottom = std::min(bottom, image.height());
+    const int w = std::min({image.width(), int(tops.size()), int(colours.size())});
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    for (int y = top; y < bottom; ++y)
-        reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
+    for (int y = 1; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = 0; x < w; ++x) row[x] = y > tops[size_t(x)] ? colours[size_t(x)] : qRgb(0, 0, 0);
+    }
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {

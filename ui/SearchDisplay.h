@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QTimer;
@@ -23,8 +24,9 @@ public:
     QImage& Canvas();
     // Inverts the colour of the pixels of column x from row top to row bottom - 1.
     void InvertColumn(int x, int top, int bottom);
-    // Fills the pixels of column x from row top to row bottom - 1.
-    void FillColumn(int x, int top, int bottom, QRgb colour);
+    // Bars from the bottom: column x is colours[x] below row tops[x] and black from row 1 to
+    // it; row 0 stays as it is. Row by row, as the image lies in memory.
+    void FillBars(const std::vector<int>& tops, const std::vector<QRgb>& colours);
     // Drawn over the image at each repaint, never into it: marks and texts that move.
     std::function<void(QPainter&)> Overlay;
 

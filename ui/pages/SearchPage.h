@@ -177,6 +177,8 @@ private:
     PageHost& Host;
     SharedEntries& Entries;
     ReceiverLimits Limits;
+    std::vector<int> BarTops; // per column of the display, kept between repaints
+    std::vector<QRgb> BarColours;
     int32_t LastCell = -1;      // the cell of the latest sample of this sweep
     int MouseX = -1;            // the mouse's column over the display, -1 when it is elsewhere
     int PendingWaterfall = -1;  // a height to give the waterfall once the page is laid out

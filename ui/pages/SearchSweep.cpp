@@ -128,16 +128,18 @@ void SearchPage::PaintSearchDisplay() {
     const int w = image.width();
     const int h = image.height();
     const int levels = Limits.MaxLevel + 1;
+    BarTops.resize(size_t(w));
+    BarColours.resize(size_t(w));
     for (int x = 0; x < w; ++x) {
         const int lo = int(int64_t{x} * Limit::SearchCells / w);
         const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
         const int32_t pick = PickCell(lo, hi);
         // Lines from (x, h) upwards exclude their end point: green rows top+1 .. h-1, then
         // black rows 1 .. top.
-        const int top = h - (pick & LevelMask) * (h - 1) / levels;
-        SearchDisplay->FillColumn(x, top + 1, h, qRgb(0, Brightness(pick), 0));
-        SearchDisplay->FillColumn(x, 1, top + 1, qRgb(0, 0, 0));
+        BarTops[size_t(x)] = h - (pick & LevelMask) * (h - 1) / levels;
+        BarColours[size_t(x)] = qRgb(0, Brightness(pick), 0);
     }
+    SearchDisplay->FillBars(BarTops, BarColours);
     Peaks = FindPeaks();
     SearchDisplay->update();
     DrawSearchCursor(SearchCursor);
@@ -218,20 +220,26 @@ void SearchPage::DrawOverlay(QPainter& p) {
     if (levels <= 0 || w <= 0) return;
     const auto rowOf = [&](int32_t v) { return h - v * (h - 1) / levels; };
     if (PeakHoldBox && PeakHoldBox->isChecked()) {
+        // One polyline per stretch of held levels: a line call per column costs milliseconds.
+        QPolygon trace;
+        const auto flush = [&] {
+            if (trace.size() > 1) p.drawPolyline(trace);
+            trace.clear();
+        };
         p.setPen(HeldColour);
-        int lastY = -1;
         for (int x = 0; x < w; ++x) {
             const int lo = int(int64_t{x} * Limit::SearchCells / w);
             const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
             const int32_t v = *std::max_element(HeldLevels.begin() + lo, HeldLevels.begin() + hi + 1);
             if (v <= 0) {
-                lastY = -1;
+                flush();
                 continue;
             }
             const int y = rowOf(v);
-            p.drawLine(x, lastY < 0 ? y : lastY, x, y);
-            lastY = y;
+            if (!trace.isEmpty() && trace.back().y() != y) trace << QPoint(x, trace.back().y());
+            trace << QPoint(x, y);
         }
+        flush();
     }
     const QFontMetrics m = p.fontMetrics();
     for (const Peak& peak : Peaks) {
