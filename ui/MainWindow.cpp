@@ -120,6 +120,10 @@ void MainWindow::BuildFrame() {
 
     StatusBar = statusBar();
     StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
+    // A problem's red goes with its text, whatever replaces it.
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text != ProblemShown) StatusBar->setStyleSheet(QString());
+    });
     ProgressDisplay = new QLabel(StatusBar);
     StatusBar->addPermanentWidget(ProgressDisplay);
     SearchTimer = new QTimer(this);
@@ -255,6 +259,12 @@ PageId MainWindow::ShownPage() const {
 void MainWindow::ShowStatus(const QString& text, bool repaintNow) {
     StatusBar->showMessage(text, ResultShowMs);
     if (repaintNow) StatusBar->repaint();
+}
+
+void MainWindow::ShowProblem(const QString& text) {
+    ProblemShown = text;
+    StatusBar->setStyleSheet(QStringLiteral("QStatusBar { color: #c00000; }"));
+    StatusBar->showMessage(text, ResultShowMs);
 }
 
 void MainWindow::ShowProgress(const QString& text) {

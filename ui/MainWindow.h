@@ -73,6 +73,7 @@ public:
     bool IsConnected() const override;
     bool Ignoring() const override { return !Receiver->IsOpen() || ShuttingDown; }
     void ShowStatus(const QString& text, bool repaintNow = false) override;
+    void ShowProblem(const QString& text) override;
     void ShowProgress(const QString& text) override;
     void ActivityChanged() override;
 
@@ -81,6 +82,7 @@ public:
     QStatusBar* StatusBar = nullptr;
     QTimer* SearchTimer = nullptr;
     QLabel* ProgressDisplay = nullptr; // the status bar's corner for the search or scan
+    QString ProblemShown;              // the status bar's text while it is red
     TunePage* TuneSheet = nullptr;
     FreqsPage* FreqSheet = nullptr;
     ScanPage* ScanSheet = nullptr;

@@ -3,6 +3,7 @@
 
 #include "AboutPage.h"
 #include "ConsolePage.h"
+#include "FreqText.h"
 #include "FreqsPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
@@ -364,9 +365,10 @@ TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
     EXPECT_EQ(w.Receiver->State().Error, ErrReceive);
     EXPECT_TRUE(Boxes.empty());
     Sim->Model().SetSilent(false);
-    w.TuneSheet->TuneEnterButton->click(); // "M": 0 Hz
+    TypeInto(w.TuneSheet->StepInput, "2000kHz");
+    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
     Settle();
-    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
 }
 
 // A close that arrives while an error box is open waits until the box has gone: the engine
@@ -384,12 +386,15 @@ protected:
 
 TEST_F(CloseInBoxTest, ClosingDuringABoxIsPostponed) {
     MainWindow& w = Open();
-    w.TuneSheet->TuneEnterButton->click(); // "M" reads as 0 Hz: refused with a box
+    const std::string step = FreqToText(w.Receiver->State().StepHz);
+    TypeInto(w.TuneSheet->StepInput, "2000kHz"); // refused with a box
+    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
     Settle();
-    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
     EXPECT_TRUE(ReceiverDuringBox);
     EXPECT_TRUE(VisibleDuringBox);
-    EXPECT_EQ(w.TuneSheet->FreqInput->text().toStdString(), "M"); // the handler ran to its end
+    // The delivery ran to its end: the box shows the receiver's own step again.
+    EXPECT_EQ(w.TuneSheet->StepInput->currentText().toStdString(), step);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
     EXPECT_FALSE(w.Receiver->IsOpen()); // shut down once the box had gone
 }

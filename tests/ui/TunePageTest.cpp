@@ -5,6 +5,7 @@
 #include "SearchPage.h"
 #include "UpDownPair.h"
 
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -75,11 +76,25 @@ TEST_F(WindowTest, EnterTunesAndResetsTheInput) {
     EXPECT_EQ(Sim->GetFrequency(), 10000000);
     EXPECT_TRUE(Boxes.empty());
 
-    t.TuneEnterButton->click(); // bare "M" is 0 Hz
-    Settle();
-    EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
-    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
+    // What the receiver cannot tune is told in red on the status bar, quoting the entry,
+    // and nothing is sent; the next result's text is plain again.
+    const char* mistyped[] = {"M", "3000M", "50k", "1.2.3M", "abc"};
+    for (const char* text : mistyped) {
+        Log.clear();
+        t.FreqInput->setText(QString::fromLatin1(text));
+        t.TuneEnterButton->click();
+        Settle();
+        EXPECT_EQ(w.StatusBar->currentMessage().toStdString(),
+                  std::string("Bad frequency supplied: \"") + text +
+                      "\". Type one from 100kHz to 1950MHz, such as 145.5M.");
+        EXPECT_TRUE(w.StatusBar->styleSheet().contains("color")) << text;
+        EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
+        EXPECT_TRUE(Log.empty()) << text << ": " << Log.front();
+    }
+    EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Display(), "10.00000MHz   [NFM]");
+    w.ShowStatus(QStringLiteral("Ready"));
+    EXPECT_TRUE(w.StatusBar->styleSheet().isEmpty());
 }
 
 TEST_F(WindowTest, DisplayShowsMegahertzOrKilohertz) {

@@ -37,6 +37,8 @@ public:
     virtual bool Ignoring() const = 0;
     // Puts text on the status bar; repainted at once where the user must see it now.
     virtual void ShowStatus(const QString& text, bool repaintNow = false) = 0;
+    // A mistake of the user's that needs no box: in red on the status bar, for a few seconds.
+    virtual void ShowProblem(const QString& text) = 0;
     // How the running search or scan is getting on, in the status bar's own corner: results
     // shown with ShowStatus stay readable meanwhile.
     virtual void ShowProgress(const QString& text) = 0;

@@ -217,11 +217,25 @@ void TunePage::TuneClearButtonClick() {
     FreqInput->setText(QStringLiteral("M"));
 }
 
+// A typed frequency the receiver cannot tune is told on the status bar, quoting what was
+// typed, rather than with a box from the receiver: the user simply types again.
 void TunePage::TuneEnterButtonClick() {
     if (Host.Ignoring()) return;
     const std::string text = FreqInput->text().toStdString();
-    Host.Engine().Post(Host.CurrentOrigin(), [text](AR8000& r) { r.SetFrequencyText(text); });
     FreqInput->setText(QStringLiteral("M"));
+    const int32_t hz = TextToFreq(text);
+    const ReceiverLimits& limits = Host.Engine().Limits();
+    const bool known = limits.MaxFreqHz > 0;
+    if (hz == 0 || (known && (hz < limits.MinFreqHz || hz > limits.MaxFreqHz))) {
+        QString problem = QStringLiteral("Bad frequency supplied: \"%1\".").arg(QString::fromStdString(text));
+        if (known)
+            problem += QStringLiteral(" Type one from %1 to %2, such as 145.5M.")
+                           .arg(QString::fromStdString(FreqToText(limits.MinFreqHz)),
+                                QString::fromStdString(FreqToText(limits.MaxFreqHz)));
+        Host.ShowProblem(problem);
+        return;
+    }
+    Host.Engine().Post(Host.CurrentOrigin(), [hz](AR8000& r) { r.SetFrequency(hz); });
 }
 
 // The limits slide with the position, so the arrows never stop at an end.
