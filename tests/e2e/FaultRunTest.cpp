@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -288,17 +289,25 @@ TEST_P(Cable, TheWindowReconnectsByItselfAndGoesOn) {
         EXPECT_EQ(run.Ask(step).rfind("ok", 0), 0u) << step;
     // The simulator names its new terminal once it is back.
     ASSERT_TRUE(run.Sim->ReadLine(ResponseLimit).has_value()) << "the line never hung up";
+    // The window says it is back; commands the simulator logged while it was hanging up do
+    // not count as the activity going on, only those after that.
+    bool back = false;
+    for (int i = 0; i < 40 && !back; ++i) {
+        EXPECT_EQ(run.Ask("wait 250"), "ok");
+        back = run.Ask("display").find("Receiver lost") == std::string::npos;
+    }
+    ASSERT_TRUE(back) << "the window never reconnected";
+    const size_t backAt = std::max(LoggedCommands(run.Dir / "sim.log").size(), size_t(hangUpAfter));
     bool goesOn = false;
     for (int i = 0; i < 40 && !goesOn; ++i) {
         EXPECT_EQ(run.Ask("wait 250"), "ok");
         const std::vector<std::string> log = LoggedCommands(run.Dir / "sim.log");
         int after = 0;
-        for (size_t k = size_t(hangUpAfter); k < log.size(); ++k)
+        for (size_t k = backAt; k < log.size(); ++k)
             if (log[k].rfind(GetParam().Goes, 0) == 0) ++after;
         goesOn = after >= 5;
     }
     EXPECT_TRUE(goesOn) << "no " << GetParam().Goes << " after the receiver came back";
-    EXPECT_EQ(run.Ask("display").find("Receiver lost"), std::string::npos);
     EXPECT_TRUE(run.TuneWorks()) << "tuning did not come back";
     run.Finish();
 }
