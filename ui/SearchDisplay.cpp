@@ -51,7 +51,8 @@ void PaintBox::FillBars(const std::vector<int>& tops, const std::vector<QRgb>& c
     const qsizetype stride = image.bytesPerLine();
     for (int y = 1; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        for (int x = 0; x < w; ++x) row[x] = y > tops[size_t(x)] ? colours[size_t(x)] : qRgb(0, 0, 0);
+        for (int x = 0; x < w; ++x)
+            row[x] = y > tops[size_t(x)] ? colours[size_t(x)] : qRgb(0, 0, 0);
     }
 }
 
@@ -81,7 +82,8 @@ void PaintBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaintBox::mouseMoveEvent(QMouseEvent* event) {
-    emit MouseMoved(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+    emit MouseMoved(static_cast<int>(event->position().x()),
+                    static_cast<int>(event->position().y()));
 }
 
 void PaintBox::leaveEvent(QEvent* event) {

@@ -14,7 +14,8 @@ constexpr int Percents[] = {0, 25, 50, 75, 100};
 // Decimals that show every multiple of step in unit exactly.
 int DecimalsFor(int64_t step, int64_t unit) {
     int decimals = 0;
-    for (int64_t place = unit; place > 1 && step % place != 0; place /= 10) ++decimals;
+    for (int64_t place = unit; place > 1 && step % place != 0; place /= 10)
+        ++decimals;
     return decimals;
 }
 

@@ -22,7 +22,8 @@ QRgb WaterfallColour(int32_t v, int32_t levels) {
     if (v <= 0 || levels <= 0) return qRgb(0, 0, 0);
     const double f = std::clamp(double(v) / double(levels), 0.0, 1.0);
     size_t i = 1;
-    while (i + 1 < std::size(Stops) && f > Stops[i].At) ++i;
+    while (i + 1 < std::size(Stops) && f > Stops[i].At)
+        ++i;
     const Stop& a = Stops[i - 1];
     const Stop& b = Stops[i];
     const double t = (f - a.At) / (b.At - a.At);

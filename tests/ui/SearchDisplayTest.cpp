@@ -15,7 +15,8 @@
 namespace {
 
 bool IsRound(int64_t hz) {
-    while (hz % 10 == 0) hz /= 10;
+    while (hz % 10 == 0)
+        hz /= 10;
     return hz == 1 || hz == 2 || hz == 5;
 }
 
@@ -29,10 +30,9 @@ TEST(FrequencyAxis, LabelsAreRoundInsideAndAsDenseAsTheyFit) {
         int64_t MinHz, MaxHz;
         int Width;
     } cases[] = {
-        {145000000, 145100000, 800},   {145000000, 145100000, 200},
-        {144000000, 146000000, 1920},  {88000000, 108000000, 640},
-        {100000, 1950000000, 1280},    {100000, 2425000, 500},
-        {145012500, 145013000, 600},   {118000000, 137000000, 3000},
+        {145000000, 145100000, 800}, {145000000, 145100000, 200},  {144000000, 146000000, 1920},
+        {88000000, 108000000, 640},  {100000, 1950000000, 1280},   {100000, 2425000, 500},
+        {145012500, 145013000, 600}, {118000000, 137000000, 3000},
     };
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
@@ -115,13 +115,16 @@ TEST_F(SearchDisplayTest, TheAxisFollowsTheRangeAndItsZoom) {
     } cases[] = {
         {"zoom -", [](SearchPage& s) { s.Button3->click(); }},
         {"zoom +", [](SearchPage& s) { s.Button2->click(); }},
-        {"right click", [](SearchPage& s) {
+        {"right click",
+         [](SearchPage& s) {
              QTest::mouseClick(s.SearchDisplay, Qt::RightButton, {}, QPoint(0, 10));
          }},
-        {"left click", [](SearchPage& s) {
+        {"left click",
+         [](SearchPage& s) {
              QTest::mouseClick(s.SearchDisplay, Qt::LeftButton, {}, QPoint(400, 10));
          }},
-        {"range boxes", [](SearchPage& s) {
+        {"range boxes",
+         [](SearchPage& s) {
              s.MinFreqInput->setText(QStringLiteral("118M"));
              s.MaxFreqInput->setText(QStringLiteral("137M"));
              s.MinFreqInputKeyPress();

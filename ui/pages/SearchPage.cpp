@@ -192,7 +192,8 @@ void SearchPage::ShowWaterfall(int height) {
         return;
     }
     PendingWaterfall = -1;
-    const int h = height > 0 ? std::min(OpenWaterfall, total - DisplayMinHeight) : 0;
+    const int h =
+        height > 0 ? std::clamp(OpenWaterfall, 0, std::max(0, total - DisplayMinHeight)) : 0;
     DisplaySplit->setSizes({total - h, h});
 }
 

@@ -50,7 +50,8 @@ void SearchPage::TakeSample(const Sample& sample) {
               (v & LevelMask) | (FullBrightness << BrightnessShift));
     std::fill(CellFreqs.begin() + a, CellFreqs.begin() + b + 1, SearchFreq);
     std::fill(SweepRow.begin() + a, SweepRow.begin() + b + 1, v);
-    for (int32_t i = a; i <= b; ++i) HeldLevels[i] = std::max(HeldLevels[i], v);
+    for (int32_t i = a; i <= b; ++i)
+        HeldLevels[i] = std::max(HeldLevels[i], v);
     if (Host.ShownPage() == PageId::Search) {
         DrawSearchCursor(SearchCursor);
         DrawSearchCursor(a);
@@ -160,7 +161,8 @@ std::vector<SearchPage::Peak> SearchPage::FindPeaks() const {
     }
     if (runs.empty()) return out;
     std::vector<int32_t> percents;
-    for (const Peak& r : runs) percents.push_back(r.Percent);
+    for (const Peak& r : runs)
+        percents.push_back(r.Percent);
     auto middle = percents.begin() + percents.size() / 2;
     std::nth_element(percents.begin(), middle, percents.end());
     const int32_t floor = *middle + PeakAboveTypical;
@@ -230,7 +232,8 @@ void SearchPage::DrawOverlay(QPainter& p) {
         for (int x = 0; x < w; ++x) {
             const int lo = int(int64_t{x} * Limit::SearchCells / w);
             const int hi = std::max(lo, int(int64_t{x + 1} * Limit::SearchCells / w) - 1);
-            const int32_t v = *std::max_element(HeldLevels.begin() + lo, HeldLevels.begin() + hi + 1);
+            const int32_t v =
+                *std::max_element(HeldLevels.begin() + lo, HeldLevels.begin() + hi + 1);
             if (v <= 0) {
                 flush();
                 continue;
@@ -316,7 +319,8 @@ void SearchPage::SetSearchRangeFromInputs() {
 // The sweep starts again from the middle: samples of the old range are void.
 void SearchPage::ClearSearch() {
     std::fill_n(SearchLevels.begin(), std::min<size_t>(SearchLevels.size(), Limit::SearchCells), 0);
-    for (auto* cells : {&CellFreqs, &HeldLevels, &SweepRow}) std::fill(cells->begin(), cells->end(), 0);
+    for (auto* cells : {&CellFreqs, &HeldLevels, &SweepRow})
+        std::fill(cells->begin(), cells->end(), 0);
     LastCell = -1;
     Peaks.clear();
     Fall->Clear();

@@ -227,7 +227,8 @@ void TunePage::TuneEnterButtonClick() {
     const ReceiverLimits& limits = Host.Engine().Limits();
     const bool known = limits.MaxFreqHz > 0;
     if (hz == 0 || (known && (hz < limits.MinFreqHz || hz > limits.MaxFreqHz))) {
-        QString problem = QStringLiteral("Bad frequency supplied: \"%1\".").arg(QString::fromStdString(text));
+        QString problem =
+            QStringLiteral("Bad frequency supplied: \"%1\".").arg(QString::fromStdString(text));
         if (known)
             problem += QStringLiteral(" Type one from %1 to %2, such as 145.5M.")
                            .arg(QString::fromStdString(FreqToText(limits.MinFreqHz)),
