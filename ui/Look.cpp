@@ -1,6 +1,7 @@
 #include "Look.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
@@ -21,16 +22,30 @@ QFont DisplayFont(int pixelSize) {
     return font;
 }
 
-QFont MonoFont(int pixelSize) {
-    QFont font(FirstInstalledFamily({"DejaVu Sans Mono", "Liberation Mono"}));
+QFont MonoFamily() {
+    QFont font;
+    font.setFamily(FirstInstalledFamily({"DejaVu Sans Mono", "Liberation Mono"}));
     font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QFont MonoFont(int pixelSize) {
+    QFont font = MonoFamily();
     font.setPixelSize(pixelSize);
     return font;
 }
 
 void PaintAsInput(QWidget* widget) {
     QPalette p = widget->palette();
-    p.setColor(QPalette::Base, InputColour);
-    p.setColor(QPalette::Text, Qt::black);
+    // A combo box that cannot be typed in is drawn as a button, its arrow part always is.
+    const bool button = qobject_cast<QComboBox*>(widget) != nullptr;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, InputColour);
+        p.setColor(group, QPalette::Text, Qt::black);
+        if (button) {
+            p.setColor(group, QPalette::Button, InputColour);
+            p.setColor(group, QPalette::ButtonText, Qt::black);
+        }
+    }
     widget->setPalette(p);
 }
