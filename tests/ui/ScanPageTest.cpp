@@ -1,5 +1,5 @@
 // The Scan page: the scan order, the histories, mute, tuning to a channel, the popup menu,
-// and one drawn line.
+// the drawn lines, the mark of the sampled line and the levels shown.
 #include "SearchScanFixture.h"
 
 #include "FreqText.h"
@@ -7,6 +7,7 @@
 #include "IniFile.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QStatusBar>
@@ -208,35 +209,201 @@ TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
     const QRgb text = pal.color(QPalette::WindowText).rgb();
     const QRgb grey = pal.color(QPalette::Disabled, QPalette::WindowText).rgb();
     const QRgb green = qRgb(128, 255, 128);
-    auto draw = [&](int index, bool focused, int width) {
+    // The graph alone, on the odd lines' colour, in a line of 32 rows.
+    auto history = [&](int width) {
         QImage img(width, 32, QImage::Format_RGB32);
+        img.fill(green);
+        QPainter p(&img);
+        s.DrawHistory(p, levels, QRect(0, 0, width, 32), text, grey);
+        return img;
+    };
+    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList->font()));
+    auto draw = [&](int index, bool focused, int width) {
+        QImage img(width, height, QImage::Format_RGB32);
         img.fill(Qt::black);
         QPainter p(&img);
-        s.ScanListDrawItem(p, index, QRect(0, 0, width, 32), focused);
+        s.ScanListDrawItem(p, index, QRect(0, 0, width, height), focused);
         return img;
     };
     // n = 390 columns from x = 5, base = 32 - 8 = 24; a dot at base - 4, a full bar of
     // e = 17 from base - 5 - 8 to base - 3 + 8 (exclusive).
-    const QImage line = draw(1, false, 400);
+    const QImage graph = history(400);
     for (int y = 0; y < 32; ++y) {
-        EXPECT_EQ(line.pixel(394, y), y == 20 ? text : green) << "failed reading, row " << y;
-        EXPECT_EQ(line.pixel(393, y), y >= 11 && y < 29 ? text : green) << "bar, row " << y;
-        EXPECT_EQ(line.pixel(392, y), y == 20 ? grey : green) << "no sample, row " << y;
-        EXPECT_EQ(line.pixel(391, y), green) << "no sample, even column, row " << y;
-        EXPECT_EQ(line.pixel(395, y), green) << "right of the graph, row " << y;
+        EXPECT_EQ(graph.pixel(394, y), y == 20 ? text : green) << "failed reading, row " << y;
+        EXPECT_EQ(graph.pixel(393, y), y >= 11 && y < 29 ? text : green) << "bar, row " << y;
+        EXPECT_EQ(graph.pixel(392, y), y == 20 ? grey : green) << "no sample, row " << y;
+        EXPECT_EQ(graph.pixel(391, y), green) << "no sample, even column, row " << y;
+        EXPECT_EQ(graph.pixel(395, y), green) << "right of the graph, row " << y;
     }
+    // The drawn line: the caption in its text row, the graph below.
+    const QImage line = draw(1, false, 400);
     bool textDrawn = false;
-    for (int x = 2; x < 200 && !textDrawn; ++x)
-        for (int y = 2; y < 12 && !textDrawn; ++y)
+    for (int x = 6; x < 200 && !textDrawn; ++x)
+        for (int y = 2; y < height / 2 && !textDrawn; ++y)
             textDrawn = line.pixel(x, y) != green;
     EXPECT_TRUE(textDrawn);
+    EXPECT_EQ(line.pixel(393, height - height / 4 - 4), text); // the bar
+    EXPECT_EQ(line.pixel(392, height - height / 4 - 4), grey); // the no-sample dot
 
     EXPECT_EQ(draw(0, false, 400).pixel(399, 0), qRgb(255, 255, 255)); // even lines white
     EXPECT_EQ(draw(1, true, 400).pixel(399, 0), pal.color(QPalette::Highlight).rgb());
     // Wider than 1010: a grey dotted base line left of the oldest sample.
-    const QImage wide = draw(1, false, 1100);
+    const QImage wide = history(1100);
     EXPECT_EQ(wide.pixel(5 + 1, 20), grey);
     EXPECT_EQ(wide.pixel(5 + 2, 20), green);
+}
+
+// Lines take the application's font size and grow with it: the text row stays within the
+// line and above the tallest bar of the graph.
+TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
+    const QFont original = QApplication::font();
+    struct Restore {
+        QFont Font;
+        ~Restore() { QApplication::setFont(Font); }
+    } restore{original};
+    int previous = 0;
+    for (int points : {6, 9, 14, 24}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        MainWindow& w = OpenScanning({});
+        ScanPage& s = *w.ScanSheet;
+        s.AddToScanList(Channel("Qgjpy|", 144100000, 12500).get()); // no history
+        s.AddToScanList(Channel("Full", 144200000, 12500).get());
+        std::fill_n(w.Entries.ScanRoot->GetChild(1)->MakeLevels(), LevelCount, 64);
+        QApplication::processEvents(); // lays the lines out
+        const int height = s.ScanList->visualItemRect(s.ScanList->item(0)).height();
+        EXPECT_EQ(QFontInfo(s.ScanList->font()).pointSize(), points);
+        EXPECT_GT(height, previous) << points << " points";
+        previous = height;
+
+        const int width = s.ScanList->viewport()->width();
+        const QRgb text = s.ScanList->palette().color(QPalette::WindowText).rgb();
+        const QRgb outside = qRgb(255, 0, 255);
+        // The line's text: where the drawn line differs from its graph alone, in a picture
+        // reaching below the line.
+        auto picture = [&](int index, bool withText) {
+            QImage img(width, height + 40, QImage::Format_RGB32);
+            img.fill(outside);
+            QPainter p(&img);
+            const QRect rect(0, 0, width, height);
+            if (withText) {
+                s.ScanListDrawItem(p, index, rect, false);
+            } else {
+                p.fillRect(rect, index % 2 ? QColor(128, 255, 128) : QColor(Qt::white));
+                const QRgb grey =
+                    s.ScanList->palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
+                s.DrawHistory(p, w.Entries.ScanRoot->GetChild(index)->GetLevels(), rect, text,
+                              grey);
+            }
+            return img;
+        };
+        const QImage line = picture(0, true);
+        const QImage graph = picture(0, false);
+        int textTop = height, textBottom = -1;
+        for (int y = 0; y < line.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (line.pixel(x, y) != graph.pixel(x, y)) {
+                    textTop = std::min(textTop, y);
+                    textBottom = std::max(textBottom, y);
+                }
+        const QImage bars = picture(1, false);
+        int barTop = height;
+        for (int y = 0; y < height && barTop == height; ++y)
+            if (bars.pixel(width / 2, y) == text) barTop = y;
+        EXPECT_LE(textTop, textBottom) << points << " points: no text drawn";
+        EXPECT_LT(textBottom, barTop) << points << " points";
+        EXPECT_LT(barTop, height) << points << " points";
+        Close();
+    }
+}
+
+// The line of the channel the latest sample was for is marked, and every line says its
+// channel's last level, in percent of the receiver's range.
+TEST_F(ScanPageTest, TheSampledLineIsMarkedAndLinesShowTheirLastLevel) {
+    MainWindow& w = OpenScanning({144100000, 144200000, 144300000});
+    ScanPage& s = *w.ScanSheet;
+    AddStation(144100000, 16);
+    AddStation(144200000, 32);
+    AddStation(144300000, 63);
+    auto marked = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < s.ScanList->count(); ++i)
+            if (s.LineText(i).Sampled) out.push_back(i);
+        return out;
+    };
+    auto levels = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < s.ScanList->count(); ++i)
+            out.push_back(s.LineText(i).Level.toStdString());
+        return out;
+    };
+    EXPECT_EQ(marked(), std::vector<int>{});
+    EXPECT_EQ(levels(), (std::vector<std::string>{"", "", ""}));
+    const struct {
+        int Marked;
+        std::vector<std::string> Levels;
+    } steps[] = {
+        {1, {"", "50%", ""}},
+        {2, {"", "50%", "98%"}},
+        {0, {"25%", "50%", "98%"}},
+        {1, {"25%", "50%", "98%"}},
+    };
+    for (const auto& step : steps) {
+        Step();
+        EXPECT_EQ(marked(), std::vector<int>{step.Marked});
+        EXPECT_EQ(levels(), step.Levels) << "marked " << step.Marked;
+    }
+    EXPECT_EQ(s.LineText(2).Caption.simplified().toStdString(), "Ch2 144.3MHz [NFM]");
+
+    // Drawn: the mark at the line's start, the level at its right end of the text row.
+    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList->font()));
+    const int width = 400;
+    auto draw = [&](int index) {
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        s.ScanListDrawItem(p, index, QRect(0, 0, width, height), false);
+        return img;
+    };
+    // Anything on an even line's white at the text row's right end, above the tallest bar.
+    auto levelDrawn = [&](const QImage& line) {
+        const int digits = QFontMetrics(s.ScanList->font()).horizontalAdvance("100%");
+        for (int x = width - digits; x < width; ++x)
+            for (int y = 0; y < height / 2 - 5; ++y)
+                if (line.pixel(x, y) != qRgb(255, 255, 255)) return true;
+        return false;
+    };
+    const QImage sampled = draw(1);
+    const QImage other = draw(2);
+    EXPECT_EQ(sampled.pixel(1, height / 2), qRgb(220, 0, 0));
+    EXPECT_EQ(other.pixel(1, height / 2), qRgb(255, 255, 255));
+    EXPECT_TRUE(levelDrawn(other));
+    s.ScanClearMenuClick();
+    s.AddToScanList(Group({144100000}).get());
+    EXPECT_FALSE(levelDrawn(draw(0)));       // no reading yet
+    EXPECT_EQ(marked(), std::vector<int>{}); // a new list: no sample yet
+}
+
+// The level shown is the newest reading: turns without one keep it standing.
+TEST_F(ScanPageTest, TheLevelShownIsTheNewestReading) {
+    const struct {
+        std::vector<int32_t> Newest; // the history's newest samples, the newest last
+        const char* Level;
+    } cases[] = {
+        {{}, ""},          {{-1, -1}, ""},       // gaps only
+        {{0, 0}, ""},                            // failed readings only
+        {{1}, "0%"},                             // level 0
+        {{64}, "98%"},                           // level 63 of 0..63
+        {{33, 49}, "75%"}, {{33, 0, -1}, "50%"}, // a failed reading and a gap since
+    };
+    MainWindow& w = OpenScanning({144100000});
+    for (const auto& c : cases) {
+        int32_t* levels = w.Entries.ScanRoot->GetChild(0)->MakeLevels();
+        std::fill_n(levels, LevelCount, NoLevelSample);
+        std::copy(c.Newest.begin(), c.Newest.end(), levels + LevelCount - c.Newest.size());
+        EXPECT_EQ(w.ScanSheet->LineText(0).Level.toStdString(), c.Level) << c.Level;
+    }
 }
 
 // The result of an action stays readable while the scan runs (progress has a corner of its

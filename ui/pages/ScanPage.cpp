@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -21,13 +22,14 @@
 
 namespace {
 
-constexpr int ScanLineHeight = 32;
-constexpr int ScanFontPixels = 8;
 constexpr int EnterKey = 13;
-constexpr int TextInset = 2;  // the text's corner from the line's top-left corner
+constexpr int MarkWidth = 4;  // the sampled line's mark, left of the graph's first column
+constexpr int TextInset = 2;  // the text's distance from the line's top edge and the mark
 constexpr int GraphInset = 5; // the graph's first column from the line's left edge
 constexpr int GraphMargin = 10;
+constexpr int GraphGap = 6; // the tallest bar's top is GraphGap - 5 rows below the text row
 const QColor OddLineColour{128, 255, 128};
+const QColor MarkColour{220, 0, 0};
 
 // Enter in the list tunes, as a double-click does; every other key goes to the list.
 class EnterFilter : public QObject {
@@ -55,10 +57,10 @@ ScanPage::ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     ScanList->setUniformItemSizes(true);
     ScanList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines fit the width
     ScanList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ScanList->setFont(MonoFont(ScanFontPixels));
+    ScanList->setFont(MonoFamily()); // the size is the application's
     ScanList->setToolTip(QStringLiteral("Scanned frequencies"));
     ScanList->setItemDelegate(new ScanListDelegate(
-        ScanLineHeight,
+        &ScanPage::LineHeight,
         [this](QPainter& p, int index, const QRect& r, bool focused) {
             ScanListDrawItem(p, index, r, focused);
         },
@@ -140,14 +142,24 @@ void ScanPage::MarkGap() {
 void ScanPage::TakeSample(const Sample& sample) {
     FreqEntry* channel = Root() ? Root()->GetChild(sample.Channel) : nullptr;
     if (!channel) return;
-    ScanPos = sample.Channel;
+    const int32_t marked = SampledPos;
+    ScanPos = SampledPos = sample.Channel;
     Record(*channel, sample.Level + 1);
     Host.ShowProgress(
         QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
-    if (ScanPos == 0 && Host.ShownPage() == PageId::Scan) ScanList->viewport()->update();
+    if (Host.ShownPage() != PageId::Scan) return;
+    // The line that had the mark loses it; this one gets it, its new level and graph.
+    UpdateLine(marked);
+    UpdateLine(SampledPos);
+}
+
+void ScanPage::UpdateLine(int index) {
+    if (const QListWidgetItem* item = ScanList->item(index))
+        ScanList->viewport()->update(ScanList->visualItemRect(item));
 }
 
 void ScanPage::RebuildScanList() {
+    SampledPos = -1;
     ScanList->clear();
     if (Root())
         for (FreqEntry* c = Root()->GetFirstChild(); c; c = c->GetNext())
@@ -161,6 +173,30 @@ void ScanPage::AddToScanList(const FreqEntry* entry) {
     RebuildScanList();
 }
 
+int ScanPage::LineHeight(const QFontMetrics& metrics) {
+    // The tallest bar's top is 5 rows above the line's middle.
+    return 2 * (TextInset + metrics.height() + GraphGap);
+}
+
+ScanLineText ScanPage::LineText(int index) const {
+    const FreqEntry* channel = Root() ? Root()->GetChild(index) : nullptr;
+    if (!channel) return {};
+    ScanLineText line;
+    line.Caption = QString::asprintf("%-30s %12s [%s]", channel->GetName().c_str(),
+                                     FreqToText(channel->GetMinFreq()).c_str(),
+                                     ModulationOf(channel->GetFlags()));
+    // The newest sample with a level: turns without one (a gap, a failed reading) leave the
+    // level last read standing.
+    if (const int32_t* levels = channel->GetLevels()) {
+        int k = LevelCount - 1;
+        while (k >= 0 && levels[k] <= 0)
+            --k;
+        if (k >= 0) line.Level = QString::asprintf("%d%%", (levels[k] - 1) * 100 / LevelsPlusOne);
+    }
+    line.Sampled = index == SampledPos;
+    return line;
+}
+
 void ScanPage::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused) {
     const QPalette& pal = ScanList->palette();
     const QColor background = focused     ? pal.color(QPalette::Highlight)
@@ -172,14 +208,21 @@ void ScanPage::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, 
     canvas.fillRect(rect, background);
     const FreqEntry* channel = Root() ? Root()->GetChild(index) : nullptr;
     if (!channel) return;
+    const ScanLineText line = LineText(index);
+    if (line.Sampled)
+        canvas.fillRect(rect.left(), rect.top(), MarkWidth, rect.height(), MarkColour);
 
+    // One text row: the caption from the left, the level at the right end, above the
+    // graph's newest samples; the caption gives way where the line is narrow.
+    const QFontMetrics metrics(ScanList->font());
+    const QRect row(rect.left() + MarkWidth + TextInset, rect.top() + TextInset,
+                    rect.width() - MarkWidth - 2 * TextInset, metrics.height());
+    const int levelWidth = metrics.horizontalAdvance(QStringLiteral(" 100%"));
     canvas.setPen(text);
     canvas.setFont(ScanList->font());
-    const QString line = QString::asprintf("%-30s %12s [%s]", channel->GetName().c_str(),
-                                           FreqToText(channel->GetMinFreq()).c_str(),
-                                           ModulationOf(channel->GetFlags()));
-    canvas.drawText(rect.translated(TextInset, TextInset),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line);
+    canvas.drawText(row, Qt::AlignLeft | Qt::AlignTop,
+                    metrics.elidedText(line.Caption, Qt::ElideRight, row.width() - levelWidth));
+    canvas.drawText(row, Qt::AlignRight | Qt::AlignTop, line.Level);
 
     DrawHistory(canvas, channel->GetLevels(), rect, text.rgb(), grey.rgb());
 }
@@ -234,6 +277,7 @@ void ScanPage::ScanCutMenuClick() {
     ScanClip = i >= 0 ? Root()->GetChild(i) : nullptr;
     if (!ScanClip) return;
     const int selection = i == 0 ? 0 : i - 1;
+    SampledPos = -1; // the lines after the cut one move up
     delete ScanList->takeItem(i);
     ScanList->setCurrentRow(selection);
     ScanClip->Unlink();
@@ -258,6 +302,7 @@ void ScanPage::ScanMuteMenuClick() {
 void ScanPage::ScanClearMenuClick() {
     if (!Root()) return;
     Root()->FreeChildren();
+    SampledPos = -1;
     ScanList->clear();
     Host.ActivityChanged();
 }

@@ -6,16 +6,25 @@
 #include "PageHost.h"
 
 #include <QRgb>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
 
 class IniFile;
 class QAction;
+class QFontMetrics;
 class QListWidget;
 class QMenu;
 class QPainter;
 class QRect;
+
+// What a line of the scan list says besides its graph.
+struct ScanLineText {
+    QString Caption;      // name, frequency and modulation
+    QString Level;        // the channel's last level in percent; empty before its first reading
+    bool Sampled = false; // the latest sample was the channel's: the line is marked
+};
 
 class ScanPage : public QWidget {
     Q_OBJECT
@@ -31,6 +40,9 @@ public:
     QAction* ScanClearMenu = nullptr;
     FreqEntry* ScanClip = nullptr;
     int32_t ScanPos = 0; // index of the channel of the last scan step
+    // Index of the channel the latest sample was for; -1 before one and after the list
+    // changes, until the next.
+    int32_t SampledPos = -1;
 
     void ReadSettings(const IniFile& ini, int32_t maxLevel);
     void WriteSettings(IniFile& ini) const;
@@ -42,6 +54,11 @@ public:
     void MarkGap();
     // Copies the single frequencies under entry into the scan list.
     void AddToScanList(const FreqEntry* entry);
+    // The height of every line for the list's font: the text, and below it room for the
+    // graph's tallest bar.
+    static int LineHeight(const QFontMetrics& metrics);
+    // What line index says; empty without a channel there.
+    ScanLineText LineText(int index) const;
     // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
     // give them); focused: the line has the keyboard focus.
     void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
@@ -61,6 +78,7 @@ signals:
 private:
     void BuildMenu();
     void RebuildScanList();
+    void UpdateLine(int index);
     FreqEntry* Root() const { return Entries.ScanRoot; }
 
     PageHost& Host;
