@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+class FreqEntry;
 class TreeView;
 
 // The picture a node shows, an index into the view's picture list.
@@ -33,16 +34,22 @@ public:
 
     // Makes a node with this text under parent, or at the top level when parent is null,
     // and returns it. Its picture starts as PictureRange. The view keeps each node's
-    // children sorted by text, so the new node appears at its sorted place.
+    // children sorted by text, so the new node appears at its sorted place. Under a node
+    // with PictureSearch (the search hits) a view may sort by frequency instead; the new
+    // node then finds its place at the SortChildren after its SetNodeDetails.
     virtual TreeNode* AddNode(TreeNode* parent, std::string_view text) = 0;
     // Deletes the node together with any nodes still under it; the handles die with them.
     virtual void DeleteNode(TreeNode* node) = 0;
     virtual void SetNodeText(TreeNode* node, std::string_view text) = 0;
     // Sets both the picture and the selected picture.
     virtual void SetNodePicture(TreeNode* node, TreePicture picture) = 0;
-    // Sorts the node's children by text; null sorts the top level. Called after every Add
-    // and Set of an entry, so it must be cheap when little or nothing is out of place; a
-    // control that keeps its children sorted by itself need do no more.
+    // Shows the entry's frequency or range, modulation and step beside the node's text;
+    // called whenever the node is made and whenever its entry is set. A view that shows
+    // names only ignores it.
+    virtual void SetNodeDetails(TreeNode*, const FreqEntry&) {}
+    // Sorts the node's children in the order AddNode tells; null sorts the top level. Called
+    // after every Add and Set of an entry, so it must be cheap when little or nothing is out
+    // of place; a control that keeps its children sorted by itself need do no more.
     virtual void SortChildren(TreeNode* node) = 0;
     // The first visible node, or null when the view is empty.
     virtual TreeNode* TopNode() const = 0;

@@ -19,6 +19,7 @@ WinEntry::WinEntry(std::string_view name, TreeView& view) {
     Node = view.AddNode(view.TopNode(), Name);
     if (!Node) return;
     view.SetNodePicture(Node, PictureRange);
+    view.SetNodeDetails(Node, *this);
     view.SelectNode(Node);
 }
 
@@ -40,6 +41,7 @@ int WinEntry::Set(std::string_view name, int32_t minFreq, int32_t maxFreq, int32
     if (TreeView* view = View()) {
         view->SetNodeText(Node, Name);
         view->SetNodePicture(Node, PictureOf(*this));
+        view->SetNodeDetails(Node, *this);
         if (TreeNode* parentNode = NodeOf(Parent)) view->SortChildren(parentNode);
     }
     return result;
@@ -73,7 +75,10 @@ void WinEntry::ShowNodes() {
     if (!Node && parentNode) {
         if (TreeView* view = parentNode->View()) {
             Node = view->AddNode(parentNode, Name);
-            if (Node) view->SetNodePicture(Node, PictureOf(*this));
+            if (Node) {
+                view->SetNodePicture(Node, PictureOf(*this));
+                view->SetNodeDetails(Node, *this);
+            }
         }
     }
     for (FreqEntry* c = GetFirstChild(); c; c = c->GetNext())

@@ -1,6 +1,6 @@
 // A frequency entry that is also shown as a node of a tree view, and keeps that node in step
-// with every change: a node exactly when its parent has one, showing the name, with the
-// picture of a single frequency or of a range.
+// with every change: a node exactly when its parent has one, showing the name and the
+// details (frequency, modulation, step), with the picture of a single frequency or of a range.
 #pragma once
 
 #include "FreqEntry.h"
@@ -16,8 +16,8 @@ public:
     ~WinEntry() override;
 
     std::unique_ptr<FreqEntry> New() const override;
-    // The FreqEntry work, then (even after a refusal) the node shows the current name and
-    // picture and takes its sorted place among its siblings.
+    // The FreqEntry work, then (even after a refusal) the node shows the current name,
+    // details and picture and takes its sorted place among its siblings.
     int Set(std::string_view name, int32_t minFreq, int32_t maxFreq, int32_t step,
             int32_t flags) override;
     // Deletes the nodes of the entry and of its subtree, then detaches.

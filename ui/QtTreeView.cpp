@@ -1,11 +1,15 @@
 #include "QtTreeView.h"
 
+#include "ControlSet.h"
+#include "FreqEntry.h"
+#include "FreqText.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -64,13 +68,27 @@ TreeView* QtTreeNode::View() const {
 }
 
 bool QtTreeNode::operator<(const QTreeWidgetItem& other) const {
-    return Owner->Less(text(0), other.text(0));
+    // Every item of the tree is made by the view.
+    return Owner->Before(parent(), *this, static_cast<const QtTreeNode&>(other));
 }
 
 QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
     Pictures[PictureRange] = DrawTreePicture(PictureRange);
     Pictures[PictureSingle] = DrawTreePicture(PictureSingle);
     Pictures[PictureSearch] = DrawTreePicture(PictureSearch);
+    Widget->setColumnCount(TreeColumnCount);
+    Widget->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Frequency"),
+                             QStringLiteral("Modulation"), QStringLiteral("Step")});
+}
+
+bool QtTreeView::Before(const QTreeWidgetItem* parent, const QtTreeNode& a,
+                        const QtTreeNode& b) const {
+    // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
+    // after "145.5MHz").
+    const auto* folder = dynamic_cast<const QtTreeNode*>(parent);
+    if (folder && folder->Pic == PictureSearch && (a.MinHz != b.MinHz || a.MaxHz != b.MaxHz))
+        return std::tie(a.MinHz, a.MaxHz) < std::tie(b.MinHz, b.MaxHz);
+    return Collator.compare(a.text(ColumnName), b.text(ColumnName)) < 0;
 }
 
 TreeNode* QtTreeView::NodeOf(QTreeWidgetItem* item) {
@@ -83,17 +101,17 @@ QTreeWidgetItem* QtTreeView::ItemOf(TreeNode* node) {
 
 TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
     auto* item = new QtTreeNode(this);
-    item->setText(0, ToQString(text));
-    item->setIcon(0, Pictures[PictureRange]);
+    item->setText(ColumnName, ToQString(text));
+    item->setIcon(ColumnName, Pictures[PictureRange]);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     QTreeWidgetItem* up = ItemOf(parent);
     int count = up ? up->childCount() : Widget->topLevelItemCount();
-    // The first sibling that sorts after the new text: the new item goes before it.
+    // The first sibling that sorts after the new item: the new item goes before it.
     int lo = 0, hi = count;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
-        QTreeWidgetItem* sibling = up ? up->child(mid) : Widget->topLevelItem(mid);
-        if (Less(item->text(0), sibling->text(0)))
+        auto* sibling = static_cast<QtTreeNode*>(up ? up->child(mid) : Widget->topLevelItem(mid));
+        if (Before(up, *item, *sibling))
             hi = mid;
         else
             lo = mid + 1;
@@ -110,18 +128,38 @@ void QtTreeView::DeleteNode(TreeNode* node) {
 }
 
 void QtTreeView::SetNodeText(TreeNode* node, std::string_view text) {
-    if (QTreeWidgetItem* item = ItemOf(node)) item->setText(0, ToQString(text));
+    if (QTreeWidgetItem* item = ItemOf(node)) item->setText(ColumnName, ToQString(text));
 }
 
 void QtTreeView::SetNodePicture(TreeNode* node, TreePicture picture) {
-    if (QTreeWidgetItem* item = ItemOf(node)) item->setIcon(0, Pictures[picture]);
+    auto* item = dynamic_cast<QtTreeNode*>(node);
+    if (!item) return;
+    const bool reorder = (item->Pic == PictureSearch) != (picture == PictureSearch);
+    item->Pic = picture;
+    item->setIcon(ColumnName, Pictures[picture]);
+    // The children go over to the order of the new picture (see Before).
+    if (reorder) item->sortChildren(ColumnName, Qt::AscendingOrder);
+}
+
+void QtTreeView::SetNodeDetails(TreeNode* node, const FreqEntry& entry) {
+    auto* item = dynamic_cast<QtTreeNode*>(node);
+    if (!item) return;
+    item->MinHz = entry.GetMinFreq();
+    item->MaxHz = entry.GetMaxFreq();
+    std::string range = FreqToText(entry.GetMinFreq());
+    if (!entry.IsSingle()) range += "-" + FreqToText(entry.GetMaxFreq());
+    item->setText(ColumnFrequency, ToQString(range));
+    item->setText(ColumnModulation, QString::fromLatin1(ModulationOf(entry.GetFlags())));
+    // A folder made without a step (the root, a search's folder) has no step to show.
+    const bool blankStep = !entry.IsSingle() && entry.GetStep() == BlankEntryStep;
+    item->setText(ColumnStep, blankStep ? QString() : ToQString(FreqToText(entry.GetStep())));
 }
 
 void QtTreeView::SortChildren(TreeNode* node) {
     if (QTreeWidgetItem* item = ItemOf(node))
-        item->sortChildren(0, Qt::AscendingOrder);
+        item->sortChildren(ColumnName, Qt::AscendingOrder);
     else
-        Widget->sortItems(0, Qt::AscendingOrder);
+        Widget->sortItems(ColumnName, Qt::AscendingOrder);
 }
 
 TreeNode* QtTreeView::TopNode() const {

@@ -93,6 +93,62 @@ TEST_F(FreqsTest, RootKeepsItsRangeAndTakesStepAndSwitches) {
     EXPECT_EQ(Text(f.FreqMinFreq), "100kHz");
 }
 
+TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
+    FreqsPage& f = *OpenFreqs().FreqSheet;
+    const QTreeWidget& tree = *f.FreqList;
+    EXPECT_FALSE(tree.isHeaderHidden());
+    ASSERT_EQ(tree.columnCount(), TreeColumnCount);
+    std::vector<std::string> captions;
+    for (int c = 0; c < TreeColumnCount; ++c)
+        captions.push_back(tree.headerItem()->text(c).toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Frequency", "Modulation", "Step"}));
+
+    // Entries the panel has changed show their new values.
+    f.FreqNewMenu->trigger(); // under the root, with the root's blank step
+    Select("Tower");
+    EnterText(f.FreqMinFreq, "118.25MHz");
+    PickItem(f.FreqModn, "NFM");
+    Select("Calling");
+    f.FreqRange->click();
+    EnterText(f.FreqMaxFreq, "145.6MHz");
+    Select("Airband");
+    PickItem(f.FreqStep, "12.5kHz");
+    Select("Empty band");
+    f.FreqRange->click();
+
+    const struct {
+        const char* Entry;
+        const char* Frequency;
+        const char* Modulation;
+        const char* Step;
+    } cases[] = {
+        {"All Frequencies", "100kHz-2000MHz", "WFM", ""}, // a folder with the blank step
+        {"SSB", "144.1MHz-144.4MHz", "USB", "100Hz"},
+        {"MW", "531kHz-1.602MHz", "AM", "9kHz"},
+        {"R1", "145.6125MHz", "NFM", "12.5kHz"},
+        {"New Entry", "1000.05MHz", "WFM", "49.975kHz"}, // a single frequency tunes by it
+        {"Tower", "118.25MHz", "NFM", "25kHz"},
+        {"Calling", "145.5MHz-145.6MHz", "NFM", "12.5kHz"},
+        {"Airband", "118MHz-137MHz", "AM", "12.5kHz"},
+        {"Empty band", "430MHz", "NFM", "25kHz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        QTreeWidgetItem* item = Item(Find(c.Entry));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(ColumnName).toStdString(), c.Entry);
+        EXPECT_EQ(item->text(ColumnFrequency).toStdString(), c.Frequency);
+        EXPECT_EQ(item->text(ColumnModulation).toStdString(), c.Modulation);
+        EXPECT_EQ(item->text(ColumnStep).toStdString(), c.Step);
+    }
+    // The short columns fit their widest texts; the name has the rest.
+    QApplication::processEvents(); // the header fits its columns from the event loop
+    const QAbstractItemView& view = tree;
+    for (int c = ColumnFrequency; c < TreeColumnCount; ++c)
+        EXPECT_GE(tree.columnWidth(c), view.sizeHintForColumn(c)) << c;
+    EXPECT_GT(tree.columnWidth(ColumnName), tree.columnWidth(ColumnFrequency));
+}
+
 TEST_F(FreqsTest, RangeSwitch) {
     FreqsPage& f = *OpenFreqs().FreqSheet;
     // Checked on a single frequency: nothing yet, until the upper edge is entered.
@@ -189,6 +245,16 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     QApplication::processEvents(); // the editor commits from the event loop
     EXPECT_EQ(r1->GetName(), "Alpha repeater");
     EXPECT_EQ(Item(r1)->text(0).toStdString(), "Alpha repeater");
+
+    // Only the name is edited in place: the other columns show what the panel edits.
+    f.FreqList->setCurrentItem(Item(r1), ColumnFrequency);
+    QTest::keyClick(f.FreqList, Qt::Key_F2);
+    EXPECT_EQ(Editor(), nullptr);
+    f.FreqList->setCurrentItem(Item(r1), ColumnName);
+    QTest::keyClick(f.FreqList, Qt::Key_F2);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr); // so the key did reach the tree
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,11 +34,17 @@ constexpr int PanelWidth = 101;
 constexpr const char* NewEntryName = "New Entry";
 
 // A label edited in place is handed to a function instead of being stored in the item: the
-// entry decides what its node shows.
+// entry decides what its node shows. Only the name is edited in place; the other columns
+// show what the panel edits.
 class LabelEditDelegate : public QStyledItemDelegate {
 public:
     LabelEditDelegate(QObject* parent, std::function<void(const QString&)> edited)
         : QStyledItemDelegate(parent), Edited(std::move(edited)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.column() != ColumnName) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) Edited(line->text());
     }
@@ -69,8 +76,6 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     : QWidget(parent), Host(host), Entries(entries) {
     auto* row = new QHBoxLayout(this);
     FreqList = new QTreeWidget(this);
-    FreqList->setHeaderHidden(true);
-    FreqList->setColumnCount(1);
     FreqList->setIndentation(TreeIndent);
     FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
@@ -82,6 +87,12 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
         new LabelEditDelegate(FreqList, [this](const QString& text) { FreqListEdited(text); }));
     row->addWidget(FreqList, 1);
     FreqTree = std::make_unique<QtTreeView>(FreqList);
+    // The name takes the room the short columns leave.
+    QHeaderView* header = FreqList->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
+    for (int c = ColumnFrequency; c < TreeColumnCount; ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     Entries.FreqTree = FreqTree.get();
     BuildPanel(row);
     BuildMenu();
