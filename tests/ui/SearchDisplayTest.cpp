@@ -49,8 +49,12 @@ TEST(FrequencyAxis, LabelsAreRoundInsideAndAsDenseAsTheyFit) {
         int lastRight = -1, widest = 0;
         for (size_t i = 0; i < a.Ticks.size(); ++i) {
             const AxisTick& t = a.Ticks[i];
-            if (spacing > 0) EXPECT_EQ(t.Hz % spacing, 0) << t.Hz;
-            if (i > 0) EXPECT_EQ(t.Hz - a.Ticks[i - 1].Hz, spacing);
+            if (spacing > 0) {
+                EXPECT_EQ(t.Hz % spacing, 0) << t.Hz;
+            }
+            if (i > 0) {
+                EXPECT_EQ(t.Hz - a.Ticks[i - 1].Hz, spacing);
+            }
             EXPECT_GE(t.Hz, c.MinHz);
             EXPECT_LE(t.Hz, c.MaxHz);
             // The column shows this frequency as the mouse and the cells map it.
