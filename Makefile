@@ -2,7 +2,8 @@
 # what a fresh Debian machine lacks, then configures, builds and runs.
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 clang libclang-rt-14-dev
+            qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 clang libclang-rt-14-dev \
+            libhamlib-utils
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 REL_DIR  := build/release

@@ -7,6 +7,11 @@ namespace {
 constexpr char StepUpCommand[] = "\x1E";
 constexpr char StepDownCommand[] = "\x1F";
 constexpr char ClearBankCommand[] = "MQ%%";
+constexpr char ClearChannelCommand[] = "MQ";
+constexpr char RemoteIdCommand[] = "\x01";
+constexpr char SingleRadioId[] = "00"; // the address of a receiver alone on its line
+constexpr char VersionCommand[] = "VR";
+constexpr char VersionAnswer[] = "VR1.00";
 constexpr char Refused[] = "?";
 
 std::string Format(const char* format, auto... args) {
@@ -35,7 +40,7 @@ const SimReceiver::ArgCommand SimReceiver::ArgCommands[] = {
     {"AT", &SimReceiver::SetAttn},       {"MC", &SimReceiver::SetMuting},
     {"MA", &SimReceiver::ListBank},      {"MR", &SimReceiver::SelectChannel},
     {"MX", &SimReceiver::WriteChannel},  {"SR", &SimReceiver::ReadRange},
-    {"SE", &SimReceiver::WriteRange},
+    {"SE", &SimReceiver::WriteRange},    {"VV", &SimReceiver::SetVfoScan},
 };
 
 SimReceiver::SimReceiver(const SimClock& clock, uint64_t seed)
@@ -116,13 +121,18 @@ std::vector<std::string> SimReceiver::Execute(std::string_view c) {
     if (c == "EX") return {};
     if (c == "RX") return {StatusLine()};
     if (c == "LM") return {LevelLine()};
-    if (c == "MC") return {Format("MC%d", St.Muting)};
+    if (auto value = Report(c)) return {*value};
+    if (c == "VA") return SelectVfo(0);
+    if (c == "VB") return SelectVfo(1);
+    if (c == RemoteIdCommand) return {SingleRadioId};
+    if (c == VersionCommand) return {VersionAnswer};
     if (c == StepUpCommand) return StepBy(1);
     if (c == StepDownCommand) return StepBy(-1);
     if (c == ClearBankCommand) {
         Mem.ClearBank(St.Bank);
         return {Format("MQ%c", BankLetter(St.Bank))};
     }
+    if (c == ClearChannelCommand) return ClearChannel();
     for (int m = 0; m < SimModeCount; ++m)
         if (c == SimModeTags[m]) return EnterMode(m);
     for (const ArgCommand& a : ArgCommands)
@@ -152,6 +162,18 @@ std::string SimReceiver::LevelLine() const {
     return Format("LM%02X", level | (closed ? SquelchClosedBit : 0));
 }
 
+// A setting command without its value reads the setting, in the form that sets it.
+std::optional<std::string> SimReceiver::Report(std::string_view c) const {
+    const SimTuning& t = St.Tuning;
+    if (c == "MD") return Format("MD%d", t.Modulation);
+    if (c == "ST") return Format("ST%06d", t.StepHz);
+    if (c == "AU") return Format("AU%d", t.Auto);
+    if (c == "AT") return Format("AT%d", t.Attn);
+    if (c == "MC") return Format("MC%d", St.Muting);
+    if (c == "VV") return Format("VV%d", St.VfoScan);
+    return std::nullopt;
+}
+
 std::string SimReceiver::TuningFields(const char* freqTag) const {
     const SimTuning& t = St.Tuning;
     return Format("%s%010d ST%06d AU%d MD%d AT%d", freqTag, t.FreqHz, t.StepHz, t.Auto,
@@ -167,7 +189,7 @@ std::string SimReceiver::ChannelFields() const {
 
 std::string SimReceiver::StatusLine() const {
     std::string tag = std::string(SimModeTags[St.Mode]) + " ";
-    if (St.Mode == ModeVF) return tag + TuningFields("VA");
+    if (St.Mode == ModeVF) return tag + TuningFields(St.Vfo == 0 ? "VA" : "VB");
     if (St.Mode == ModeSS) {
         const SimRange& r = Mem.Range(St.Range);
         return tag + TuningFields("RF") + (r.Written ? " TT" + r.Tag : "");
@@ -197,7 +219,26 @@ SimReceiver::Answer SimReceiver::StepBy(int direction) {
     return {""};
 }
 
+// "VA" and "VB" make that VFO the active one of the VFO mode, and tell the status.
+SimReceiver::Answer SimReceiver::SelectVfo(int vfo) {
+    St.Vfo = vfo;
+    EnterMode(ModeVF);
+    return {StatusLine()};
+}
+
+// Only the memory read mode has a channel of its own to clear.
+SimReceiver::Answer SimReceiver::ClearChannel() {
+    if (St.Mode != ModeMR) return {Refused};
+    Mem.Channel(St.Bank, St.Channel) = SimChannel{};
+    return {""};
+}
+
+// "RF" alone goes back to the single VFO and tells its settings.
 SimReceiver::Answer SimReceiver::SetFreq(std::string_view arg) {
+    if (arg.empty()) {
+        EnterMode(ModeDD);
+        return {TuningFields("RF")};
+    }
     auto hz = ParseFreqHz(arg);
     if (!hz) return {Refused};
     Retune(*hz);
@@ -236,6 +277,15 @@ SimReceiver::Answer SimReceiver::SetMuting(std::string_view arg) {
     int m = DigitArg(arg, MutingSquelch);
     if (m < 0) return {Refused};
     St.Muting = m;
+    return {""};
+}
+
+// Either setting is a form of the VFO mode.
+SimReceiver::Answer SimReceiver::SetVfoScan(std::string_view arg) {
+    int scan = DigitArg(arg, 1);
+    if (scan < 0) return {Refused};
+    St.VfoScan = scan;
+    EnterMode(ModeVF);
     return {""};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ struct SimState {
     int Channel = 0;
     int Range = 0;                          // the range the search mode sweeps
     int SquelchPoint = DefaultSquelchPoint; // the squelch knob, in level units
+    int Vfo = 0;                            // the VFO mode's active VFO: 0 A, 1 B
+    int VfoScan = 0;                        // "VV": 0 the two VFOs, 1 the VFO scan
 };
 
 class SimReceiver {
@@ -92,17 +95,21 @@ private:
 
     void EndLine();
     void Send(const Answer& lines);
+    std::optional<std::string> Report(std::string_view command) const;
     std::string TuningFields(const char* freqTag) const;
     std::string ChannelFields() const;
     Answer EnterMode(int mode);
     void Retune(int freqHz);
     Answer StepBy(int direction);
+    Answer SelectVfo(int vfo);
+    Answer ClearChannel();
     Answer SetFreq(std::string_view arg);
     Answer SetStep(std::string_view arg);
     Answer SetModulation(std::string_view arg);
     Answer SetAuto(std::string_view arg);
     Answer SetAttn(std::string_view arg);
     Answer SetMuting(std::string_view arg);
+    Answer SetVfoScan(std::string_view arg);
     Answer ListBank(std::string_view arg);
     Answer SelectChannel(std::string_view arg);
     Answer WriteChannel(std::string_view arg);

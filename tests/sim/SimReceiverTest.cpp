@@ -52,7 +52,7 @@ TEST_F(SimReceiverTest, AnswersEachCommandFromTheStartState) {
         {"RF0000099974", {"?"}}, // rounds down to 99950, below it
         {"RF1950000024", {""}},  // rounds down to the upper limit
         {"RF1950000025", {"?"}}, // rounds up past it
-        {"RF", {"?"}},
+        {"RF", {"RF0145500000 ST012500 AU0 MD1 AT0"}},
         {"RF01455000000", {"?"}}, // eleven digits
         {"RF14550000x", {"?"}},
         {"ST000024", {"?"}}, // rounds to 0
@@ -64,7 +64,7 @@ TEST_F(SimReceiverTest, AnswersEachCommandFromTheStartState) {
         {"AU1", {""}},
         {"AU2", {"?"}},
         {"AT1", {""}},
-        {"AT", {"?"}},
+        {"AT0", {""}},
         {"MC2", {""}},
         {"MC3", {"?"}},
         {"\x1E", {""}},
@@ -85,7 +85,20 @@ TEST_F(SimReceiverTest, AnswersEachCommandFromTheStartState) {
         {"MAC", {""}},
         {"MAk", {"?"}},
         {"MQ%%", {"MQA"}},
-        {"MQ", {"?"}},
+        {"MQ", {"?"}}, // no channel of its own outside the memory read mode
+        // A setting command alone reads the setting back.
+        {"MD", {"MD1"}},
+        {"ST", {"ST012500"}},
+        {"AU", {"AU0"}},
+        {"AT", {"AT0"}},
+        {"VV", {"VV0"}},
+        {"VA", {"VF VA0145500000 ST012500 AU0 MD1 AT0"}},
+        {"VB", {"VF VB0145500000 ST012500 AU0 MD1 AT0"}},
+        {"VC", {"?"}},
+        {"VV1", {""}},
+        {"VV2", {"?"}},
+        {"\x01", {"00"}},
+        {"VR", {"VR1.00"}},
     };
     for (const AnswerCase& c : cases) {
         SimReceiver fresh(Clock);
@@ -115,7 +128,13 @@ TEST_F(SimReceiverTest, StatusFollowsTheCommands) {
         {{"\x1F"}, "DD RF0145487500 ST012500 AU0 MD1 AT0"},
         {{"RF0000100000", "\x1F"}, "DD RF0000100000 ST012500 AU0 MD1 AT0"},
         {{"RF1950000000", "\x1E"}, "DD RF1950000000 ST012500 AU0 MD1 AT0"},
-        {{"RF2000000000", "ST0", "MD9", "AU", "AT7"}, "DD RF0145500000 ST012500 AU0 MD1 AT0"},
+        {{"RF2000000000", "ST0", "MD9", "AU2", "AT7"}, "DD RF0145500000 ST012500 AU0 MD1 AT0"},
+        {{"VB"}, "VF VB0145500000 ST012500 AU0 MD1 AT0"},
+        {{"VB", "VA"}, "VF VA0145500000 ST012500 AU0 MD1 AT0"},
+        {{"VB", "RF"}, "DD RF0145500000 ST012500 AU0 MD1 AT0"},
+        {{"MRA03", "VA", "MRA03"}, "MR MXA03 MP0 RF0145650000 ST012500 AU0 MD1 AT0 TMR2"},
+        {{"VV1"}, "VF VA0145500000 ST012500 AU0 MD1 AT0"},
+        {{"MRA03", "MQ"}, "MR MXA03 --- RF0145650000 ST012500 AU0 MD1 AT0"},
     };
     for (const StateCase& c : cases) {
         SimReceiver fresh(Clock);
@@ -152,11 +171,18 @@ TEST_F(SimReceiverTest, TheLevelFollowsARetuneAfterTheSettleTime) {
     EXPECT_EQ(Sim.Level(), onStation);
 }
 
-TEST_F(SimReceiverTest, MutingIsReportedByMc) {
-    for (const char* m : {"MC0", "MC1", "MC2"}) {
+// Each setting reads back as it was set.
+TEST_F(SimReceiverTest, ASettingAloneReadsBackTheValueSet) {
+    for (const char* m : {"MC0", "MC1", "MC2", "MD0", "MD4", "MD5", "AU1", "AU0", "AT1", "AT0",
+                          "ST000050", "ST999950", "VV1", "VV0"}) {
         Sim.Execute(m);
-        EXPECT_EQ(Sim.Execute("MC"), Lines{m});
+        EXPECT_EQ(Sim.Execute(std::string(m, 2)), Lines{m});
     }
+}
+
+TEST_F(SimReceiverTest, RfAloneTellsTheTuningSet) {
+    Run({"RF0118700000", "ST025000", "MD2", "AT1"});
+    EXPECT_EQ(Run({"RF"}), Lines{"RF0118700000 ST025000 AU0 MD2 AT1"});
 }
 
 TEST_F(SimReceiverTest, BankListingEndsWithAnEmptyLine) {
