@@ -73,7 +73,8 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
         if (factory) Receiver = factory(report);
         if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
         result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
-                          Receiver->MaxStep(), Receiver->MaxLevel()};
+                          Receiver->MaxStep(),     Receiver->MaxLevel(),     Receiver->HasMemory(),
+                          Receiver->HasSwitches()};
         result->Answered = Receiver->Refresh();
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();

@@ -39,6 +39,8 @@ struct ReceiverLimits {
     int32_t MinStepHz = 0;
     int32_t MaxStepHz = 0;
     int32_t MaxLevel = 0;
+    bool HasMemory = true;   // the AR8000 page's banks and ranges
+    bool HasSwitches = true; // attenuator, auto mode, mute, squelch
 };
 
 // The range search: one step at the receiver's own step each turn, back to the other edge

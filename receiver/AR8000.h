@@ -54,7 +54,7 @@ public:
     void SetLean(bool on) { Lean = on; }
     // Steps the receiver one step of its own, up or down; true when where it is now is known
     // (acknowledged, or its status read).
-    bool StepOnce(bool up);
+    virtual bool StepOnce(bool up);
     // The link's device has gone (unplugged, hung up); it is closed then. Reconnect opens it
     // again (true when it opened); a link that cannot go away never loses it.
     virtual bool IsLinkLost() const { return false; }
@@ -64,18 +64,25 @@ public:
 
     // Why the receiver did not answer when it was first read: what to tell the user.
     virtual std::string ConnectProblem() const;
+    // Which of the receiver's error codes (bit n for code n) open a box; all do at first.
+    virtual void SetErrorBoxes(int) {}
+    // What this receiver can do beyond tuning: the memory banks and search ranges of the
+    // AR8000 page; the attenuator, auto mode, mute and squelch switches.
+    virtual bool HasMemory() const { return true; }
+    virtual bool HasSwitches() const { return true; }
     // Bytes read from the line so far, answers or not.
     long BytesHeard() const { return Heard; }
 
     // True when the state is the receiver's own: the last status read succeeded, and every
     // value taken since was acknowledged. Lean exchanges build only on a known state.
-    bool IsStateKnown() const { return StateKnown; }
+    virtual bool IsStateKnown() const { return StateKnown; }
 
     void Lock();
     void Unlock();
     int Send(const char* cmd, char* answer, int size);
     int ReadAnswer(char* buffer, int size);
-    int Command(const char* cmd, char* answer, int size);
+    // A command line as typed on the console, and its answer.
+    virtual int Command(const char* cmd, char* answer, int size);
     void ParseFields(char* text, int* low, int* high, int* step, int* flags, char* name);
     static int HexByte(const char* p);
 

@@ -40,7 +40,7 @@ public:
     // comes back under another ttyUSB number is found there.
     bool Reconnect() override;
     std::string LinkName() const override { return Failure.Device; }
-    void SetErrorBoxes(int mask) { ErrorBoxes = mask; }
+    void SetErrorBoxes(int mask) override { ErrorBoxes = mask; }
 
     // The device a port name stands for; empty when the name means none.
     static std::string DevicePath(const char* portName);

@@ -8,6 +8,7 @@
 #include "FreqsPage.h"
 #include "Look.h"
 #include "MemoryPage.h"
+#include "RigctldReceiver.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
@@ -45,8 +46,11 @@ void ShowReceiverErrorBox(const char* text) {
     box.exec();
 }
 
+// A port "rigctl://HOST:PORT" is a radio through rigctld; any other names a serial port.
 std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, const char* lineEnd,
                                            ErrorBoxFn box) {
+    if (auto rigctld = ParseRigctldAddress(portName ? portName : ""))
+        return std::make_unique<RigctldReceiver>(*rigctld, std::move(box));
     return std::make_unique<Win8000>(portName, baudRate, lineEnd, std::move(box));
 }
 

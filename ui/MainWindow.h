@@ -122,6 +122,7 @@ private:
     void ReceiverLost(const std::string& device);
     void ReceiverBack();
     void SilenceLinkErrors();
+    void ShowWhatTheReceiverCan(const ReceiverLimits& limits);
     ReceiverEngine::Work TuneSettingsBack() const;
     void WriteSettings();
     QWidget* Sheet(PageId page) const;

@@ -4,6 +4,7 @@
 #include "AboutPage.h"
 #include "FreqsPage.h"
 #include "IniFile.h"
+#include "MemoryPage.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
@@ -62,10 +63,23 @@ void MainWindow::FormCreate() {
     FreqSheet->Start(FrqPath);
     SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
+    ShowWhatTheReceiverCan(limits);
     Created = true;
     // Last: no tick may arrive before everything above is in place.
     if (IsConnected()) SearchTimer->start();
     ActivityChanged();
+}
+
+// What a receiver lacks (a radio through rigctld has no AR8000 memory and no switches) is
+// greyed with a hint rather than left to fail.
+void MainWindow::ShowWhatTheReceiverCan(const ReceiverLimits& limits) {
+    const int memory = PageControl->indexOf(ScannerSheet);
+    PageControl->setTabEnabled(memory, limits.HasMemory);
+    PageControl->setTabToolTip(memory, limits.HasMemory
+                                           ? QString()
+                                           : QStringLiteral("This receiver has no AR8000 memory"));
+    TuneSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
+    SearchSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
 }
 
 ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud,
@@ -80,7 +94,7 @@ ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud
 void MainWindow::SilenceLinkErrors() {
     ErrorBoxMask = LinkErrorsSilenced;
     Receiver->Post(Origin::None, [](AR8000& r) {
-        if (auto* serial = dynamic_cast<Win8000*>(&r)) serial->SetErrorBoxes(LinkErrorsSilenced);
+        r.SetErrorBoxes(LinkErrorsSilenced);
     });
 }
 
@@ -124,6 +138,7 @@ void MainWindow::TakeReceiver(const std::string& port) {
     // Without a receiver at start-up the search holds placeholders: it takes this one's.
     if (!EverConnected) SearchSheet->Start(state, limits, IniFile(IniPath));
     EverConnected = true;
+    ShowWhatTheReceiverCan(limits);
     SetSpeed(AboutSheet->ScanSearchSpeed->value());
     Receiver->SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
     CurrentPage = TuneSheet;

@@ -72,6 +72,16 @@ void ControlSet::ShowSet(int32_t stepHz, int32_t flags) {
     Updating = false;
 }
 
+void ControlSet::SetSwitchesAvailable(bool available) {
+    QCheckBox* const boxes[] = {CheckAttn, CheckAuto, CheckMute, CheckSquelch};
+    for (int i = 0; i < 4; ++i) {
+        if (SwitchHints[i].isEmpty()) SwitchHints[i] = boxes[i]->toolTip();
+        boxes[i]->setEnabled(available);
+        boxes[i]->setToolTip(available ? SwitchHints[i]
+                                       : QStringLiteral("This receiver has no such switch"));
+    }
+}
+
 void ControlSet::ModeInputChange() {
     if (Updating || Host.Ignoring()) return;
     if (ModeInput->currentIndex() < 0) {

@@ -38,6 +38,8 @@ public:
 
     // Shows the modulation, step and switches of a state; sends nothing.
     void ShowSet(int32_t stepHz, int32_t flags);
+    // The switches greyed, with a hint, for a receiver that has none.
+    void SetSwitchesAvailable(bool available);
 
     void ModeInputChange();
     void StepInputChange();
@@ -56,6 +58,7 @@ private:
     void ToggleFlags(int32_t toggle, int32_t clear);
 
     PageHost& Host;
+    QString SwitchHints[4]; // the switches' own hints, while they are available
     bool Updating = false; // ShowSet is writing the controls
     // The typed step last sent, until a state is shown: one Enter in the box can finish the
     // editing twice, and the second must not send (and be refused) again.
