@@ -4,11 +4,14 @@
 // 9600 and 19200 baud: steps (or channels) per second, bytes on the line per step, the wire
 // limit for those bytes (11 bits a byte), the share of it reached, and the share of one
 // processor the window's thread used meanwhile. The search also at the default settle time.
+// Then the search through rigctld (Hamlib's dummy radio, and Hamlib's AR8000 driver on
+// ar8000-sim at 9600 baud): steps per second by absolute retunes.
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "ChildProcess.h"
 #include "FreqEntry.h"
 #include "MainWindow.h"
+#include "RigctldProcess.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
@@ -163,6 +166,54 @@ void BM_AsFastAsTheLineAllows(benchmark::State& state) {
     state.counters["gui_cpu_share"] = row.Got.GuiShare;
 }
 BENCHMARK(BM_AsFastAsTheLineAllows)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The search through rigctld: the window on rigctl://, the radio behind it the dummy (0) or
+// Hamlib's AR8000 driver on ar8000-sim paced at 9600 baud (1).
+void BM_SweepThroughRigctld(benchmark::State& state) {
+    const bool onSimulator = state.range(0) == 1;
+    std::unique_ptr<SimProcess> sim;
+    std::vector<std::string> radio = {"-m", "1"};
+    if (onSimulator) {
+        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "9600"});
+        radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600"};
+    }
+    Rigctld server(FreePort(), radio);
+    if (!server.Up()) {
+        state.SkipWithError("rigctld did not start (Debian libhamlib-utils)");
+        return;
+    }
+    TempDir folder;
+    std::ofstream(folder.Path() / IniFileName) << "[General]\nPort=" << server.Url() << "\nScans="
+                                               << Limit::FastestScans << "\nSettleMs=0\n";
+    double stepsPerSecond = 0;
+    for (auto _ : state) {
+        MainWindow w(MakeSerialReceiver, [](const char*) {});
+        w.show();
+        w.Settle();
+        if (!w.IsConnected()) break;
+        long steps = 0;
+        w.Receiver->SweepSample = [&steps, next = w.Receiver->SweepSample](const Sample& s) {
+            ++steps;
+            next(s);
+        };
+        w.SearchSheet->SetSearchRange(BandLowHz, BandLowHz + 400 * ChannelStepHz);
+        w.PageControl->setCurrentWidget(w.SearchSheet);
+        w.SearchSheet->SearchUpClick();
+        QEventLoop loop;
+        QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        loop.exec();
+        stepsPerSecond =
+            steps / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (stepsPerSecond <= 0) {
+        state.SkipWithError("no steps: the window did not connect through rigctld");
+        return;
+    }
+    state.SetLabel(onSimulator ? "rigctld -m 5002 on ar8000-sim 9600 baud" : "rigctld -m 1");
+    state.counters["steps_per_s"] = stepsPerSecond;
+}
+BENCHMARK(BM_SweepThroughRigctld)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,11 @@
 // A radio through Hamlib's rigctld as the receiver: the address, mode and level rules, the
-// receiver against a real `rigctld -m 1` (Hamlib's dummy radio), and the window on it: tune,
-// gauge, a short search and a scan, the AR8000 page and the switches greyed.
+// receiver against a real `rigctld -m 1` (Hamlib's dummy radio), and the window on it and on
+// `rigctld -m 5002` (Hamlib's own AR8000 driver) driving ar8000-sim: tune, gauge, a short
+// search and a scan, the AR8000 page and the switches greyed.
 #include "WindowFixture.h"
+
+#include "ChildProcess.h"
+#include "RigctldProcess.h"
 
 #include "AboutPage.h"
 #include "MemoryPage.h"
@@ -18,81 +22,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <algorithm>
-#include <fcntl.h>
-#include <thread>
-
-extern char** environ;
-
-namespace {
-
-// A TCP port nobody listens on now.
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
-bool Listening(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return up;
-}
-
-// `rigctld -m 1` on a port of its own, for as long as this lives.
-class Rigctld {
-public:
-    explicit Rigctld(int port = FreePort()) : Port(port) {
-        std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t",
-                                         std::to_string(Port)};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&Pid, "rigctld", &quiet, nullptr, argv.data(), environ) != 0) Pid = -1;
-        posix_spawn_file_actions_destroy(&quiet);
-        for (int i = 0; i < 400 && Pid > 0 && !Listening(Port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~Rigctld() { Stop(); }
-    void Stop() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-    bool Up() const { return Pid > 0 && Listening(Port); }
-    std::string Url() const { return "rigctl://127.0.0.1:" + std::to_string(Port); }
-    RigctldAddress Address() const { return {"127.0.0.1", Port}; }
-
-    const int Port;
-
-private:
-    pid_t Pid = -1;
-};
-
-} // namespace
 
 TEST(RigctldRules, AddressesModesAndLevels) {
     const struct {
@@ -188,12 +118,25 @@ TEST(RigctldReceiverTest, NobodyListeningIsToldWithTheFix) {
     EXPECT_NE(problem.find("rigctld -m"), std::string::npos) << problem;
 }
 
-class RigctldWindowTest : public WindowTest {};
+// The radio behind rigctld: Hamlib's dummy, or Hamlib's AR8000 driver on ar8000-sim.
+struct Radio {
+    const char* Name;
+    bool OnSimulator;
+};
 
-// The whole window on the dummy radio: the Tune page tunes and reads the gauge, a search
-// sweeps by absolute retunes, a scan visits its channels; what the radio lacks is greyed.
-TEST_F(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
-    Rigctld server;
+class RigctldWindowTest : public WindowTest, public ::testing::WithParamInterface<Radio> {};
+
+// The whole window on the radio: the Tune page tunes and reads the gauge, a search sweeps
+// by absolute retunes, a scan visits its channels; what the radio lacks is greyed.
+TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
+    std::unique_ptr<SimProcess> sim;
+    std::vector<std::string> radio = {"-m", "1"};
+    if (GetParam().OnSimulator) {
+        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "9600"});
+        ASSERT_FALSE(sim->DevicePath().empty()) << "ar8000-sim did not start";
+        radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600"};
+    }
+    Rigctld server(FreePort(), radio);
     ASSERT_TRUE(server.Up());
     WriteFile("Tunerix.ini", "[General]\nPort=" + server.Url() + "\nScans=20\n");
     Window = std::make_unique<MainWindow>(MakeSerialReceiver,
@@ -253,3 +196,7 @@ TEST_F(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     EXPECT_EQ(visited, (std::vector<int32_t>{144100000, 144200000, 144300000}));
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Radios, RigctldWindowTest,
+                         ::testing::Values(Radio{"Dummy", false}, Radio{"AR8000OnTheSimulator", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
