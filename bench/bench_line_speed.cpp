@@ -183,8 +183,9 @@ void BM_SweepThroughRigctld(benchmark::State& state) {
         return;
     }
     TempDir folder;
-    std::ofstream(folder.Path() / IniFileName) << "[General]\nPort=" << server.Url() << "\nScans="
-                                               << Limit::FastestScans << "\nSettleMs=0\n";
+    std::ofstream(folder.Path() / IniFileName)
+        << "[General]\nPort=" << server.Url() << "\nScans=" << Limit::FastestScans
+        << "\nSettleMs=0\n";
     double stepsPerSecond = 0;
     for (auto _ : state) {
         MainWindow w(MakeSerialReceiver, [](const char*) {});

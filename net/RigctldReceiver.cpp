@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int S0Db = -54;  // Hamlib's STRENGTH of S0
-constexpr int TopDb = 60;  // S9+60 dB, full scale
+constexpr int S0Db = -54; // Hamlib's STRENGTH of S0
+constexpr int TopDb = 60; // S9+60 dB, full scale
 constexpr int TopLevel = 63;
 constexpr char Echoless[] = "+"; // the extended-response form: every answer ends in RPRT
 constexpr int RigEInval = -1;
@@ -26,9 +27,26 @@ struct ModeName {
 };
 // Hamlib's names for what the pages call a modulation; the first of each is what is sent.
 constexpr ModeName Modes[] = {
-    {"WFM", 0}, {"FM", 1},  {"FMN", 1}, {"AM", 2},  {"AMS", 2}, {"SAM", 2},
-    {"USB", 3}, {"LSB", 4}, {"CW", 5},  {"CWR", 5},
+    {"WFM", 0}, {"FM", 1},  {"FMN", 1}, {"AM", 2}, {"AMS", 2},
+    {"SAM", 2}, {"USB", 3}, {"LSB", 4}, {"CW", 5}, {"CWR", 5},
 };
+
+// A host that does not answer at all would hold a blocking connect for minutes, and with it
+// the engine's thread: the attempt ends after ConnectTimeoutMs. 0, or the reason it failed.
+int ConnectWithin(int socket, const sockaddr* address, socklen_t length) {
+    constexpr int ConnectTimeoutMs = 3000;
+    if (connect(socket, address, length) != 0) {
+        if (errno != EINPROGRESS) return errno;
+        pollfd p{socket, POLLOUT, 0};
+        if (poll(&p, 1, ConnectTimeoutMs) <= 0) return ETIMEDOUT;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+        if (error != 0) return error;
+    }
+    // Blocking from here on; every wait is bounded by poll and the send time-out.
+    return fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
 
 bool ParseInt(std::string_view text, int64_t& out) {
     while (!text.empty() && text.front() == ' ')
@@ -106,10 +124,11 @@ bool RigctldReceiver::Connect() {
         return false;
     }
     for (addrinfo* a = found; a && Socket < 0; a = a->ai_next) {
-        Socket = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        Socket =
+            socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (Socket < 0) continue;
-        if (connect(Socket, a->ai_addr, a->ai_addrlen) != 0) {
-            ConnectErrno = errno;
+        ConnectErrno = ConnectWithin(Socket, a->ai_addr, a->ai_addrlen);
+        if (ConnectErrno != 0) {
             close(Socket);
             Socket = -1;
         }

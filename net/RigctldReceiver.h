@@ -87,5 +87,5 @@ private:
     bool Lost = false;
     bool Known = false;
     int32_t MinHz = 100000, MaxHz = 1950000000; // the radio's own once its state is read
-    std::string Pending; // bytes read past the last line end
+    std::string Pending;                        // bytes read past the last line end
 };

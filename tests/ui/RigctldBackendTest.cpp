@@ -139,8 +139,8 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     Rigctld server(FreePort(), radio);
     ASSERT_TRUE(server.Up());
     WriteFile("Tunerix.ini", "[General]\nPort=" + server.Url() + "\nScans=20\n");
-    Window = std::make_unique<MainWindow>(MakeSerialReceiver,
-                                          [this](const char* text) { OnBox(text); });
+    Window =
+        std::make_unique<MainWindow>(MakeSerialReceiver, [this](const char* text) { OnBox(text); });
     MainWindow& w = *Window;
     w.show();
     Settle();
@@ -198,5 +198,6 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radios, RigctldWindowTest,
-                         ::testing::Values(Radio{"Dummy", false}, Radio{"AR8000OnTheSimulator", true}),
+                         ::testing::Values(Radio{"Dummy", false},
+                                           Radio{"AR8000OnTheSimulator", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
