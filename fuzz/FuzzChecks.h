@@ -21,3 +21,7 @@ std::string CheckFreqFile(const uint8_t* data, size_t size);
 // The input as the settings file: every key of the program reads within its limits, and a
 // write changes that key alone.
 std::string CheckSettings(const uint8_t* data, size_t size);
+// The input as request lines of rigctld's protocol (and as one line): each gets one reply
+// that ends its line, holds no control bytes, ends with a known result code where it has one,
+// and no set outside the receiver's range or modulations passes the checks.
+std::string CheckRigctlLine(const uint8_t* data, size_t size);

@@ -5,6 +5,7 @@
 #include "AboutPage.h"
 #include "ConsolePage.h"
 #include "ControlSet.h"
+#include "FreqText.h"
 #include "FreqsPage.h"
 #include "Look.h"
 #include "MemoryPage.h"
@@ -18,8 +19,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -68,9 +72,11 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox)
             box.exec();
         };
     BuildFrame();
+    Network = new RigctlServer(NetworkRadio(), this);
     WirePages();
     qApp->installEventFilter(this);
     FormCreate();
+    ServeRigctl();
 }
 
 MainWindow::~MainWindow() {
@@ -168,6 +174,9 @@ void MainWindow::ReceiverBack() {
 void MainWindow::WirePages() {
     WireEngine();
     connect(AboutSheet, &AboutPage::ConnectClicked, this, &MainWindow::ConnectClick);
+    connect(AboutSheet, &AboutPage::RigctlChanged, this, &MainWindow::ServeRigctl);
+    connect(TuneSheet->LevelGauge, &QProgressBar::valueChanged, this,
+            [this](int value) { LastLevel = value - 1; }); // the gauge shows level + 1
     TuneSheet->WatchKeys(FreqDisplay);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -316,12 +325,14 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
 // frequency, so that the next sweep goes on from there.
 void MainWindow::TakeSweepSample(const Sample& sample) {
     if (ShuttingDown) return;
+    if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Search, sample.State);
     if (sample.Activity == Activity && CurrentPage == SearchSheet) SearchSheet->TakeSample(sample);
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {
     if (sample.Activity != Activity || CurrentPage != ScanSheet || ShuttingDown) return;
+    if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Scan, sample.State);
     ScanSheet->TakeSample(sample);
 }
@@ -420,4 +431,93 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (w && (w == this || isAncestorOf(w))) return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::ServeRigctl() {
+    if (!AboutSheet->CheckRigctl->isChecked()) {
+        Network->Close();
+        AboutSheet->ShowRigctl(QStringLiteral("Other programs cannot tune the receiver."), false);
+        return;
+    }
+    const QString address = AboutSheet->RigctlAddress->text().trimmed();
+    if (!Network->Listen(address, AboutSheet->RigctlPort->value())) {
+        AboutSheet->ShowRigctl(Network->Problem(), true);
+        ShowProblem(Network->Problem());
+        return;
+    }
+    AboutSheet->ShowRigctl(
+        QStringLiteral("Listening on %1 port %2: point Hamlib's \"NET rigctl\" (rigctl -m 2 -r "
+                       "%1:%2) at it.")
+            .arg(address)
+            .arg(Network->Port()),
+        false);
+}
+
+void MainWindow::ServeRigctlOn(int port) {
+    AboutSheet->OverrideRigctlPort(port);
+    ServeRigctl();
+}
+
+RigctlRadio MainWindow::NetworkRadio() {
+    RigctlRadio radio;
+    radio.Describe = [this] { return DescribeReceiver(); };
+    radio.Read = [this] { return ReadReceiver(); };
+    radio.Tune = [this](const QString& client, int64_t freqHz, RigctlRadio::Done done) {
+        NetworkTune(client, int32_t(freqHz), TuneSheet->TuneFlags, std::move(done));
+    };
+    radio.SetModulation = [this](const QString& client, int modulation, RigctlRadio::Done done) {
+        NetworkTune(client, TuneSheet->TuneFreq,
+                    (TuneSheet->TuneFlags & ~ModulationMask) | modulation, std::move(done));
+    };
+    return radio;
+}
+
+Rigctl::Description MainWindow::DescribeReceiver() const {
+    Rigctl::Description d;
+    const ReceiverLimits& limits = Receiver->Limits();
+    if (limits.MaxFreqHz > 0) {
+        d.MinFreqHz = limits.MinFreqHz;
+        d.MaxFreqHz = limits.MaxFreqHz;
+        d.MaxLevel = limits.MaxLevel;
+    }
+    d.Model = limits.HasMemory ? Rigctl::AR8000Model : Rigctl::NetRigctlModel;
+    for (const char* item : StepItemText) {
+        const int32_t stepHz = TextToFreq(item);
+        if (limits.MaxStepHz == 0 || (stepHz >= limits.MinStepHz && stepHz <= limits.MaxStepHz))
+            d.StepsHz.push_back(stepHz);
+    }
+    d.Info = windowTitle().toStdString();
+    return d;
+}
+
+Rigctl::Reading MainWindow::ReadReceiver() const {
+    Rigctl::Reading r;
+    r.Connected = IsConnected() && !LinkDown && !ShuttingDown;
+    const ReceiverState& state = Receiver->State();
+    r.FreqHz = state.FreqHz;
+    const int modulation = state.Flags & ModulationMask;
+    r.Modulation = modulation < int(std::size(ModulationName)) ? modulation : -1;
+    r.Level = LastLevel;
+    r.Squelch = (state.Flags & FlagSquelch) != 0;
+    return r;
+}
+
+// As a tune from the Freqs page: the Tune page becomes current (a search or scan stops) and
+// gets the setting; the client's reply waits for the exchange, so its next read sees it.
+void MainWindow::NetworkTune(const QString& client, int32_t freqHz, int32_t flags,
+                             RigctlRadio::Done done) {
+    if (!ReadReceiver().Connected) {
+        done(Rigctl::RigEIO);
+        return;
+    }
+    TuneSheet->TuneTo(freqHz, TuneSheet->TuneStep, flags, false);
+    Receiver->Post(
+        Origin::None, [](AR8000&) {},
+        [this, client, done = std::move(done)] {
+            const ReceiverState& now = Receiver->State();
+            ShowStatus(QStringLiteral("Tuned to %1 [%2] by %3")
+                           .arg(QString::fromStdString(FreqToText(now.FreqHz)),
+                                QString::fromLatin1(ModulationOf(now.Flags)), client));
+            done(Rigctl::RigOk);
+        });
 }

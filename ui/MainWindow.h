@@ -7,6 +7,7 @@
 
 #include "PageHost.h"
 #include "ReceiverEngine.h"
+#include "RigctlServer.h"
 #include "Win8000.h"
 
 #include <QMainWindow>
@@ -63,6 +64,10 @@ public:
     void Settle();
     // Sweeps and scans step only when asked (tests): no pacing by the speed setting.
     void StepByHand();
+    // The rigctld-compatible server on the About page's address and port, or closed when it
+    // is off there; ServeRigctlOn is the command line's --rigctl-port.
+    void ServeRigctl();
+    void ServeRigctlOn(int port);
 
     // PageHost
     ReceiverEngine& Engine() override { return *Receiver; }
@@ -93,6 +98,7 @@ public:
     QWidget* CurrentPage = nullptr;
 
     std::unique_ptr<ReceiverEngine> Receiver;
+    RigctlServer* Network = nullptr;
     SharedEntries Entries;
     std::filesystem::path StartDir; // current directory at start-up
     std::filesystem::path IniPath;
@@ -134,10 +140,17 @@ private:
     void SetSpeed(int stepsPerSecond);
     // The receiver's error boxes: one at a time, the same text never queued twice.
     void ReceiverErrorBox(const std::string& text);
+    // What the server reads and does: the last known state and level, and a network client's
+    // tune or modulation, carried out as one made on the Tune page.
+    RigctlRadio NetworkRadio();
+    Rigctl::Description DescribeReceiver() const;
+    Rigctl::Reading ReadReceiver() const;
+    void NetworkTune(const QString& client, int32_t freqHz, int32_t flags, RigctlRadio::Done done);
 
     ReceiverFactory MakeReceiver;
     ErrorBoxFn ErrorBox;
     uint64_t Activity = 0;     // the sweep or scan whose samples count
+    int32_t LastLevel = -1;    // the last level read, by a sweep, a scan or the gauge
     bool Created = false;      // FormCreate has run to its end
     bool ShuttingDown = false; // FormDestroy has begun
     bool Destroyed = false;    // FormDestroy has run

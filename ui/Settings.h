@@ -33,6 +33,10 @@ inline constexpr IniKey SearchEnabled{"Search", "Enabled"};
 inline constexpr IniKey SearchPeakHold{"Search", "PeakHold"};
 inline constexpr IniKey SearchWaterfall{"Search", "Waterfall"};
 inline constexpr IniKey ScanMute{"Scan", "Mute"};
+// The rigctld-compatible server that lets other programs tune the receiver.
+inline constexpr IniKey RigctlEnabled{"Network", "Rigctl"};
+inline constexpr IniKey RigctlPort{"Network", "RigctlPort"};
+inline constexpr IniKey RigctlAddress{"Network", "RigctlAddress"};
 
 // Every key of the file: a line per section.
 // clang-format off
@@ -42,6 +46,7 @@ inline constexpr IniKey All[] = {
     SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
     SearchPeakHold, SearchWaterfall,
     ScanMute,
+    RigctlEnabled, RigctlPort, RigctlAddress,
 };
 // clang-format on
 } // namespace Key
@@ -62,6 +67,10 @@ inline constexpr bool SearchEnabled = false;
 inline constexpr bool PeakHold = false;
 inline constexpr int32_t WaterfallHeight = 120; // pixels; 0 hides the waterfall
 inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
+// Off until asked for; then rigctld's own port, and only this computer unless the user widens it.
+inline constexpr bool RigctlEnabled = false;
+inline constexpr int32_t RigctlPort = 4532;
+inline constexpr const char* RigctlAddress = "127.0.0.1";
 } // namespace Default
 
 namespace Limit {
@@ -78,4 +87,7 @@ inline constexpr int32_t SearchHalfWidthSteps = 500; // default range: +/- 500 s
 inline constexpr int32_t SearchCells = 1000;
 inline constexpr int32_t SearchCellsAllocated = 1010;
 inline constexpr int32_t MsPerSecond = 1000;
+inline constexpr int32_t MinPort = 1; // the server's port box
+inline constexpr int32_t MaxPort = 65535;
+inline constexpr size_t AddressChars = 64; // an IPv6 address is at most 45 characters
 } // namespace Limit

@@ -1,13 +1,17 @@
 // The program: the application titled "Tunerix", the main window, the message loop. An
 // exception that escapes is shown in a box; the program still ends with exit code 0.
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so the settings are saved.
+// --rigctl-port N lets other programs tune the receiver over rigctld's protocol on port N.
 #include "MainWindow.h"
+#include "Settings.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,8 +45,28 @@ void CloseOnStopSignals(QSocketNotifier& notifier, MainWindow& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunerix"));
+    QCommandLineParser options;
+    options.addHelpOption();
+    const QCommandLineOption rigctlPort(
+        QStringLiteral("rigctl-port"),
+        QStringLiteral("Let other programs tune the receiver: a rigctld-compatible server on "
+                       "<port> of the About page's address (127.0.0.1 unless set otherwise)."),
+        QStringLiteral("port"));
+    options.addOption(rigctlPort);
+    options.process(app); // a wrong option is told, and the program ends
+    int port = 0;
+    if (options.isSet(rigctlPort)) {
+        bool number = false;
+        port = options.value(rigctlPort).toInt(&number);
+        if (!number || port < Limit::MinPort || port > Limit::MaxPort) {
+            std::fprintf(stderr, "tunerix: --rigctl-port takes a port from %d to %d\n",
+                         Limit::MinPort, Limit::MaxPort);
+            return 2;
+        }
+    }
     try {
         MainWindow Main;
+        if (port != 0) Main.ServeRigctlOn(port);
         const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
         QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);
         notifier.setEnabled(piped);

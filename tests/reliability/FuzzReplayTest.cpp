@@ -24,6 +24,7 @@ const Target Targets[] = {
     {"freq_text", CheckFreqText},
     {"freq_file", CheckFreqFile},
     {"settings", CheckSettings},
+    {"rigctl_line", CheckRigctlLine},
 };
 
 void PrintTo(const Target& target, std::ostream* out) {

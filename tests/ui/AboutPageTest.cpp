@@ -94,7 +94,8 @@ TEST_F(WindowTest, ThePortBoxListsTheSerialPortsAndTakesATypedDevice) {
     EXPECT_EQ(a.PortValue(), longPort);
     EXPECT_TRUE(a.PortSelect->isEditable());
     a.ListPorts();
-    const std::vector<PortChoice> there = ListSerialPorts();
+    std::vector<PortChoice> there = ListSerialPorts();
+    there.push_back({LocalRigctldName, LocalRigctld}); // and a radio through rigctld, last
     ASSERT_EQ(a.PortSelect->count(), int(there.size()));
     for (int i = 0; i < a.PortSelect->count(); ++i) {
         EXPECT_EQ(a.PortSelect->itemText(i).toStdString(), there[size_t(i)].Name);

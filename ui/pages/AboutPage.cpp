@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -124,6 +126,8 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     general->addLayout(settle);
     general->addWidget(CheckHints);
     column->addWidget(Panel15);
+    BuildNetworkPanel();
+    column->addWidget(NetworkPanel);
     column->addStretch(1);
 
     connect(CheckCRLF, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
@@ -131,6 +135,46 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     connect(ScanSearchSpeed, &QScrollBar::valueChanged, this, &AboutPage::ScanSearchSpeedChange);
     connect(SettleTime, &QSpinBox::valueChanged, this, &AboutPage::SettleChanged);
     connect(ConnectButton, &QPushButton::clicked, this, &AboutPage::ConnectClicked);
+}
+
+void AboutPage::BuildNetworkPanel() {
+    NetworkPanel = new QGroupBox(this);
+    auto* network = new QVBoxLayout(NetworkPanel);
+    CheckRigctl = new QCheckBox(QStringLiteral("Let other programs tune the receiver (rigctld)"),
+                                NetworkPanel);
+    CheckRigctl->setToolTip(QStringLiteral(
+        "Programs that speak Hamlib's rigctld protocol (Hamlib NET rigctl) read and tune the "
+        "receiver through Tunerix"));
+    RigctlPort = new QSpinBox(NetworkPanel);
+    RigctlPort->setRange(Limit::MinPort, Limit::MaxPort);
+    RigctlPort->setValue(Default::RigctlPort);
+    RigctlPort->setToolTip(QStringLiteral("TCP port the programs connect to"));
+    RigctlAddress = new QLineEdit(QString::fromLatin1(Default::RigctlAddress), NetworkPanel);
+    RigctlAddress->setMaxLength(int(Limit::AddressChars));
+    RigctlAddress->setToolTip(
+        QStringLiteral("127.0.0.1: programs on this computer only; 0.0.0.0: from any network"));
+    auto* where = new QHBoxLayout;
+    where->addWidget(new QLabel(QStringLiteral("Address"), NetworkPanel));
+    where->addWidget(RigctlAddress, 1);
+    where->addWidget(new QLabel(QStringLiteral("Port"), NetworkPanel));
+    where->addWidget(RigctlPort);
+    RigctlWarning = new QLabel(NetworkPanel);
+    RigctlWarning->setWordWrap(true);
+    QPalette red = RigctlWarning->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    RigctlWarning->setPalette(red);
+    RigctlWarning->hide();
+    RigctlState = new QLabel(NetworkPanel);
+    RigctlState->setWordWrap(true);
+    RigctlState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    network->addWidget(PanelTitle("Network", NetworkPanel));
+    network->addWidget(CheckRigctl);
+    network->addLayout(where);
+    network->addWidget(RigctlWarning);
+    network->addWidget(RigctlState);
+    connect(CheckRigctl, &QCheckBox::clicked, this, &AboutPage::RigctlEdited);
+    connect(RigctlPort, &QSpinBox::editingFinished, this, &AboutPage::RigctlEdited);
+    connect(RigctlAddress, &QLineEdit::editingFinished, this, &AboutPage::RigctlEdited);
 }
 
 void AboutPage::Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
@@ -148,6 +192,52 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     ScanSearchSpeedChange();
     SettleTime->setValue(ini.ReadInt(Key::SettleMs, Default::SettleMs)); // the box clamps it
     emit SettleChanged(SettleTime->value());
+    RigctlRead = {ini.ReadBool(Key::RigctlEnabled, Default::RigctlEnabled),
+                  ini.ReadInt(Key::RigctlPort, Default::RigctlPort),
+                  ini.ReadString(Key::RigctlAddress, Default::RigctlAddress, Limit::AddressChars)};
+    CheckRigctl->setChecked(RigctlRead.On);
+    RigctlPort->setValue(RigctlRead.Port); // the box clamps it
+    RigctlAddress->setText(QString::fromStdString(RigctlRead.Address));
+    RigctlApplied = RigctlShown();
+    ShowRigctlWarning();
+}
+
+void AboutPage::OverrideRigctlPort(int port) {
+    CheckRigctl->setChecked(true);
+    RigctlPort->setValue(port);
+    RigctlApplied = RigctlShown();
+    ShowRigctlWarning();
+}
+
+AboutPage::ServerSettings AboutPage::RigctlShown() const {
+    return {CheckRigctl->isChecked(), RigctlPort->value(),
+            RigctlAddress->text().trimmed().toStdString()};
+}
+
+// Leaving a box unchanged changes nothing: the clients stay connected.
+void AboutPage::RigctlEdited() {
+    ShowRigctlWarning();
+    if (RigctlShown() == RigctlApplied) return;
+    RigctlTouched = true;
+    RigctlApplied = RigctlShown();
+    emit RigctlChanged();
+}
+
+// Beyond the loopback address the receiver is anyone's on that network: the page says so.
+void AboutPage::ShowRigctlWarning() {
+    const QHostAddress address(RigctlAddress->text().trimmed());
+    const bool wide = CheckRigctl->isChecked() && !address.isLoopback();
+    RigctlWarning->setText(
+        QStringLiteral("Listening on %1: anyone on that network can tune the receiver.")
+            .arg(RigctlAddress->text().trimmed()));
+    RigctlWarning->setVisible(wide);
+}
+
+void AboutPage::ShowRigctl(const QString& text, bool problem) {
+    QPalette p = RigctlState->palette();
+    p.setColor(QPalette::WindowText, problem ? Qt::red : palette().color(QPalette::WindowText));
+    RigctlState->setPalette(p);
+    RigctlState->setText(text);
 }
 
 void AboutPage::ShowConnection(const std::string& port, const std::string& problem) {
@@ -165,6 +255,9 @@ void AboutPage::ListPorts() {
     PortSelect->clear();
     for (const PortChoice& p : ListSerialPorts())
         PortSelect->addItem(QString::fromStdString(p.Name), QString::fromStdString(p.Path));
+    // A radio through Hamlib's rigctld on this machine, at its usual port; another host or
+    // port is typed as rigctl://HOST:PORT.
+    PortSelect->addItem(QString::fromLatin1(LocalRigctldName), QString::fromLatin1(LocalRigctld));
     PortSelect->setCurrentIndex(-1);
     PortSelect->setEditText(shown);
 }
@@ -195,6 +288,10 @@ void AboutPage::WriteSettings(IniFile& ini) const {
     ini.WriteString(Key::Speed, SpeedSelect->currentText().toStdString());
     ini.WriteInt(Key::Scans, ScanSearchSpeed->value());
     ini.WriteInt(Key::SettleMs, SettleTime->value());
+    const ServerSettings kept = RigctlTouched ? RigctlShown() : RigctlRead;
+    ini.WriteBool(Key::RigctlEnabled, kept.On);
+    ini.WriteInt(Key::RigctlPort, kept.Port);
+    ini.WriteString(Key::RigctlAddress, kept.Address);
 }
 
 // Hints are filtered by the window while CheckHints is unchecked; one already showing goes.

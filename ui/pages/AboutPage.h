@@ -11,9 +11,14 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+
+// The port box's entry for a radio through rigctld on this machine.
+inline constexpr const char* LocalRigctldName = "rigctld at 127.0.0.1:4532";
+inline constexpr const char* LocalRigctld = "rigctl://127.0.0.1:4532";
 
 class AboutPage : public QWidget {
     Q_OBJECT
@@ -37,11 +42,21 @@ public:
     QCheckBox* CheckHints = nullptr;
     QLabel* SettleLabel = nullptr;
     QSpinBox* SettleTime = nullptr;
+    QGroupBox* NetworkPanel = nullptr; // the rigctld-compatible server
+    QCheckBox* CheckRigctl = nullptr;
+    QSpinBox* RigctlPort = nullptr;
+    QLineEdit* RigctlAddress = nullptr;
+    QLabel* RigctlWarning = nullptr; // shown while it listens beyond this computer
+    QLabel* RigctlState = nullptr;   // where it listens, or why it cannot
 
     // Start-up: the title, the comms settings in force, the general settings.
     void Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,
                const IniFile& ini);
     void WriteSettings(IniFile& ini) const;
+    // The command line's port: the server on it for this run; the settings keep their own
+    // unless the user changes the server's controls.
+    void OverrideRigctlPort(int port);
+    void ShowRigctl(const QString& text, bool problem);
     // The receiver answered on port; or problem says why not.
     void ShowConnection(const std::string& port, const std::string& problem);
     // A connection is being made (the button waits) or has been made or closed.
@@ -63,4 +78,22 @@ signals:
     void SettleChanged(int ms);
     // Connect (or, while connected, Disconnect) was pressed.
     void ConnectClicked();
+    // The user turned the server on or off, or changed its port or address.
+    void RigctlChanged();
+
+private:
+    void BuildNetworkPanel();
+    void RigctlEdited();
+    void ShowRigctlWarning();
+
+    struct ServerSettings {
+        bool On = false;
+        int32_t Port = 0;
+        std::string Address;
+        bool operator==(const ServerSettings&) const = default;
+    };
+    ServerSettings RigctlShown() const;
+    ServerSettings RigctlRead;    // as the settings file had them
+    ServerSettings RigctlApplied; // what the server was last told
+    bool RigctlTouched = false;   // the user changed them here
 };

@@ -1,0 +1,315 @@
+// The server on a fake receiver: Hamlib's own client (rigctl -m 2) reads, tunes and opens
+// without an error; bad lines over a raw socket get their replies; many clients at once, and
+// clients that send nothing or without end, hold up no one else.
+#include "RigctlServer.h"
+#include "RigctlClient.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+using ::testing::MatchesRegex;
+
+// The receiver's side: a state the sets change, each set carried out at once unless held.
+struct FakeRadio {
+    Rigctl::Description Receiver;
+    Rigctl::Reading Now;
+    std::vector<std::pair<std::string, int64_t>> Tunes; // client, Hz
+    bool HoldSets = false;
+    std::vector<std::function<void()>> Held;
+
+    FakeRadio() {
+        Receiver.MinFreqHz = 100000;
+        Receiver.MaxFreqHz = 1950000000;
+        Receiver.MaxLevel = 63;
+        Receiver.StepsHz = {50, 100, 12500, 25000, 100000};
+        Receiver.Info = "fake receiver";
+        Now.Connected = true;
+        Now.FreqHz = 145500000;
+        Now.Modulation = 1;
+        Now.Level = 40;
+    }
+    void Carry(std::function<void()> set) {
+        if (HoldSets)
+            Held.push_back(std::move(set));
+        else
+            set();
+    }
+    RigctlRadio Hooks() {
+        RigctlRadio r;
+        r.Describe = [this] { return Receiver; };
+        r.Read = [this] { return Now; };
+        r.Tune = [this](const QString& client, int64_t hz, RigctlRadio::Done done) {
+            Tunes.emplace_back(client.toStdString(), hz);
+            Carry([this, hz, done] {
+                Now.FreqHz = hz;
+                done(Rigctl::RigOk);
+            });
+        };
+        r.SetModulation = [this](const QString&, int modulation, RigctlRadio::Done done) {
+            Carry([this, modulation, done] {
+                Now.Modulation = modulation;
+                done(Rigctl::RigOk);
+            });
+        };
+        return r;
+    }
+};
+
+// A client on a plain socket, on the event loop like the server.
+class RawClient {
+public:
+    bool Connect(int port) {
+        Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void Send(const std::string& bytes) { Socket.write(bytes.data(), qint64(bytes.size())); }
+    // Everything received until it holds at least size bytes (or the time is up).
+    std::string Receive(size_t size) {
+        WaitFor([&] {
+            Got += Socket.readAll().toStdString();
+            return Got.size() >= size;
+        });
+        std::string out;
+        out.swap(Got);
+        return out;
+    }
+    void Expect(const std::string& reply) { EXPECT_EQ(Receive(reply.size()), reply); }
+    QTcpSocket Socket;
+
+private:
+    std::string Got;
+};
+
+// A client on its own thread that writes text over and over as fast as the server takes it,
+// and never reads a reply.
+class Flooder {
+public:
+    Flooder(int port, std::string text) : Text(std::move(text)) {
+        Fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected = connect(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (Connected) Thread = std::thread([this] { Run(); });
+    }
+    ~Flooder() {
+        Stop = true;
+        if (Thread.joinable()) Thread.join();
+        close(Fd);
+    }
+    bool Connected = false;
+    std::atomic<size_t> Sent{0};
+
+private:
+    void Run() {
+        while (!Stop) {
+            pollfd p{Fd, POLLOUT, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = send(Fd, Text.data(), Text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+            if (n > 0) Sent += size_t(n);
+        }
+    }
+    std::string Text;
+    int Fd = -1;
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
+
+class RigctlServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Server.Listen(QStringLiteral("127.0.0.1"), 0))
+            << Server.Problem().toStdString();
+        Port = Server.Port();
+    }
+    // rigctl runs clean: exit 0, nothing on standard error.
+    static void ExpectClean(const RunResult& r, const std::string& what) {
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << what;
+    }
+
+    FakeRadio Radio;
+    RigctlServer Server{Radio.Hooks()};
+    int Port = 0;
+};
+
+// Each run opens as Hamlib's client does (\chk_vfo, \dump_state, v, f, s, m,
+// \get_powerstat): a \dump_state it could not read would fail every run. A set and the read
+// of it are separate runs: the client answers a read after its own set from its cache.
+TEST_F(RigctlServerTest, HamlibsClientReadsAndTunesWithoutErrors) {
+    const struct {
+        std::vector<std::string> Commands;
+        const char* Output; // a regular expression
+    } runs[] = {
+        {{"f"}, "145500000\n"},
+        {{"F", "145550000"}, ""},
+        {{"f"}, "145550000\n"},
+        {{"m"}, "FM\n12000\n"},
+        {{"M", "USB", "0"}, ""},
+        {{"m"}, "USB\n3000\n"},
+        {{"M", "WFM", "0", "F", "88100000"}, ""},
+        {{"m", "f"}, "WFM\n180000\n88100000\n"},
+        {{"l", "STRENGTH"}, "19\n"},
+        {{"l", "RAWSTR"}, "40\n"},
+        {{"l", "SQL"}, "0\\.0+\n"},
+        {{"v"}, "VFOA\n"},
+        {{"V", "VFOA"}, ""},
+        {{"_"}, "fake receiver\n\n"},
+    };
+    for (const auto& run : runs) {
+        std::string what;
+        for (const std::string& c : run.Commands)
+            what += c + " ";
+        const RunResult r = RunRigctl(Port, run.Commands);
+        ExpectClean(r, what);
+        EXPECT_THAT(r.out, MatchesRegex(run.Output)) << what;
+    }
+    ASSERT_EQ(Radio.Tunes.size(), 2u);
+    EXPECT_EQ(Radio.Tunes[0].second, 145550000);
+    EXPECT_THAT(Radio.Tunes[0].first, MatchesRegex("127\\.0\\.0\\.1:[0-9]+"));
+    EXPECT_EQ(Radio.Tunes[1].second, 88100000);
+}
+
+// Lines sent in one go, each with its reply in order; the connection stays usable.
+TEST_F(RigctlServerTest, BadLinesOverARawSocketGetErrorsAndTheConnectionGoesOn) {
+    const std::string longest = "f" + std::string(Rigctl::MaxLineBytes - 1, ' ');
+    const struct {
+        std::string Line;
+        std::string Reply;
+    } lines[] = {
+        {"F abc\n", "RPRT -1\n"},
+        {"\n", ""},
+        {"f\r\n", "145500000\n"},
+        {"kx\n", "RPRT -4\n"},
+        {"T 1\n", "RPRT -11\n"},
+        {std::string("\0\xff\x80\n", 4), "RPRT -4\n"},
+        {longest + "\n", "145500000\n"},
+        {longest + " \n", "RPRT -1\n"}, // one byte over: refused once, as a whole
+        {std::string(5000, 'F') + "\n", "RPRT -1\n"},
+        {"+F 1\n", "set_freq: 1\nRPRT -1\n"},
+        {"+\\set_freq 146000000\n", "set_freq: 146000000\nRPRT 0\n"},
+        {"f\n", "146000000\n"},
+    };
+    std::string all, expected;
+    for (const auto& l : lines) {
+        all += l.Line;
+        expected += l.Reply;
+    }
+    RawClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    c.Send(all);
+    EXPECT_EQ(c.Receive(expected.size()), expected);
+    c.Send("q\n");
+    c.Expect("RPRT 0\n");
+    EXPECT_TRUE(WaitFor([&] { return c.Socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitFor([&] { return Server.ClientCount() == 0; }));
+}
+
+// A set is answered once it has been carried out, and a read after it waits for that.
+TEST_F(RigctlServerTest, ASetIsAnsweredWhenDoneAndAClientGoneMeanwhileIsForgotten) {
+    Radio.HoldSets = true;
+    RawClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    c.Send("F 118100000\nf\n");
+    ASSERT_TRUE(WaitFor([&] { return Radio.Held.size() == 1; }));
+    c.Send("f\n");
+    Radio.Held[0](); // the reads waited for it: they give the new frequency
+    c.Expect("RPRT 0\n118100000\n118100000\n");
+
+    RawClient gone;
+    ASSERT_TRUE(gone.Connect(Port));
+    gone.Send("M AM 0\n");
+    ASSERT_TRUE(WaitFor([&] { return Radio.Held.size() == 2; }));
+    gone.Socket.abort();
+    ASSERT_TRUE(WaitFor([&] { return Server.ClientCount() == 1; }));
+    Radio.Held[1](); // its reply has nowhere to go
+    c.Send("m\n");
+    c.Expect("AM\n12000\n");
+}
+
+TEST_F(RigctlServerTest, EightClientsAtOnce) {
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(held.back()->Connect(Port));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Server.ClientCount() == 8; }));
+    std::vector<std::unique_ptr<RigctlRun>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(std::make_unique<RigctlRun>(
+            Port, std::vector<std::string>{"F", std::to_string(144000000 + i * 12500), "m"}));
+    for (auto& c : held)
+        c->Send("+l RAWSTR\n");
+    for (auto& c : held)
+        c->Expect("get_level: RAWSTR\n40\nRPRT 0\n");
+    ASSERT_TRUE(WaitFor([&] {
+        bool all = true;
+        for (auto& r : runs)
+            all = r->Finished() && all;
+        return all;
+    }));
+    std::set<int64_t> tuned;
+    std::set<std::string> clients;
+    for (auto& r : runs) {
+        ExpectClean(r->Result, "F ... m");
+        EXPECT_EQ(r->Result.out, "FM\n12000\n");
+    }
+    for (const auto& [client, hz] : Radio.Tunes) {
+        clients.insert(client);
+        tuned.insert(hz);
+    }
+    EXPECT_EQ(tuned.size(), 8u);
+    EXPECT_EQ(clients.size(), 8u);
+}
+
+TEST_F(RigctlServerTest, SilentAndFloodingClientsDoNotHoldUpAThird) {
+    RawClient silent;
+    ASSERT_TRUE(silent.Connect(Port));
+    Flooder endlessLine(Port, std::string(4096, 'x'));
+    Flooder neverReads(Port, "f\n\\dump_state\n");
+    ASSERT_TRUE(endlessLine.Connected);
+    ASSERT_TRUE(neverReads.Connected);
+    ASSERT_TRUE(WaitFor([&] { return endlessLine.Sent > 100000 && neverReads.Sent > 10000; }));
+
+    const RunResult r = RunRigctl(Port, {"F", "146520000", "f", "l", "RAWSTR"});
+    ExpectClean(r, "F 146520000 f l RAWSTR");
+    EXPECT_EQ(r.out, "146520000\n40\n");
+    ASSERT_FALSE(Radio.Tunes.empty());
+    EXPECT_EQ(Radio.Tunes.back().second, 146520000);
+    silent.Send("f\n"); // still served after all that
+    silent.Expect("146520000\n");
+}
+
+TEST_F(RigctlServerTest, APortInUseOrABadAddressIsTold) {
+    RigctlServer second(Radio.Hooks());
+    EXPECT_FALSE(second.Listen(QStringLiteral("127.0.0.1"), Port));
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_THAT(second.Problem().toStdString(), MatchesRegex(".*port [0-9]+.*"));
+    EXPECT_FALSE(second.Listen(QStringLiteral("not-an-address"), 0));
+    EXPECT_THAT(second.Problem().toStdString(), MatchesRegex(".*not an IP address.*"));
+    EXPECT_TRUE(second.Listen(QStringLiteral("127.0.0.1"), 0));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
