@@ -25,3 +25,7 @@ std::string CheckSettings(const uint8_t* data, size_t size);
 // that ends its line, holds no control bytes, ends with a known result code where it has one,
 // and no set outside the receiver's range or modulations passes the checks.
 std::string CheckRigctlLine(const uint8_t* data, size_t size);
+// The input as a CSV frequency list: the rows are well-formed, the imported folder keeps the
+// tree's rules and the receiver's range, and exported as CHIRP or gqrx it imports as the
+// same channels.
+std::string CheckCsvImport(const uint8_t* data, size_t size);

@@ -25,6 +25,7 @@ const Target Targets[] = {
     {"freq_file", CheckFreqFile},
     {"settings", CheckSettings},
     {"rigctl_line", CheckRigctlLine},
+    {"csv_import", CheckCsvImport},
 };
 
 void PrintTo(const Target& target, std::ostream* out) {

@@ -29,8 +29,13 @@ const char* const CtlUsage =
     "                   (at most 50), print the number of channels sent\n"
     "  upload-range L FILE  write the first entry of FILE as search range L\n"
     "  clear-bank L     clear scan bank L\n"
+    "  import FILE.csv OUT.frq   read a CHIRP, gqrx bookmarks or Frequency,Name CSV file into\n"
+    "                   a folder named after it, save it as OUT.frq, print what was done\n"
+    "  export IN.frq FILE.csv [--format chirp|gqrx]   write the single frequencies of IN.frq\n"
+    "                   as a CHIRP (default) or gqrx bookmarks file\n"
     "tune, step and modulation print the state afterwards.\n"
-    "exit status: 0 done, 1 the receiver failed (its message on standard error),\n"
+    "exit status: 0 done, 1 the receiver failed (its message on standard error) or nothing\n"
+    "could be imported or exported,\n"
     "2 wrong arguments\n";
 
 namespace {
@@ -49,7 +54,8 @@ constexpr CtlCommand Commands[] = {
     {"status", 0},          {"tune", 1},          {"step", 1},
     {"modulation", 1},      {"level", 0},         {"raw", 1},
     {"download-ranges", 0}, {"download-bank", 1}, {"upload-bank", 2},
-    {"upload-range", 2},    {"clear-bank", 1},
+    {"upload-range", 2},    {"clear-bank", 1},    {"import", 2},
+    {"export", 2},
 };
 
 const CtlCommand* FindCommand(const std::string& name) {
@@ -127,7 +133,13 @@ bool ParseCtlArgs(const std::vector<std::string>& args, CtlOptions& options) {
         for (; i < args.size(); ++i)
             options.Argument += " " + args[i];
     if (command->Arguments == 2 && i < args.size()) options.File = args[i++];
+    if (options.Command == "export" && i + 1 < args.size() && args[i] == "--format") {
+        options.Format = args[i + 1];
+        i += 2;
+    }
     if (options.Argument.empty() || i != args.size()) return false;
+    if (IsExchangeCommand(options.Command))
+        return !options.File.empty() && ExchangeFormatValid(options.Format);
     if (IsMemoryCommand(options.Command)) return MemoryArgumentsValid(options);
     return options.Command != "modulation" || ModulationIndex(options.Argument) >= 0;
 }
@@ -153,6 +165,7 @@ std::string StatusLine(const Scanner& receiver) {
 }
 
 int RunCtl(const CtlOptions& options, std::FILE* out, std::FILE* err) {
+    if (IsExchangeCommand(options.Command)) return RunExchangeCommand(options, out, err);
     std::vector<std::string> reports;
     Win8000 receiver(options.Port.c_str(), options.Speed, options.CrOnly ? "\r" : "\r\n",
                      [&reports](const char* text) { reports.push_back(text); });

@@ -12,6 +12,7 @@ enum CtlExit : int {
     ExitOk = 0,
     ExitReceiverFailed = 1, // the receiver's message went to standard error
     ExitUsage = 2,          // wrong arguments; the usage text went to standard error
+    ExitFileFailed = 1,     // import, export: nothing imported, or a file not read or written
 };
 
 // The settings file's defaults.
@@ -25,7 +26,8 @@ struct CtlOptions {
     bool Help = false;
     std::string Command;
     std::string Argument;
-    std::string File; // the frequency file of the memory uploads
+    std::string File; // the frequency file of the memory uploads; import's and export's output
+    std::string Format = "chirp"; // export: chirp or gqrx
 };
 
 extern const char* const CtlUsage;
@@ -45,6 +47,12 @@ bool IsMemoryCommand(const std::string& name);
 bool MemoryArgumentsValid(const CtlOptions& options);
 // Runs one; output is the result, or on failure what went wrong (empty: a receiver failure).
 bool RunMemoryCommand(class AR8000& receiver, const CtlOptions& options, std::string& output);
+
+// The file commands (CtlExchange.cpp): import FILE.csv OUT.frq, export IN.frq FILE.csv. They
+// need no receiver.
+bool IsExchangeCommand(const std::string& name);
+bool ExchangeFormatValid(const std::string& format);
+int RunExchangeCommand(const CtlOptions& options, std::FILE* out, std::FILE* err);
 
 // Opens the receiver, runs the command, prints its result to out and any failure to err.
 int RunCtl(const CtlOptions& options, std::FILE* out, std::FILE* err);
