@@ -37,9 +37,21 @@ void MainWindow::FormCreate() {
     std::error_code ec;
     StartDir = std::filesystem::current_path(ec);
     IniPath = StartDir / IniFileName;
-    FrqPath = StartDir / FrqFileName;
 
     const IniFile ini(IniPath);
+    // The file last loaded or saved; when it has gone, the default one, which overwrites
+    // nothing: the remembered name stays until a file is loaded or saved.
+    const std::filesystem::path defaultFrq = StartDir / FrqFileName;
+    FrqPath = ini.ReadString(Key::FrqFile, "", Limit::FrqFileChars);
+    QString frqGone;
+    if (FrqPath.empty()) {
+        FrqPath = defaultFrq;
+    } else if (!std::filesystem::exists(FrqPath, ec)) {
+        frqGone = QStringLiteral("%1 is not there: read %2 instead")
+                      .arg(QString::fromStdString(FrqPath.string()),
+                           QString::fromStdString(defaultFrq.string()));
+        FrqPath = defaultFrq;
+    }
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
@@ -60,7 +72,14 @@ void MainWindow::FormCreate() {
     AboutSheet->ShowConnection(port, Receiver->OpenProblem());
     if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
     ScanSheet->ReadSettings(ini, limits.MaxLevel);
-    FreqSheet->Start(FrqPath);
+    FreqSheet->Start(FrqPath, IniPath);
+    if (!frqGone.isEmpty())
+        StatusBar->showMessage(answered ? frqGone
+                                        : QString::fromStdString(Receiver->OpenProblem()) +
+                                              QStringLiteral(" ") + frqGone);
+    else if (answered)
+        StatusBar->showMessage(QStringLiteral("Frequencies from %1")
+                                   .arg(QString::fromStdString(FrqPath.filename().string())));
     SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
@@ -93,9 +112,7 @@ ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud
 // Receive and send errors stop showing a box once the receiver has been read.
 void MainWindow::SilenceLinkErrors() {
     ErrorBoxMask = LinkErrorsSilenced;
-    Receiver->Post(Origin::None, [](AR8000& r) {
-        r.SetErrorBoxes(LinkErrorsSilenced);
-    });
+    Receiver->Post(Origin::None, [](AR8000& r) { r.SetErrorBoxes(LinkErrorsSilenced); });
 }
 
 void MainWindow::ConnectClick() {

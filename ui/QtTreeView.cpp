@@ -4,16 +4,20 @@
 #include "FreqEntry.h"
 #include "FreqText.h"
 
+#include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cctype>
 #include <tuple>
 
 namespace {
 
 constexpr int PictureSize = 16;
+const QColor FoundBackground(255, 236, 140);
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,6 +74,43 @@ TreeView* QtTreeNode::View() const {
 bool QtTreeNode::operator<(const QTreeWidgetItem& other) const {
     // Every item of the tree is made by the view.
     return Owner->Before(parent(), *this, static_cast<const QtTreeNode&>(other));
+}
+
+QVariant QtTreeNode::data(int column, int role) const {
+    if (Found && role == Qt::FontRole && column == ColumnName) return Owner->FoundFont();
+    if (Found && role == Qt::BackgroundRole) return QBrush(FoundBackground);
+    return QTreeWidgetItem::data(column, role);
+}
+
+void QtTreeNode::setData(int column, int role, const QVariant& value) {
+    QTreeWidgetItem::setData(column, role, value);
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return;
+    if (column == ColumnName) NameFolded = value.toString().toCaseFolded();
+    if (column == ColumnFrequency) FreqText = value.toString();
+}
+
+TreeFilter::TreeFilter(const QString& text) : Text(text.trimmed()), Folded(Text.toCaseFolded()) {
+    std::string compact = Text.toStdString();
+    std::erase_if(compact, [](unsigned char c) { return std::isspace(c); });
+    // Only a text that starts as a number is looked for among frequencies: "m" or "h" would
+    // otherwise find every "MHz".
+    if (compact.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(compact.front())) || compact.front() == '.'))
+        return;
+    FreqText = QString::fromStdString(compact);
+    const bool unit = std::any_of(compact.begin(), compact.end(),
+                                  [](unsigned char c) { return std::isalpha(c); });
+    FreqHz = TextToFreq(unit ? compact : compact + "M");
+}
+
+bool TreeFilter::Matches(const QString& nameFolded, const QString& freqText, int32_t minHz,
+                         int32_t maxHz) const {
+    if (nameFolded.contains(Folded)) return true;
+    // The widest range (the root, a folder made new) is no range the user gave: it would
+    // match every frequency.
+    if (FreqText.isEmpty() || (minHz == MinEntryFreq && maxHz == MaxEntryFreq)) return false;
+    if (freqText.contains(FreqText, Qt::CaseInsensitive)) return true;
+    return FreqHz != 0 && minHz <= FreqHz && FreqHz <= maxHz;
 }
 
 QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
@@ -172,4 +213,94 @@ void QtTreeView::SelectNode(TreeNode* node) {
 
 void QtTreeView::TakeFocus() {
     Widget->setFocus();
+}
+
+namespace {
+
+// Calls visit on every item below parent (null: the whole tree), parents before children.
+template <typename Visit>
+void EachItem(QTreeWidget* tree, QTreeWidgetItem* parent, const Visit& visit) {
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+        visit(static_cast<QtTreeNode&>(*item));
+        EachItem(tree, item, visit);
+    }
+}
+
+} // namespace
+
+bool QtTreeView::FilterBelow(QTreeWidgetItem* item, const TreeFilter& filter, int* found) {
+    auto* node = static_cast<QtTreeNode*>(item);
+    bool below = false;
+    for (int i = 0; i < item->childCount(); ++i)
+        below = FilterBelow(item->child(i), filter, found) || below;
+    node->Found = filter.Matches(node->NameFolded, node->FreqText, node->MinHz, node->MaxHz);
+    *found += node->Found ? 1 : 0;
+    node->ShownByFilter = node->Found || below;
+    node->OpenedByFilter = below;
+    return node->ShownByFilter;
+}
+
+int QtTreeView::ApplyFilter(const QString& text) {
+    const TreeFilter filter(text);
+    if (filter.IsEmpty()) {
+        ClearFilter();
+        return 0;
+    }
+    if (!FilterOn) {
+        EachItem(Widget, nullptr,
+                 [](QtTreeNode& n) { n.ExpandedBefore = n.childCount() > 0 && n.isExpanded(); });
+        FilterOn = true;
+    }
+    BoldFont = Widget->font();
+    BoldFont.setBold(true);
+    int found = 0;
+    for (int i = 0; i < Widget->topLevelItemCount(); ++i)
+        FilterBelow(Widget->topLevelItem(i), filter, &found);
+    // Only where it is seen: what lies inside a hidden folder keeps whatever state it had,
+    // and is set again when a later text shows its folder.
+    const auto show = [](QtTreeNode& n) {
+        if (n.Hidden != n.ShownByFilter) return;
+        n.Hidden = !n.ShownByFilter;
+        n.setHidden(n.Hidden);
+    };
+    const auto open = [&](auto& self, QtTreeNode& n) -> void {
+        if (!n.ShownByFilter) return;
+        if (n.OpenedByFilter && !n.isExpanded()) n.setExpanded(true);
+        for (int i = 0; i < n.childCount(); ++i) {
+            auto& child = static_cast<QtTreeNode&>(*n.child(i));
+            show(child);
+            self(self, child);
+        }
+    };
+    for (int i = 0; i < Widget->topLevelItemCount(); ++i) {
+        auto& top = static_cast<QtTreeNode&>(*Widget->topLevelItem(i));
+        show(top);
+        open(open, top);
+    }
+    Widget->viewport()->update();
+    return found;
+}
+
+void QtTreeView::ClearFilter() {
+    if (!FilterOn) return;
+    FilterOn = false;
+    EachItem(Widget, nullptr, [](QtTreeNode& n) {
+        n.Found = false;
+        if (n.Hidden) {
+            n.Hidden = false;
+            n.setHidden(false);
+        }
+        // A leaf's expansion shows nothing: not asked, for the sake of speed.
+        if (n.childCount() > 0 && n.isExpanded() != n.ExpandedBefore)
+            n.setExpanded(n.ExpandedBefore);
+    });
+    // The entry chosen while the filter was on stays in sight.
+    if (QTreeWidgetItem* current = Widget->currentItem()) {
+        for (QTreeWidgetItem* up = current->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        Widget->scrollToItem(current);
+    }
+    Widget->viewport()->update();
 }

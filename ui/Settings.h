@@ -17,6 +17,8 @@ inline constexpr IniKey Port{"General", "Port"};
 inline constexpr IniKey Hints{"General", "Hints"};
 inline constexpr IniKey Scans{"General", "Scans"};
 inline constexpr IniKey SettleMs{"General", "SettleMs"};
+// The frequency file last loaded or saved, read at the next start.
+inline constexpr IniKey FrqFile{"General", "FrqFile"};
 inline constexpr IniKey SearchStep{"Search", "Step"};
 inline constexpr IniKey SearchMaxFreq{"Search", "MaxFreq"};
 inline constexpr IniKey SearchMinFreq{"Search", "MinFreq"};
@@ -41,7 +43,7 @@ inline constexpr IniKey RigctlAddress{"Network", "RigctlAddress"};
 // Every key of the file: a line per section.
 // clang-format off
 inline constexpr IniKey All[] = {
-    Speed, LineFeed, Port, Hints, Scans, SettleMs,
+    Speed, LineFeed, Port, Hints, Scans, SettleMs, FrqFile,
     SearchStep, SearchMaxFreq, SearchMinFreq, SearchFreq, SearchAttn, SearchAuto, SearchMute,
     SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
     SearchPeakHold, SearchWaterfall,
@@ -90,4 +92,6 @@ inline constexpr int32_t MsPerSecond = 1000;
 inline constexpr int32_t MinPort = 1; // the server's port box
 inline constexpr int32_t MaxPort = 65535;
 inline constexpr size_t AddressChars = 64; // an IPv6 address is at most 45 characters
+// A frequency file's path: Linux's PATH_MAX; the settings' usual 255 would cut deep paths.
+inline constexpr size_t FrqFileChars = 4096;
 } // namespace Limit

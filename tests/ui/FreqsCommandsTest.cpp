@@ -1,6 +1,8 @@
 // The Freqs page's commands: double-click, Scan, Load, Save, Save As and the exit question.
 #include "FreqsFixture.h"
 
+#include "IniFile.h"
+
 #include "ScanPage.h"
 #include "SearchPage.h"
 
@@ -197,7 +199,7 @@ TEST_F(FreqsTest, ClosingWithUnsavedChangesAsks) {
         w.FreqSheet->FreqNewMenu->trigger();
         w.close();
         SCOPED_TRACE(c.Answer);
-        EXPECT_EQ(Questions, std::vector<std::string>{"Save changes to the frequency database?"});
+        EXPECT_EQ(Questions, std::vector<std::string>{"Save changes to «Tunerix.frq»?"});
         EXPECT_EQ(w.isVisible(), !c.Closed);
         EXPECT_EQ(ReadFile("Tunerix.frq").find("New Entry") != std::string::npos, c.Saved);
         Close();
@@ -211,6 +213,87 @@ TEST_F(FreqsTest, ClosingWithoutChangesDoesNotAsk) {
     w.close();
     EXPECT_TRUE(Questions.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// The next start reads the file last saved, whatever its name: the settings hold it as it is
+// (blanks at either end, quotes, characters the settings file uses, a path far beyond 255).
+TEST_F(FreqsTest, TheFileSavedIsTheFileTheNextStartReads) {
+    const std::string longFolder = std::string(200, 'd') + "/" + std::string(200, 'e');
+    const struct {
+        std::string Name;
+    } cases[] = {
+        {"saved.frq"},
+        {" blanks at both ends .frq "},
+        {"\"quoted\""},
+        {"'single'"},
+        {"semi;colon [x] key=value #.frq"},
+        {"\xc3\xbcml\xc3\xa4ut \xc2\xabx\xc2\xbb.frq"},
+        {longFolder + "/deep.frq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path path = Dir / c.Name;
+        std::filesystem::create_directories(path.parent_path());
+        MainWindow& w = OpenFreqs();
+        FreqsPage& f = *w.FreqSheet;
+        Select("Calling");
+        f.FreqNewMenu->trigger();
+        NextFile = path.string();
+        f.FreqSaveAsMenu->trigger();
+        Select("Tower");
+        f.FreqNewMenu->trigger(); // unsaved: the exit question names the file
+        Questions.clear();
+        Answer = QMessageBox::Save;
+        w.close();
+        EXPECT_EQ(Questions, std::vector<std::string>{"Save changes to \xc2\xab" +
+                                                      path.filename().string() + "\xc2\xbb?"});
+        Close();
+        EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree); // the default file is left alone
+
+        MainWindow& again = Open();
+        EXPECT_EQ(again.FreqSheet->FreqFilePath, path);
+        EXPECT_EQ(again.FreqSheet->FreqFileName->text().toStdString(), path.filename().string());
+        EXPECT_EQ(Status(), "Frequencies from " + path.filename().string());
+        EXPECT_NE(Find("Calling"), nullptr);
+        EXPECT_NE(Find("New Entry", Find("2m amateur band")->GetFirstChild()), nullptr);
+        EXPECT_NE(Find("New Entry", Find("Airband")->GetFirstChild()), nullptr);
+        EXPECT_FALSE(again.FreqSheet->FreqsChanged);
+        Close();
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(FreqsTest, TheFileLoadedIsTheFileTheNextStartReads) {
+    WriteFile("loaded.frq", "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n");
+    MainWindow& w = OpenFreqs();
+    NextFile = (Dir / "loaded.frq").string();
+    Answer = QMessageBox::Discard;
+    w.FreqSheet->FreqLoadMenu->trigger();
+    w.close();
+    Close();
+    Open();
+    EXPECT_EQ(Window->FreqSheet->FreqFilePath, Dir / "loaded.frq");
+    EXPECT_NE(Find("Marine"), nullptr);
+    EXPECT_EQ(Find("Tower"), nullptr);
+}
+
+// A remembered file that has gone: the default file is read and the status bar says so; the
+// remembered name is kept and nothing is written until the user saves.
+TEST_F(FreqsTest, AFileThatHasGoneFallsBackToTheDefault) {
+    const std::string gone = (Dir / "gone.frq").string();
+    WriteFile("Tunerix.ini", "[General]\nFrqFile=\"" + gone + "\"\n");
+    MainWindow& w = OpenFreqs();
+    EXPECT_NE(Find("Tower"), nullptr);
+    EXPECT_EQ(w.FreqSheet->FreqFilePath, Dir / "Tunerix.frq");
+    EXPECT_EQ(w.FreqSheet->FreqFileName->text().toStdString(), "Tunerix.frq");
+    EXPECT_EQ(Status(),
+              gone + " is not there: read " + (Dir / "Tunerix.frq").string() + " instead");
+    w.close();
+    EXPECT_TRUE(Questions.empty());
+    Close();
+    EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadString({"General", "FrqFile"}, "", 4096), gone);
+    EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree);
+    EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {

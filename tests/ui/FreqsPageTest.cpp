@@ -1,7 +1,12 @@
 // The Freqs page's tree and panel, acted on through the widgets.
 #include "FreqsFixture.h"
 
+#include "FreqFile.h"
 #include "FreqText.h"
+
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace {
 
@@ -349,6 +354,111 @@ TEST_F(FreqsTest, SelectedEntryIsForgottenWhenItsEntryIsReplaced) {
               WinEntry::FindByNode(f.RootEntry(), QtTreeView::NodeOf(f.FreqList->currentItem())));
     f.FreqAttn->click(); // applies to a living entry
     EXPECT_EQ(f.SelectedEntry->GetFlags() & FlagAttn, FlagAttn);
+}
+
+// Every node of the tree, parents before children.
+std::vector<QTreeWidgetItem*> AllItems(QTreeWidget* tree) {
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator i(tree); *i; ++i)
+        items.push_back(*i);
+    return items;
+}
+
+bool Highlighted(const QTreeWidgetItem* item) {
+    return item->font(ColumnName).bold() ||
+           item->data(ColumnFrequency, Qt::BackgroundRole).isValid();
+}
+
+// Shown in the tree: neither it nor a folder above it hidden.
+bool Seen(const QTreeWidgetItem* item) {
+    for (; item; item = item->parent())
+        if (item->isHidden()) return false;
+    return true;
+}
+
+bool Named(const QTreeWidgetItem* item, const std::vector<std::string>& names) {
+    return std::ranges::count(names, item->text(ColumnName).toStdString()) == 1;
+}
+
+bool HoldsOneOf(const QTreeWidgetItem* item, const std::vector<std::string>& names) {
+    for (int i = 0; i < item->childCount(); ++i)
+        if (Named(item->child(i), names) || HoldsOneOf(item->child(i), names)) return true;
+    return false;
+}
+
+// The find box: names in any case, a frequency in the Frequency column's text or within a
+// range ("145.5" is MHz), nothing; the matches highlighted, the folders above them shown and
+// opened, all else hidden; Escape shows the whole tree again. The database is never touched.
+TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
+    const struct {
+        const char* Typed;
+        std::vector<std::string> Matches;
+    } cases[] = {
+        {"tower", {"Tower"}},
+        {"TOWER", {"Tower"}},
+        {"  band ", {"2m amateur band", "Airband", "Empty band"}},
+        {"145.5", {"2m amateur band", "Calling", "Simplex", "S20"}}, // texts and ranges
+        {"145.5MHz", {"2m amateur band", "Calling", "Simplex", "S20"}},
+        {"145.61", {"2m amateur band", "R1", "Simplex"}},
+        {"118", {"Airband", "Tower"}}, // the range's own edge
+        {"1000k", {"MW"}},             // within 531kHz-1602kHz
+        {"1 960", {"High"}},
+        {"20", {"S20"}}, // a name with digits; 20 MHz is in no range
+        {"hz", {}},      // not every "MHz"
+        {"no such entry", {}},
+    };
+    MainWindow& w = OpenFreqs();
+    FreqsPage& f = *w.FreqSheet;
+    FreqEntry* calling = Select("Calling");
+    Item(Find("Airband"))->setExpanded(false);
+    ASSERT_TRUE(WriteFreqFile(*f.RootEntry(), Dir / "before.frq"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        f.FreqFind->clear();
+        QTest::keyClicks(f.FreqFind, QString::fromUtf8(c.Typed));
+        for (QTreeWidgetItem* item : AllItems(f.FreqList)) {
+            const std::string name = item->text(ColumnName).toStdString();
+            const bool match = Named(item, c.Matches), holdsMatch = HoldsOneOf(item, c.Matches);
+            EXPECT_EQ(Highlighted(item), match) << name;
+            EXPECT_EQ(Seen(item), match || holdsMatch) << name;
+            if (holdsMatch) {
+                EXPECT_TRUE(item->isExpanded()) << name;
+            }
+        }
+        EXPECT_EQ(Status(), c.Matches.size() == 1
+                                ? std::string("1 entry matches")
+                                : std::to_string(c.Matches.size()) + " entries match");
+    }
+
+    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
+    EXPECT_TRUE(f.FreqFind->text().isEmpty());
+    for (QTreeWidgetItem* item : AllItems(f.FreqList)) {
+        EXPECT_FALSE(item->isHidden()) << item->text(0).toStdString();
+        EXPECT_FALSE(Highlighted(item)) << item->text(0).toStdString();
+    }
+    EXPECT_FALSE(Item(Find("Airband"))->isExpanded()); // folded as it was before
+    EXPECT_TRUE(Item(Find("Simplex"))->isExpanded());
+    EXPECT_EQ(f.SelectedEntry, calling);
+    EXPECT_EQ(f.FreqList->currentItem(), Item(calling));
+    EXPECT_FALSE(f.FreqsChanged);
+    ASSERT_TRUE(WriteFreqFile(*f.RootEntry(), Dir / "after.frq"));
+    EXPECT_EQ(ReadFile("after.frq"), ReadFile("before.frq")); // every entry, in its order
+}
+
+// An entry chosen while the tree is filtered stays in sight when the filter goes, and the
+// tree's commands work on it as ever.
+TEST_F(FreqsTest, AnEntryChosenWhileFilteredStaysInSight) {
+    MainWindow& w = OpenFreqs();
+    FreqsPage& f = *w.FreqSheet;
+    Item(Find("Airband"))->setExpanded(false);
+    QTest::keyClicks(f.FreqFind, QStringLiteral("tow"));
+    FreqEntry* tower = Select("Tower");
+    EXPECT_EQ(f.SelectedEntry, tower);
+    EXPECT_EQ(Text(f.FreqMinFreq), "118.1MHz");
+    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
+    EXPECT_TRUE(Item(Find("Airband"))->isExpanded());
+    EXPECT_EQ(f.FreqList->currentItem(), Item(tower));
+    EXPECT_FALSE(f.FreqList->visualItemRect(Item(tower)).isEmpty());
 }
 
 TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {

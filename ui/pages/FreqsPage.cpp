@@ -1,5 +1,6 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
-// entry, the double-click that tunes or searches, and the New, Cut, Paste and Scan commands.
+// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
+// the find box.
 #include "FreqsPage.h"
 
 #include "ControlSet.h"
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,8 +77,15 @@ auto Values(const FreqEntry& e) {
 FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     : QWidget(parent), Host(host), Entries(entries) {
     auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(column, 1);
+    BuildFind(column);
     FreqList = new QTreeWidget(this);
     FreqList->setIndentation(TreeIndent);
+    // Every line is as high as the next (one font, 16-pixel pictures): the tree need not ask
+    // each of 100,000 items its height when the find box shows or hides them.
+    FreqList->setUniformRowHeights(true);
     FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
     FreqList->setToolTip(QStringLiteral("Frequency database"));
@@ -85,7 +94,7 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     FreqList->setFont(font);
     FreqList->setItemDelegate(
         new LabelEditDelegate(FreqList, [this](const QString& text) { FreqListEdited(text); }));
-    row->addWidget(FreqList, 1);
+    column->addWidget(FreqList, 1);
     FreqTree = std::make_unique<QtTreeView>(FreqList);
     // The name takes the room the short columns leave.
     QHeaderView* header = FreqList->header();
@@ -104,6 +113,39 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     QAbstractItemModel* model = FreqList->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
+}
+
+void FreqsPage::BuildFind(QVBoxLayout* column) {
+    auto* line = new QHBoxLayout;
+    FreqFind = new QLineEdit(this);
+    FreqFind->setPlaceholderText(QStringLiteral("Find a name or a frequency (145.5 is MHz)"));
+    FreqFind->setToolTip(QStringLiteral(
+        "Shows the entries whose name holds the text, or whose frequency or range holds the "
+        "frequency; Escape shows them all again"));
+    FreqFind->setClearButtonEnabled(true);
+    FreqFind->installEventFilter(this); // Escape
+    connect(FreqFind, &QLineEdit::textChanged, this, &FreqsPage::FreqFindChange);
+    line->addWidget(FreqFind, 1);
+    FreqFileName = new QLabel(this);
+    FreqFileName->setToolTip(QStringLiteral("The file Save writes"));
+    line->addWidget(FreqFileName);
+    column->addLayout(line);
+}
+
+bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FreqFind && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FreqFind->text().isEmpty()) {
+        FreqFind->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FreqsPage::FreqFindChange(const QString& text) {
+    const int found = FreqTree->ApplyFilter(text);
+    if (FreqTree->Filtering())
+        Host.ShowStatus(found == 1 ? QStringLiteral("1 entry matches")
+                                   : QStringLiteral("%1 entries match").arg(found));
 }
 
 void FreqsPage::BuildPanel(QHBoxLayout* row) {

@@ -1,6 +1,7 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
 // entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
-// the file commands Load, Save and Save As with the question about unsaved changes.
+// the file commands Load, Save and Save As with the question about unsaved changes, and the
+// find box that shows only the entries matching a name or a frequency.
 #pragma once
 
 #include "FreqEntry.h"
@@ -23,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTreeWidget;
+class QVBoxLayout;
 
 class FreqsPage : public QWidget {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent);
     ~FreqsPage() override;
 
+    QLineEdit* FreqFind = nullptr;  // filters the tree; Escape empties it
+    QLabel* FreqFileName = nullptr; // the name of the file Save writes
     QTreeWidget* FreqList = nullptr;
     std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
     FreqEntry* CutEntry = nullptr;
@@ -59,6 +63,7 @@ public:
     QFileDialog* FreqSaveAsDialog = nullptr;
     QFileDialog* FreqLoadDialog = nullptr;
     std::filesystem::path FreqFilePath; // what Save writes: the file last loaded or saved
+    std::filesystem::path SettingsPath; // where that file is remembered for the next start
     bool FreqsChanged = false;          // the tree has changes that no Save has written
     // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
     std::function<QString(QFileDialog& dialog)> RunFileDialog;
@@ -67,9 +72,9 @@ public:
     // Tells the user text in a modal box.
     std::function<void(const QString& text)> ShowFreqMessage;
 
-    // Start-up: the root made and the default file read; the panel shows the root, nothing
-    // is unsaved.
-    void Start(const std::filesystem::path& frqPath);
+    // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved.
+    // Each file loaded or saved from then on is remembered in the settings file.
+    void Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath);
     // Shut-down: the tree's handlers stop, then every entry goes.
     void DestroyEntries();
     WinEntry* RootEntry() const { return Entries.RootEntry; }
@@ -99,6 +104,8 @@ public:
     void FreqSaveMenuClick();
     void FreqSaveAsMenuClick();
     void ExpandRoot();
+    // The find box's text changed: the tree shows what matches it.
+    void FreqFindChange(const QString& text);
     // Writes the tree to path: true when written; a failure is shown in a box.
     bool SaveFreqs(const std::filesystem::path& path);
     // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.
@@ -113,11 +120,17 @@ signals:
     // An entry left the tree by a cut (the search's folder may be among them).
     void EntryCut(const FreqEntry* entry);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override; // Escape in the find box
+
 private:
+    void BuildFind(QVBoxLayout* column);
     void BuildPanel(QHBoxLayout* row);
     void BuildMenu();
     void BuildDialogs();
     void PrepareFileDialog(QFileDialog* dialog);
+    // path becomes the file Save writes: named on the page and in the settings.
+    void TakeFreqFile(const std::filesystem::path& path);
     // Forgets SelectedEntry and CutEntry when their entry is destroyed, however that happens.
     void ForgetFreqEntry(const FreqEntry* gone);
 

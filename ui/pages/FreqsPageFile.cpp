@@ -1,14 +1,19 @@
 // The Freqs page's file commands: Load, Save and Save As, with their dialogs, and the
-// question about unsaved changes that Load and the closing of the window ask.
+// question about unsaved changes that Load and the closing of the window ask. The file last
+// loaded or saved is remembered in the settings, so the next start reads it.
 #include "FreqsPage.h"
 
 #include "FreqFile.h"
+#include "IniFile.h"
 #include "QtTreeView.h"
+#include "Settings.h"
 #include "WinEntry.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -22,7 +27,7 @@ namespace {
 
 constexpr const char* FreqFileFilter = "Frequency Files (*.frq);;All Files (*)";
 constexpr const char* FreqFileSuffix = "frq";
-constexpr const char* SaveChangesQuestion = "Save changes to the frequency database?";
+constexpr const char* SaveChangesQuestion = "Save changes to «%1»?";
 constexpr const char* MessageTitle = "Tunerix";
 constexpr const char* RootEntryName = "All Frequencies";
 
@@ -71,11 +76,14 @@ void FreqsPage::BuildDialogs() {
     };
 }
 
-void FreqsPage::Start(const std::filesystem::path& frqPath) {
+void FreqsPage::Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath) {
     Entries.RootEntry = new WinEntry(RootEntryName, *FreqTree);
     ReadFreqFile(*Entries.RootEntry, frqPath); // a missing file leaves the bare root
     FreqPasteMenu->setEnabled(false);
     FreqFilePath = frqPath;
+    SettingsPath = iniPath;
+    FreqFileName->setText(PathText(frqPath.filename()));
+    FreqFileName->setToolTip(PathText(frqPath));
     for (QFileDialog* d : {FreqSaveAsDialog, FreqLoadDialog}) {
         d->setDirectory(PathText(frqPath.parent_path()));
         d->selectFile(PathText(frqPath.filename()));
@@ -106,6 +114,23 @@ void FreqsPage::ExpandRoot() {
     if (QTreeWidgetItem* top = FreqList->topLevelItem(0)) top->setExpanded(true);
 }
 
+void FreqsPage::TakeFreqFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    FreqFilePath = full;
+    FreqFileName->setText(PathText(full.filename()));
+    FreqFileName->setToolTip(PathText(full));
+    // Quoted, so blanks at either end survive the reader's trimming. A name the settings
+    // cannot hold (a line break, beyond the reader's limit) is not remembered: the next start
+    // reads the file remembered before, rather than a cut or broken name.
+    const std::string text = full.string();
+    if (SettingsPath.empty() || text.size() > Limit::FrqFileChars ||
+        text.find_first_of("\r\n") != std::string::npos)
+        return;
+    IniFile(SettingsPath).WriteString(Key::FrqFile, "\"" + text + "\"");
+}
+
 // The file's name and folder as the dialog starts with them: the file Save writes.
 void FreqsPage::PrepareFileDialog(QFileDialog* dialog) {
     dialog->selectFile(PathText(FreqFilePath.filename()));
@@ -122,7 +147,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
                             .arg(PathText(path), reason));
         return false;
     }
-    FreqFilePath = path;
+    TakeFreqFile(path);
     FreqsChanged = false;
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
                         .arg(CountBelow(*Entries.RootEntry))
@@ -136,6 +161,7 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         Host.ShowStatus(QStringLiteral("Could not read %1").arg(PathText(path)));
         return false;
     }
+    FreqFind->clear(); // the new tree is shown whole
     {
         // One selection change at the end rather than one per destroyed node.
         QSignalBlocker quietTree(FreqList);
@@ -143,7 +169,7 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         Entries.RootEntry->FreeChildren();
         ReadFreqFile(*Entries.RootEntry, path);
     }
-    FreqFilePath = path;
+    TakeFreqFile(path);
     FreqsChanged = true; // a load counts as a change until a Save writes it
     ExpandRoot();
     Entries.RootEntry->SelectNode();
@@ -156,7 +182,8 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
 
 bool FreqsPage::FreqsSavedOrDiscarded() {
     if (!FreqsChanged || !Entries.RootEntry) return true;
-    const int answer = AskFreqQuestion(QString::fromLatin1(SaveChangesQuestion));
+    const int answer = AskFreqQuestion(
+        QString::fromUtf8(SaveChangesQuestion).arg(PathText(FreqFilePath.filename())));
     if (answer == QMessageBox::Save) return SaveFreqs(FreqFilePath);
     return answer == QMessageBox::Discard;
 }
