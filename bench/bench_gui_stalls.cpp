@@ -127,12 +127,6 @@ BENCHMARK(BM_GuiStalls)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 void BM_FastSweepWithWaterfall(benchmark::State& state) {
     constexpr int FastBaud = 9600;
     constexpr int RepaintEveryMs = 100;
@@ -184,14 +178,14 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
             partsMs[2].push_back(double(all - plot) / 1e6);
         });
         repaint.start(RepaintEveryMs);
-        const double cpu0 = ThreadCpuMs();
+        const double cpu0 = ThreadCpuSeconds() * 1e3;
         QElapsedTimer wall;
         wall.start();
         samples = 0;
         QEventLoop loop;
         QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
         loop.exec();
-        cpuMs = ThreadCpuMs() - cpu0;
+        cpuMs = ThreadCpuSeconds() * 1e3 - cpu0;
         wallMs = double(wall.elapsed());
         rows = s.Fall->height();
         state.counters["display_width"] = s.SearchDisplay->width();

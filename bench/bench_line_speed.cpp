@@ -61,12 +61,6 @@ public:
     static inline std::atomic<long> Bytes{0};
 };
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 enum class Run { Search, Scan };
 
 struct Figures {

@@ -73,8 +73,10 @@ void Collect(const FreqEntry& root, std::vector<ExportChannel>& channels,
 
 std::string ChirpText(const std::vector<ExportChannel>& channels) {
     std::string out;
-    for (std::size_t i = 0; i < ChirpColumns.size(); ++i)
-        out += (i ? "," : "") + std::string(ChirpColumns[i]);
+    for (std::size_t i = 0; i < ChirpColumns.size(); ++i) {
+        if (i) out += ',';
+        out += ChirpColumns[i];
+    }
     out += "\r\n";
     int location = 0;
     for (const ExportChannel& ch : channels) {

@@ -84,3 +84,7 @@ using FileWriteFunction = std::function<long(int fd, const char* data, std::size
 int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path);
 int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
                   const FileWriteFunction& write);
+// Replaces the file with bytes the way WriteFreqFile does (a temporary file beside it, synced,
+// then renamed over it): a reader sees the old file or the new one, never half. False leaves
+// any old file as it was.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);

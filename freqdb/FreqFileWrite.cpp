@@ -165,19 +165,27 @@ int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path) {
     return WriteFreqFile(root, path, PosixWrite);
 }
 
-int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
-                  const FileWriteFunction& write) {
+bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& fill) {
     std::filesystem::path target = SaveTarget(path);
     std::filesystem::path temp;
     int fd = OpenTempBeside(target, temp);
-    if (fd < 0) return 0;
+    if (fd < 0) return false;
     KeepMode(fd, target);
-    bool written = WriteTree(root, fd, write) && ::fsync(fd) == 0;
+    bool written = fill(fd) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
         SyncFolder(target);
-        return 1;
+        return true;
     }
     ::unlink(temp.c_str());
-    return 0;
+    return false;
+}
+
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
+                  const FileWriteFunction& write) {
+    return ReplaceFile(path, [&](int fd) { return WriteTree(root, fd, write); }) ? 1 : 0;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes, PosixWrite); });
 }

@@ -1,6 +1,5 @@
 // The file commands of tunerix-ctl: CSV frequency lists of other programs to and from
 // frequency files.
-#include "AtomicFile.h"
 #include "CsvExchange.h"
 #include "Ctl.h"
 #include "FreqEntry.h"
