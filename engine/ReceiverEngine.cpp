@@ -14,6 +14,8 @@ struct ReceiverEngine::Activity {
     // The next turn reads the receiver's whole state first: at the start, after a failed
     // reading, and once a pass.
     bool ReadStatus = true;
+    bool Holding = false; // on a signal: turns read the level where the receiver is
+    std::chrono::steady_clock::time_point LastAbove;
 };
 
 namespace {
@@ -34,7 +36,33 @@ ReceiverState StateOf(const AR8000& r) {
     return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
 }
 
+const SkippedRange* Covering(const std::vector<SkippedRange>& skipped, int64_t hz) {
+    for (const SkippedRange& r : skipped)
+        if (r.LowHz <= hz && hz <= r.HighHz) return &r;
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<int32_t> NextSweepFreq(const SweepPlan& p, int32_t stepHz) {
+    const int64_t step = std::max(stepHz, 1);
+    const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
+    int64_t hz =
+        beyond ? (p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz) : p.FromHz + (p.Up ? step : -step);
+    // A plain step may end one step beyond the edge, as the receiver's own step command does;
+    // the turn after it starts the next pass.
+    if (!Covering(p.Skipped, hz)) return int32_t(hz);
+    const int64_t first = p.Up ? p.MinHz : p.MaxHz;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (const SkippedRange* r = Covering(p.Skipped, hz))
+            hz = p.Up ? (int64_t{r->HighHz} / step + 1) * step
+                      : (int64_t{r->LowHz} - 1) / step * step;
+        if (hz >= p.MinHz && hz <= p.MaxHz) return int32_t(hz);
+        hz = first;
+        if (!Covering(p.Skipped, hz)) return int32_t(hz);
+    }
+    return std::nullopt;
+}
 
 ReceiverEngine::ReceiverEngine() {
     Signal = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -73,7 +101,7 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
         if (factory) Receiver = factory(report);
         if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
         result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
-                          Receiver->MaxStep(),     Receiver->MaxLevel(),     Receiver->HasMemory(),
+                          Receiver->MaxStep(),      Receiver->MaxLevel(),     Receiver->HasMemory(),
                           Receiver->HasSwitches()};
         result->Answered = Receiver->Refresh();
         result->State = StateOf(*Receiver);
@@ -167,6 +195,16 @@ void ReceiverEngine::SetStepInterval(std::chrono::milliseconds interval) {
     });
 }
 
+void ReceiverEngine::Resume() {
+    Push([this] {
+        if (Current) Current->Holding = false;
+    });
+}
+
+void ReceiverEngine::SetClock(Clock clock) {
+    Push([this, clock = std::move(clock)] { Now = clock; });
+}
+
 void ReceiverEngine::SetManualSteps(bool manual) {
     Push([this, manual] { Manual = manual; });
 }
@@ -252,41 +290,34 @@ void ReceiverEngine::TryReconnect() {
 }
 
 // A turn sends only what moves the receiver and reads the level; what the receiver holds
-// is known from its acknowledgements, and read in full only when it may have changed.
+// is known from its acknowledgements, and read in full only when it may have changed. While
+// the activity holds on a signal, a turn only reads the level.
 void ReceiverEngine::RunTurn(Activity& a) {
     AR8000& r = *Receiver;
+    const bool sweep = a.Sweep.has_value();
+    if (!sweep && a.Scan.Channels.empty()) return;
     Sample s;
     s.Activity = a.Number;
-    bool retuned = true;
-    if (a.Sweep) {
+    bool retuned = false;
+    if (a.Holding) {
         if (a.ReadStatus) r.Refresh();
-        SweepPlan& p = *a.Sweep;
-        if (p.FromHz > p.MaxHz || p.FromHz < p.MinHz) {
-            // Once a pass, back at the other edge: the status is read in full.
-            r.SetFrequency(p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz);
-        } else {
-            LeanTurn lean(r);
-            r.StepOnce(p.Up);
-        }
-        s.State = StateOf(r);
-        p.FromHz = s.State.FreqHz;
+        if (!sweep) s.Channel = a.Scan.Position;
+    } else if (sweep) {
+        if (!MoveSweep(a)) return;
+        retuned = true;
     } else {
-        ScanPlan& p = a.Scan;
-        if (p.Channels.empty()) return;
-        if (++p.Position >= int32_t(p.Channels.size()) || p.Position < 0) p.Position = 0;
-        if (a.ReadStatus || p.Position == 0) r.Refresh(); // and once a pass
-        const ScanChannel& c = p.Channels[p.Position];
         const ReceiverState before = StateOf(r);
-        LeanTurn lean(r);
-        // The frequency is rounded to the receiver's step: a channel off that grid needs its own.
-        const int32_t step = r.GetStep();
-        if (step > 0 && c.FreqHz % step != 0) r.SetStep(c.StepHz);
-        r.SetFrequency(c.FreqHz);
-        r.SetFlags(c.Flags | (p.Mute ? FlagMute : 0));
-        s.State = StateOf(r);
-        s.Channel = p.Position;
-        retuned = s.State != before;
+        const bool tuned = MoveScan(a, s);
+        retuned = StateOf(r) != before;
+        if (!tuned) {
+            // A skipped channel's turn: its history gets "no reading", so all stay in step.
+            s.State = StateOf(r);
+            s.When = Now();
+            Publish(s, false);
+            return;
+        }
     }
+    s.State = StateOf(r);
     // Where the receiver is not known (a failed exchange and no status since), a level read
     // now could be shown at the wrong frequency: the next turn reads the status first.
     if (!r.IsStateKnown()) {
@@ -296,8 +327,63 @@ void ReceiverEngine::RunTurn(Activity& a) {
     if (retuned && Settle.count() > 0) std::this_thread::sleep_for(Settle);
     s.Level = r.GetLevel();
     a.ReadStatus = s.Level < 0;
-    s.When = std::chrono::steady_clock::now();
-    const bool sweep = a.Sweep.has_value();
+    s.When = Now();
+    NoteHold(a, s);
+    Publish(s, sweep);
+}
+
+bool ReceiverEngine::MoveSweep(Activity& a) {
+    AR8000& r = *Receiver;
+    if (a.ReadStatus) r.Refresh();
+    SweepPlan& p = *a.Sweep;
+    const int32_t step = r.GetStep();
+    const std::optional<int32_t> next = NextSweepFreq(p, step);
+    if (!next) return false;
+    const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
+    const bool newPass = beyond || (p.Up ? *next < p.FromHz : *next > p.FromHz);
+    if (newPass) {
+        // Once a pass, back at the other edge: the status is read in full.
+        r.SetFrequency(*next);
+    } else {
+        LeanTurn lean(r);
+        if (int64_t{*next} == int64_t{p.FromHz} + (p.Up ? step : -step))
+            r.StepOnce(p.Up);
+        else
+            r.SetFrequency(*next); // over a skipped stretch
+    }
+    p.FromHz = r.GetFrequency();
+    return true;
+}
+
+bool ReceiverEngine::MoveScan(Activity& a, Sample& s) {
+    AR8000& r = *Receiver;
+    ScanPlan& p = a.Scan;
+    if (++p.Position >= int32_t(p.Channels.size()) || p.Position < 0) p.Position = 0;
+    s.Channel = p.Position;
+    const ScanChannel& c = p.Channels[p.Position];
+    if (c.Skipped) return false;
+    if (a.ReadStatus || p.Position == 0) r.Refresh(); // and once a pass
+    LeanTurn lean(r);
+    // The frequency is rounded to the receiver's step: a channel off that grid needs its own.
+    const int32_t step = r.GetStep();
+    if (step > 0 && c.FreqHz % step != 0) r.SetStep(c.StepHz);
+    r.SetFrequency(c.FreqHz);
+    r.SetFlags(c.Flags | (p.Mute ? FlagMute : 0));
+    return true;
+}
+
+void ReceiverEngine::NoteHold(Activity& a, Sample& s) {
+    const HoldRule& hold = a.Sweep ? a.Sweep->Hold : a.Scan.Hold;
+    if (hold.Level >= 0 && s.Level >= hold.Level) {
+        a.Holding = true;
+        a.LastAbove = s.When;
+    } else if (a.Holding && s.Level >= 0 && s.When - a.LastAbove >= hold.ResumeAfter) {
+        a.Holding = false;
+    }
+    s.Holding = a.Holding;
+}
+
+void ReceiverEngine::Publish(const Sample& s, bool sweep) {
     Send([this, s, sweep] {
         LastState = s.State;
         auto& to = sweep ? SweepSample : ScanSample;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,19 @@ struct ReceiverLimits {
     bool HasSwitches = true; // attenuator, auto mode, mute, squelch
 };
 
+// Staying on a signal: while the level read is at least Level, and for ResumeAfter once it
+// is below it again. Level -1: never.
+struct HoldRule {
+    int32_t Level = -1;
+    std::chrono::milliseconds ResumeAfter{0};
+};
+
+// A stretch of frequencies the sweep steps over without reading them.
+struct SkippedRange {
+    int32_t LowHz = 0;
+    int32_t HighHz = 0;
+};
+
 // The range search: one step at the receiver's own step each turn, back to the other edge
 // once the previous step (FromHz) lies beyond one.
 struct SweepPlan {
@@ -50,12 +64,15 @@ struct SweepPlan {
     int32_t MaxHz = 0;
     bool Up = true;
     int32_t FromHz = 0;
+    std::vector<SkippedRange> Skipped; // sorted by LowHz
+    HoldRule Hold;
 };
 
 struct ScanChannel {
     int32_t FreqHz = 0;
     int32_t StepHz = 0;
     int32_t Flags = 0;
+    bool Skipped = false; // locked out: its turn sends nothing and reads nothing
 };
 
 // The scan of a channel list: one channel each turn, the one after Position first.
@@ -63,7 +80,13 @@ struct ScanPlan {
     std::vector<ScanChannel> Channels;
     bool Mute = false; // every channel is listened to muted
     int32_t Position = 0;
+    HoldRule Hold;
 };
+
+// Where the next turn of a sweep tunes, given the receiver's step: the next step from FromHz
+// past any skipped stretch, or the range's first frequency once FromHz lies beyond an edge;
+// nothing when every frequency of the range is skipped.
+std::optional<int32_t> NextSweepFreq(const SweepPlan& plan, int32_t stepHz);
 
 // One turn of a sweep or a scan: where the receiver was when the level was read.
 struct Sample {
@@ -71,6 +94,7 @@ struct Sample {
     ReceiverState State;
     int32_t Level = -1;   // -1: no reading
     int32_t Channel = -1; // scan: the index into the plan's channels
+    bool Holding = false; // the activity stays here: the level is at the plan's hold level
     std::chrono::steady_clock::time_point When;
 };
 
@@ -129,8 +153,13 @@ public:
     // Turns start this far apart (the speed setting); zero: back to back, as fast as the
     // line allows.
     void SetStepInterval(std::chrono::milliseconds interval);
+    // A hold on a signal ends: the next turn moves on.
+    void Resume();
     // Manual: only StepNow makes a turn (tests).
     void SetManualSteps(bool manual);
+    // The clock samples and holds are timed by (tests: a fake one); steady_clock's by default.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock);
     void StepNow();
     // How long a turn waits after retuning before it reads the level: a real receiver's level
     // follows a new frequency only after a moment.
@@ -160,6 +189,12 @@ private:
     // The activity replaces the one there is, from the next turn; returns its number.
     uint64_t Begin(std::shared_ptr<Activity> activity);
     void RunTurn(Activity& activity);
+    // Tunes the sweep's next step; false when there is none (everything is skipped).
+    bool MoveSweep(Activity& activity);
+    // Tunes the scan's next channel; false when the turn is a skipped channel's.
+    bool MoveScan(Activity& activity, Sample& sample);
+    void NoteHold(Activity& activity, Sample& sample);
+    void Publish(const Sample& sample, bool sweep);
     void WatchLink();
     void TryReconnect();
     void Send(std::function<void()> result);
@@ -184,6 +219,7 @@ private:
     std::unique_ptr<Activity> Current;
     std::chrono::milliseconds Interval{100};
     std::chrono::milliseconds Settle{0};
+    Clock Now = [] { return std::chrono::steady_clock::now(); };
     bool Manual = false;
     bool Lost = false; // the link's device is gone
     std::chrono::steady_clock::time_point NextReconnect;

@@ -22,19 +22,6 @@ constexpr int MhzDecimals = 6;
 constexpr int KhzDigits = 3;
 constexpr int StepDecimals = 2;
 
-// A CSV field, quoted when it holds a separator, a quote, a line end or edge blanks.
-std::string Quoted(std::string_view field) {
-    const bool plain = field.find_first_of(",\"\r\n") == std::string_view::npos &&
-                       TrimBlanks(field).size() == field.size();
-    if (plain) return std::string(field);
-    std::string out = "\"";
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
 // gqrx splits its lines at ';' with no quoting and trims each field; tags are split at ','.
 std::string GqrxField(std::string_view field, bool tag) {
     std::string out;
@@ -82,7 +69,7 @@ std::string ChirpText(const std::vector<ExportChannel>& channels) {
     for (const ExportChannel& ch : channels) {
         const FreqEntry& e = *ch.Entry;
         const std::string fields[] = {std::to_string(++location),
-                                      Quoted(e.GetName()),
+                                      CsvQuoted(e.GetName()),
                                       FormatScaledDecimal(e.GetMinFreq(), MhzDecimals, MhzDecimals),
                                       "",
                                       std::string(ChirpNoOffset),

@@ -112,3 +112,15 @@ std::string FormatScaledDecimal(int64_t value, int scaleDigits, int minDecimals)
     if (!decimals.empty()) out += '.' + decimals;
     return out;
 }
+
+std::string CsvQuoted(std::string_view field) {
+    const bool plain = field.find_first_of(",\"\r\n") == std::string_view::npos &&
+                       TrimBlanks(field).size() == field.size();
+    if (plain) return std::string(field);
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}

@@ -37,6 +37,9 @@ std::string_view GqrxModeName(int m);
 int32_t GqrxBandwidthHz(int m);
 
 std::string_view TrimBlanks(std::string_view text);
+// A comma-separated field, quoted when it holds a separator, a quote, a line end or edge
+// blanks, so that a CSV reader gets it back as it was.
+std::string CsvQuoted(std::string_view field);
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 // A decimal number ("146.52", "12", ".5") times 10^scaleDigits, truncated to a whole number;

@@ -2,10 +2,9 @@
 // sweep or scan, samples say where the receiver was, errors reach the GUI side only when it
 // delivers, and shut-down drops what has not begun, runs the last request and signs off, also
 // on a line that never answers.
-#include "ReceiverEngine.h"
+#include "EngineFixture.h"
 #include "MemoryTransfer.h"
 #include "PtyPeer.h"
-#include "SimLink.h"
 
 #include <gtest/gtest.h>
 
@@ -19,58 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The simulator reporting its failures to the engine, as the serial receiver does.
-class ReportingSim : public SimAR8000 {
-public:
-    explicit ReportingSim(ErrorBoxFn report) : SimAR8000("\r\n"), Report(std::move(report)) {}
-    void ShowError(int, const char* text) override { Report(text); }
-
-private:
-    ErrorBoxFn Report;
-};
-
-// A command log the engine thread writes and the test reads once the engine is idle.
-struct Logged {
-    std::vector<std::string> Commands;
-};
-
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Engine.Open([this](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
-            auto sim = std::make_unique<ReportingSim>(std::move(report));
-            sim->Model().Stations().clear();
-            sim->Model().SetObserver([this](std::string_view command, const auto&) {
-                Log.Commands.emplace_back(command);
-            });
-            Sim = sim.get();
-            return sim;
-        }));
-        Engine.SetManualSteps(true);
-        Settle();
-        Log.Commands.clear();
-    }
-    void Settle() {
-        ASSERT_TRUE(Engine.WaitIdle());
-        Engine.Deliver();
-    }
-    // The commands logged since the last call, without the read-backs that follow each one.
-    std::vector<std::string> Sent() {
-        std::vector<std::string> out;
-        for (const std::string& c : Log.Commands)
-            if (c != "RX" && c != "LM" && c.rfind("MC", 0) != 0) out.push_back(c);
-        Log.Commands.clear();
-        return out;
-    }
-    void Tune(int32_t hz) {
-        Engine.Post(Origin::Tune, [hz](AR8000& r) { r.SetFrequency(hz); });
-    }
-
-    ReceiverEngine Engine;
-    SimAR8000* Sim = nullptr; // touched only while the engine is idle
-    Logged Log;
-};
 
 // Each step of a burst, in the order the user made them.
 enum class Act { Tune1, Tune2, Tune3, StartSweep, Turn, Stop };
@@ -101,7 +48,7 @@ TEST_P(EngineBurstTest, RequestsAndTurnsKeepTheirOrder) {
             Tune(Hz3);
             break;
         case Act::StartSweep:
-            Engine.StartSweep({144000000, 148000000, true, 145000000});
+            Engine.StartSweep({144000000, 148000000, true, 145000000, {}, {}});
             break;
         case Act::Turn:
             Engine.StepNow();
@@ -138,7 +85,7 @@ TEST_F(EngineTest, ABurstOfRequestsGoesBeforeTheNextTurn) {
     Engine.Post(Origin::Tune, [](AR8000& r) { r.SetStep(12500); });
     Engine.SetManualSteps(false);
     Engine.SetStepInterval(std::chrono::milliseconds(1));
-    Engine.StartSweep({144000000, 148000000, true, 145000000});
+    Engine.StartSweep({144000000, 148000000, true, 145000000, {}, {}});
     std::atomic<bool> release{false};
     // The engine is held inside a request while the burst is queued behind it.
     Engine.Post(Origin::None, [&](AR8000&) {
@@ -172,13 +119,13 @@ TEST_F(EngineTest, SamplesAndStatesSayWhereTheReceiverWas) {
         r.SetStep(12500);
         r.SetFrequency(145000000);
     });
-    const uint64_t first = Engine.StartSweep({144987500, 145025000, true, 145000000});
+    const uint64_t first = Engine.StartSweep({144987500, 145025000, true, 145000000, {}, {}});
     Engine.StepNow();
     Engine.StepNow();
     Engine.StepNow(); // beyond the top: the next turn goes back to the bottom
     Engine.StepNow();
     // Down from inside the range: a step down from where the receiver is.
-    const uint64_t second = Engine.StartSweep({144987500, 145025000, false, 145000000});
+    const uint64_t second = Engine.StartSweep({144987500, 145025000, false, 145000000, {}, {}});
     Engine.StepNow();
     Settle();
     ASSERT_EQ(states, (std::vector<std::pair<Origin, int32_t>>{{Origin::Search, 145000000}}));
@@ -295,7 +242,7 @@ TEST(EngineSettleTest, TheSettleTimeWaitsForTheLevelToFollowTheRetune) {
             r.SetStep(12500);
             r.SetFrequency(145000000);
         });
-        engine.StartSweep({144987500, 145100000, true, 145000000});
+        engine.StartSweep({144987500, 145100000, true, 145000000, {}, {}});
         engine.StepNow();
         ASSERT_TRUE(engine.WaitIdle());
         engine.Deliver();

@@ -1,0 +1,111 @@
+#include "Lockouts.h"
+
+#include "FreqEntry.h"
+#include "FreqFile.h"
+#include "FreqText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// "145.5125MHz" as "145.5125 MHz"; the unit after the number with a blank, as people write it.
+std::string Spaced(int32_t hz) {
+    std::string text = FreqToText(hz);
+    const size_t unit = text.find_first_not_of("-0123456789.");
+    if (unit != std::string::npos) text.insert(unit, 1, ' ');
+    return text;
+}
+
+// The number of a frequency without its unit, where two share one: "145.5".
+std::string Number(int32_t hz) {
+    const std::string text = Spaced(hz);
+    return text.substr(0, text.find(' '));
+}
+
+} // namespace
+
+std::string LockoutCaption(int32_t lowHz, int32_t highHz) {
+    if (lowHz == highHz) return "Lock out " + Spaced(lowHz);
+    const std::string low = Spaced(lowHz), high = Spaced(highHz);
+    const bool sameUnit = low.substr(low.find(' ')) == high.substr(high.find(' '));
+    return "Lock out " + (sameUnit ? Number(lowHz) : low) + " - " + high;
+}
+
+void Lockouts::Load() {
+    List.clear();
+    FreqEntry root;
+    ReadFreqFile(root, File);
+    // Every entry without entries below it, walked without recursion.
+    const FreqEntry* e = root.GetFirstChild();
+    while (e) {
+        if (const FreqEntry* down = e->GetFirstChild()) {
+            e = down;
+            continue;
+        }
+        List.push_back({e->GetMinFreq(), e->GetMaxFreq(), e->GetName()});
+        while (e && !e->GetNext() && e != &root)
+            e = e->GetParent();
+        e = e && e != &root ? e->GetNext() : nullptr;
+    }
+    Sort();
+    List.erase(std::unique(List.begin(), List.end()), List.end());
+}
+
+bool Lockouts::Save() {
+    FreqEntry root;
+    for (const LockedRange& r : List) {
+        auto entry = std::make_unique<FreqEntry>();
+        entry->Store(r.Name, r.LowHz, r.HighHz, BlankEntryStep, 0);
+        root.Adopt(std::move(entry));
+    }
+    if (WriteFreqFile(root, File)) {
+        Why.clear();
+        return true;
+    }
+    Why = "The lockouts could not be saved to " + File.string() + ".";
+    return false;
+}
+
+bool Lockouts::Contains(int32_t freqHz) const {
+    return Overlaps(freqHz, freqHz);
+}
+
+bool Lockouts::Overlaps(int32_t lowHz, int32_t highHz) const {
+    // Sorted by the lower edge: only those starting at or below highHz can overlap.
+    const auto end =
+        std::upper_bound(List.begin(), List.end(), highHz,
+                         [](int32_t hz, const LockedRange& r) { return hz < r.LowHz; });
+    return std::any_of(List.begin(), end, [&](const LockedRange& r) { return r.HighHz >= lowHz; });
+}
+
+bool Lockouts::Add(LockedRange range) {
+    if (range.LowHz > range.HighHz) std::swap(range.LowHz, range.HighHz);
+    range.LowHz = std::clamp(range.LowHz, MinEntryFreq, MaxEntryFreq);
+    range.HighHz = std::clamp(range.HighHz, MinEntryFreq, MaxEntryFreq);
+    if (range.Name.empty()) range.Name = LockoutCaption(range.LowHz, range.HighHz).substr(9);
+    range.Name = CutName(range.Name);
+    if (std::find(List.begin(), List.end(), range) != List.end()) return false;
+    List.push_back(std::move(range));
+    Sort();
+    return true;
+}
+
+bool Lockouts::RemoveAt(int32_t freqHz) {
+    const size_t before = List.size();
+    std::erase_if(List,
+                  [&](const LockedRange& r) { return r.LowHz <= freqHz && freqHz <= r.HighHz; });
+    return List.size() != before;
+}
+
+bool Lockouts::Remove(size_t index) {
+    if (index >= List.size()) return false;
+    List.erase(List.begin() + std::ptrdiff_t(index));
+    return true;
+}
+
+void Lockouts::Sort() {
+    std::stable_sort(List.begin(), List.end(), [](const LockedRange& a, const LockedRange& b) {
+        return a.LowHz != b.LowHz ? a.LowHz < b.LowHz : a.HighHz < b.HighHz;
+    });
+}

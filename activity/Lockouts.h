@@ -1,0 +1,55 @@
+// The locked-out frequencies and ranges: what the search steps over and the scan skips (a
+// birdie, a data carrier). Kept in a frequency file of their own, one entry each, so that it
+// can be edited by hand like the database; saved whole on every change.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+constexpr const char* LockoutFileName = "Lockouts.frq";
+
+struct LockedRange {
+    int32_t LowHz = 0;
+    int32_t HighHz = 0; // == LowHz for a single frequency
+    std::string Name;
+    bool operator==(const LockedRange&) const = default;
+};
+
+class Lockouts {
+public:
+    Lockouts() = default;
+    explicit Lockouts(std::filesystem::path file) : File(std::move(file)) {}
+
+    // Reads the file: every entry without entries below it is one lockout (a folder is only
+    // a way of grouping them by hand). A missing file is an empty list.
+    void Load();
+    // Replaces the file atomically; false with Problem() saying why, the old file kept.
+    bool Save();
+
+    bool Contains(int32_t freqHz) const;
+    // True when some lockout covers part of lowHz..highHz.
+    bool Overlaps(int32_t lowHz, int32_t highHz) const;
+    // Adds the lockout unless the same one is there; false when nothing changed. The edges
+    // are put in order and kept inside the receiver's range.
+    bool Add(LockedRange range);
+    // Removes the lockouts that cover freqHz; false when there were none.
+    bool RemoveAt(int32_t freqHz);
+    bool Remove(size_t index);
+    // Sorted by their lower edge.
+    const std::vector<LockedRange>& Ranges() const { return List; }
+    const std::filesystem::path& Path() const { return File; }
+    const std::string& Problem() const { return Why; }
+
+private:
+    void Sort();
+
+    std::filesystem::path File;
+    std::vector<LockedRange> List;
+    std::string Why;
+};
+
+// The name a lockout made from the display or the list gets: "Lock out 145.5125 MHz",
+// "Lock out 145.5 - 145.6 MHz"; also the caption of the menu item that makes it.
+std::string LockoutCaption(int32_t lowHz, int32_t highHz);
