@@ -47,7 +47,7 @@ std::string_view SourceName(ActivitySource source) {
     return source == ActivitySource::Search ? "Search" : "Scan";
 }
 
-std::string_view ModulationName(int32_t flags) {
+std::string_view ModeNameOf(int32_t flags) {
     const size_t m = size_t(flags & ModulationMask);
     return m < ModeNames.size() ? ModeNames[m] : std::string_view();
 }
@@ -55,7 +55,7 @@ std::string_view ModulationName(int32_t flags) {
 std::string ActivityCsvLine(const ActivityRow& row) {
     std::string line = IsoLocalTime(row.Start) + ',' + IsoLocalTime(row.End) + ',';
     line += std::to_string(row.Duration().count()) + ',' + std::to_string(row.FreqHz) + ',';
-    line += CsvQuoted(row.Name) + ',' + std::string(ModulationName(row.Flags)) + ',';
+    line += CsvQuoted(row.Name) + ',' + std::string(ModeNameOf(row.Flags)) + ',';
     line += std::to_string(row.PeakPercent) + ',' + std::string(SourceName(row.Source)) + '\n';
     return line;
 }

@@ -16,7 +16,7 @@ constexpr std::string_view ActivityCsvHeader =
 // Local time with its offset from UTC, to the second: "2026-12-21T09:30:05+01:00".
 std::string IsoLocalTime(WallClock::time_point t);
 std::string_view SourceName(ActivitySource source); // "Search", "Scan"
-std::string_view ModulationName(int32_t flags);     // "NFM"; "" for none of the six
+std::string_view ModeNameOf(int32_t flags);         // "NFM"; "" for none of the six
 // One row as a CSV line, with its line end.
 std::string ActivityCsvLine(const ActivityRow& row);
 // The header and the rows, for an export.

@@ -5,6 +5,7 @@
 #include "FreqText.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -25,6 +26,12 @@ std::string Number(int32_t hz) {
 
 } // namespace
 
+Lockouts::Lockouts() = default;
+Lockouts::Lockouts(std::filesystem::path file) : File(std::move(file)) {}
+Lockouts::~Lockouts() = default;
+Lockouts::Lockouts(Lockouts&&) noexcept = default;
+Lockouts& Lockouts::operator=(Lockouts&&) noexcept = default;
+
 std::string LockoutCaption(int32_t lowHz, int32_t highHz) {
     if (lowHz == highHz) return "Lock out " + Spaced(lowHz);
     const std::string low = Spaced(lowHz), high = Spaced(highHz);
@@ -32,34 +39,38 @@ std::string LockoutCaption(int32_t lowHz, int32_t highHz) {
     return "Lock out " + (sameUnit ? Number(lowHz) : low) + " - " + high;
 }
 
+// Read line by line, without entries: an entry's end would tell whoever watches entries go
+// (the pages) of entries that were never theirs.
 void Lockouts::Load() {
     List.clear();
-    FreqEntry root;
-    ReadFreqFile(root, File);
-    // Every entry without entries below it, walked without recursion.
-    const FreqEntry* e = root.GetFirstChild();
-    while (e) {
-        if (const FreqEntry* down = e->GetFirstChild()) {
-            e = down;
-            continue;
-        }
-        List.push_back({e->GetMinFreq(), e->GetMaxFreq(), e->GetName()});
-        while (e && !e->GetNext() && e != &root)
-            e = e->GetParent();
-        e = e && e != &root ? e->GetNext() : nullptr;
+    std::ifstream in(File, std::ios::binary);
+    std::vector<FreqLine> lines;
+    std::vector<std::string> names;
+    for (std::string text; std::getline(in, text);) {
+        const std::optional<FreqLine> line = ParseFreqLine(text);
+        if (!line) continue;
+        lines.push_back(*line);
+        names.emplace_back(line->Name);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const FreqLine& l = lines[i];
+        // A line with lines below it is a folder, made by hand to group them.
+        if (i + 1 < lines.size() && lines[i + 1].Depth > l.Depth) continue;
+        if (l.LowerHz < MinEntryFreq || l.UpperHz > MaxEntryFreq || l.LowerHz > l.UpperHz) continue;
+        List.push_back({l.LowerHz, l.UpperHz, CutName(names[i])});
     }
     Sort();
     List.erase(std::unique(List.begin(), List.end()), List.end());
 }
 
 bool Lockouts::Save() {
-    FreqEntry root;
+    if (!Line) Line = std::make_unique<FreqEntry>();
+    std::string text;
     for (const LockedRange& r : List) {
-        auto entry = std::make_unique<FreqEntry>();
-        entry->Store(r.Name, r.LowHz, r.HighHz, BlankEntryStep, 0);
-        root.Adopt(std::move(entry));
+        Line->Store(r.Name, r.LowHz, r.HighHz, BlankEntryStep, 0);
+        text += FreqFileLine(*Line, 0);
     }
-    if (WriteFreqFile(root, File)) {
+    if (WriteFileAtomically(File, text)) {
         Why.clear();
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,15 @@ struct LockedRange {
     bool operator==(const LockedRange&) const = default;
 };
 
+class FreqEntry;
+
 class Lockouts {
 public:
-    Lockouts() = default;
-    explicit Lockouts(std::filesystem::path file) : File(std::move(file)) {}
+    Lockouts();
+    explicit Lockouts(std::filesystem::path file);
+    ~Lockouts();
+    Lockouts(Lockouts&&) noexcept;
+    Lockouts& operator=(Lockouts&&) noexcept;
 
     // Reads the file: every entry without entries below it is one lockout (a folder is only
     // a way of grouping them by hand). A missing file is an empty list.
@@ -48,6 +54,7 @@ private:
     std::filesystem::path File;
     std::vector<LockedRange> List;
     std::string Why;
+    std::unique_ptr<FreqEntry> Line; // each lockout in turn, as the file's line writer takes it
 };
 
 // The name a lockout made from the display or the list gets: "Lock out 145.5125 MHz",

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AboutPage.h"
+#include "ActivityPage.h"
 #include "ConsolePage.h"
 #include "ControlSet.h"
 #include "FreqText.h"
@@ -108,6 +109,7 @@ void MainWindow::BuildFrame() {
     ScanSheet = new ScanPage(*this, Entries, PageControl);
     SearchSheet = new SearchPage(*this, Entries, PageControl);
     TermSheet = new ConsolePage(*this, PageControl);
+    ActivitySheet = new ActivityPage(*this, Entries, PageControl);
     AboutSheet = new AboutPage(PageControl);
     ScannerSheet = new MemoryPage(*this, Entries, PageControl);
     const struct {
@@ -119,6 +121,7 @@ void MainWindow::BuildFrame() {
                  {ScanSheet, "Scan", "Scan panel"},
                  {SearchSheet, "Search", "Range search panel"},
                  {TermSheet, "Console", "Direct console to the scanner"},
+                 {ActivitySheet, "Activity", "Signals the search and the scan heard"},
                  {AboutSheet, "About", "Tunerix!"},
                  {ScannerSheet, "AR8000", nullptr}};
     for (const auto& page : pages) {
@@ -191,6 +194,10 @@ void MainWindow::WirePages() {
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
+    connect(ActivitySheet, &ActivityPage::TuneRequested, TuneSheet,
+            [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
+    connect(SearchSheet, &SearchPage::LockoutsWanted, this, &MainWindow::ShowLockouts);
+    connect(ScanSheet, &ScanPage::LockoutsWanted, this, &MainWindow::ShowLockouts);
     connect(SearchSheet, &SearchPage::TuneHere, TuneSheet, &TunePage::TakeSearchSettings);
     connect(SearchSheet, &SearchPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, true); });
@@ -232,6 +239,8 @@ QWidget* MainWindow::Sheet(PageId page) const {
         return SearchSheet;
     case PageId::Console:
         return TermSheet;
+    case PageId::Activity:
+        return ActivitySheet;
     case PageId::About:
         return AboutSheet;
     case PageId::Memory:
@@ -263,7 +272,7 @@ void MainWindow::ShowPage(PageId page) {
 
 PageId MainWindow::ShownPage() const {
     for (PageId p : {PageId::Tune, PageId::Freqs, PageId::Scan, PageId::Search, PageId::Console,
-                     PageId::About, PageId::Memory})
+                     PageId::Activity, PageId::About, PageId::Memory})
         if (PageControl->currentWidget() == Sheet(p)) return p;
     return PageId::About;
 }
@@ -289,14 +298,17 @@ void MainWindow::ActivityChanged() {
     if (!Created || ShuttingDown || !IsConnected()) return;
     SweepPlan sweep;
     ScanPlan scan;
-    if (CurrentPage == SearchSheet && SearchSheet->Plan(sweep)) {
+    const bool sweeping = CurrentPage == SearchSheet && SearchSheet->Plan(sweep);
+    const bool scanning = !sweeping && CurrentPage == ScanSheet && ScanSheet->Plan(scan);
+    if (sweeping) {
         Activity = Receiver->StartSweep(sweep);
-    } else if (CurrentPage == ScanSheet && ScanSheet->Plan(scan)) {
+    } else if (scanning) {
         Activity = Receiver->StartScan(std::move(scan));
     } else if (Activity != 0) {
         Receiver->Stop();
         Activity = 0;
     }
+    EndActivityRows(sweeping, scanning);
     if (Activity == 0) ProgressDisplay->clear(); // nothing runs: no progress to tell
 }
 
@@ -327,7 +339,9 @@ void MainWindow::TakeSweepSample(const Sample& sample) {
     if (ShuttingDown) return;
     if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Search, sample.State);
-    if (sample.Activity == Activity && CurrentPage == SearchSheet) SearchSheet->TakeSample(sample);
+    if (sample.Activity != Activity || CurrentPage != SearchSheet) return;
+    SearchSheet->TakeSample(sample);
+    ActivitySheet->TakeSearchSample(sample, SearchSheet->SearchStep, SearchSheet->SweepsUp());
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {
@@ -335,6 +349,7 @@ void MainWindow::TakeScanSample(const Sample& sample) {
     if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Scan, sample.State);
     ScanSheet->TakeSample(sample);
+    ActivitySheet->TakeScanSample(sample);
 }
 
 // The top speed runs the turns back to back; the window's timer then ticks as at 20 a second.

@@ -5,6 +5,7 @@
 // start-up and shut-down, and shows the receiver's errors.
 #pragma once
 
+#include "Lockouts.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
 #include "RigctlServer.h"
@@ -32,6 +33,8 @@ class SearchPage;
 class ConsolePage;
 class AboutPage;
 class MemoryPage;
+class ActivityPage;
+class LockoutDialog;
 
 // Makes the receiver on a port, at a baud rate, with a line end; box shows its errors.
 using ReceiverFactory = std::function<std::unique_ptr<AR8000>(const char* portName, int baudRate,
@@ -81,6 +84,7 @@ public:
     void ShowProblem(const QString& text) override;
     void ShowProgress(const QString& text) override;
     void ActivityChanged() override;
+    void LockoutsChanged() override;
 
     QLabel* FreqDisplay = nullptr;
     QTabWidget* PageControl = nullptr;
@@ -93,6 +97,7 @@ public:
     ScanPage* ScanSheet = nullptr;
     SearchPage* SearchSheet = nullptr;
     ConsolePage* TermSheet = nullptr;
+    ActivityPage* ActivitySheet = nullptr;
     AboutPage* AboutSheet = nullptr;
     MemoryPage* ScannerSheet = nullptr;
     QWidget* CurrentPage = nullptr;
@@ -100,6 +105,8 @@ public:
     std::unique_ptr<ReceiverEngine> Receiver;
     RigctlServer* Network = nullptr;
     SharedEntries Entries;
+    Lockouts LockedOut;
+    LockoutDialog* LockoutBox = nullptr;
     std::filesystem::path StartDir; // current directory at start-up
     std::filesystem::path IniPath;
     std::filesystem::path FrqPath;
@@ -131,6 +138,11 @@ private:
     void ShowWhatTheReceiverCan(const ReceiverLimits& limits);
     ReceiverEngine::Work TuneSettingsBack() const;
     void WriteSettings();
+    // The lockouts and the activity log's daily files, in the folder of the settings.
+    void StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel);
+    void ShowLockouts();
+    // The rows of the search or the scan end when it no longer runs.
+    void EndActivityRows(bool sweeping, bool scanning);
     QWidget* Sheet(PageId page) const;
     // The receiver's state after an exchange: the display, the triple of the page the
     // exchange served, and the controls of the page shown when that page is current.

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AboutPage.h"
+#include "ActivityPage.h"
 #include "FreqsPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
@@ -72,6 +73,7 @@ void MainWindow::FormCreate() {
     AboutSheet->ShowConnection(port, Receiver->OpenProblem());
     if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
     ScanSheet->ReadSettings(ini, limits.MaxLevel);
+    StartLockoutsAndLog(ini, limits.MaxLevel);
     FreqSheet->Start(FrqPath, IniPath);
     if (!frqGone.isEmpty())
         StatusBar->showMessage(answered ? frqGone
@@ -226,6 +228,7 @@ void MainWindow::PageControlChange() {
 void MainWindow::WriteSettings() {
     IniFile ini(IniPath);
     AboutSheet->WriteSettings(ini);
+    ActivitySheet->WriteSettings(ini);
     if (!IsConnected()) return;
     SearchSheet->WriteSettings(ini);
     ScanSheet->WriteSettings(ini);
@@ -237,6 +240,7 @@ void MainWindow::FormDestroy() {
     if (Destroyed || ShuttingDown || !Created) return;
     ShuttingDown = true;
     SearchTimer->stop();
+    EndActivityRows(false, false); // the rows still open are finished and written
     WriteSettings();
     ReceiverEngine::Work last = TuneSettingsBack();
     Receiver->Shutdown(std::move(last)); // then "EX", and the port is closed

@@ -78,7 +78,15 @@ void PaintBox::showEvent(QShowEvent* event) {
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event->button(), static_cast<int>(event->position().x()));
+    const int x = static_cast<int>(event->position().x());
+    if (event->modifiers() & Qt::ShiftModifier)
+        emit MarkDown(event->button(), x);
+    else
+        emit MouseDown(event->button(), x);
+}
+
+void PaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit MouseUp(event->button(), static_cast<int>(event->position().x()));
 }
 
 void PaintBox::mouseMoveEvent(QMouseEvent* event) {

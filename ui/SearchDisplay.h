@@ -33,8 +33,11 @@ public:
 signals:
     // The image needs a full repaint (OnPaint).
     void Paint();
-    // A mouse button went down at x pixels from the left edge (OnMouseDown).
+    // A mouse button went down at x pixels from the left edge (OnMouseDown); with Shift held
+    // it is a mark instead. A button went up.
     void MouseDown(Qt::MouseButton button, int x);
+    void MarkDown(Qt::MouseButton button, int x);
+    void MouseUp(Qt::MouseButton button, int x);
     // The mouse moved to x, y over the box (with tracking on), or left it.
     void MouseMoved(int x, int y);
     void MouseLeft();
@@ -45,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -35,6 +35,13 @@ inline constexpr IniKey SearchEnabled{"Search", "Enabled"};
 inline constexpr IniKey SearchPeakHold{"Search", "PeakHold"};
 inline constexpr IniKey SearchWaterfall{"Search", "Waterfall"};
 inline constexpr IniKey ScanMute{"Scan", "Mute"};
+inline constexpr IniKey ScanHold{"Scan", "Hold"};
+inline constexpr IniKey ScanHoldLevel{"Scan", "HoldLevel"};
+inline constexpr IniKey ScanResume{"Scan", "ResumeDelay"};
+inline constexpr IniKey SearchHold{"Search", "HoldOnHit"};
+inline constexpr IniKey SearchResume{"Search", "ResumeDelay"};
+inline constexpr IniKey ActivityThreshold{"Activity", "Threshold"};
+inline constexpr IniKey ActivityHold{"Activity", "HoldTime"};
 // The rigctld-compatible server that lets other programs tune the receiver.
 inline constexpr IniKey RigctlEnabled{"Network", "Rigctl"};
 inline constexpr IniKey RigctlPort{"Network", "RigctlPort"};
@@ -47,7 +54,9 @@ inline constexpr IniKey All[] = {
     SearchStep, SearchMaxFreq, SearchMinFreq, SearchFreq, SearchAttn, SearchAuto, SearchMute,
     SearchSquelch, SearchModulation, SearchDecay, SearchHunt, SearchDirection, SearchEnabled,
     SearchPeakHold, SearchWaterfall,
-    ScanMute,
+    SearchHold, SearchResume,
+    ScanMute, ScanHold, ScanHoldLevel, ScanResume,
+    ActivityThreshold, ActivityHold,
     RigctlEnabled, RigctlPort, RigctlAddress,
 };
 // clang-format on
@@ -68,7 +77,14 @@ inline constexpr bool DirectionUp = true;
 inline constexpr bool SearchEnabled = false;
 inline constexpr bool PeakHold = false;
 inline constexpr int32_t WaterfallHeight = 120; // pixels; 0 hides the waterfall
-inline constexpr bool ScanMute = false; // ScanMuteMenu unchecked in the form
+inline constexpr bool ScanMute = false;         // ScanMuteMenu unchecked in the form
+// Holding on a signal is off until asked for: the scan and the search move on as they always did.
+inline constexpr bool ScanHold = false;
+inline constexpr bool SearchHold = false;
+inline constexpr int32_t ResumeDelayS = 2;
+// The activity log: signals from this level on, a scan row ends after this long below it.
+inline constexpr int32_t ActivityThreshold = 50; // percent
+inline constexpr int32_t ActivityHoldS = 2;
 // Off until asked for; then rigctld's own port, and only this computer unless the user widens it.
 inline constexpr bool RigctlEnabled = false;
 inline constexpr int32_t RigctlPort = 4532;
@@ -77,7 +93,7 @@ inline constexpr const char* RigctlAddress = "127.0.0.1";
 
 namespace Limit {
 inline constexpr size_t PortChars = 255; // /dev/serial/by-id paths run to 90 and more
-inline constexpr int32_t MinScans = 1; // ScanSearchSpeed's range: steps per second
+inline constexpr int32_t MinScans = 1;   // ScanSearchSpeed's range: steps per second
 inline constexpr int32_t MaxScans = 20;
 // The bar's top position past MaxScans: steps back to back, as fast as the line allows.
 inline constexpr int32_t FastestScans = 21;
@@ -89,7 +105,10 @@ inline constexpr int32_t SearchHalfWidthSteps = 500; // default range: +/- 500 s
 inline constexpr int32_t SearchCells = 1000;
 inline constexpr int32_t SearchCellsAllocated = 1010;
 inline constexpr int32_t MsPerSecond = 1000;
-inline constexpr int32_t MinPort = 1; // the server's port box
+inline constexpr int32_t MaxResumeDelayS = 10;
+inline constexpr int32_t MaxActivityHoldS = 60;
+inline constexpr int32_t MaxActivityRows = 10000; // shown; the daily files keep every row
+inline constexpr int32_t MinPort = 1;             // the server's port box
 inline constexpr int32_t MaxPort = 65535;
 inline constexpr size_t AddressChars = 64; // an IPv6 address is at most 45 characters
 // A frequency file's path: Linux's PATH_MAX; the settings' usual 255 would cut deep paths.

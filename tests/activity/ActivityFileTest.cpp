@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +102,31 @@ TEST(ActivityFile, EachDayGetsItsFileWithOneHeaderAndRowsAreAppended) {
     EXPECT_EQ(day1, header + ActivityCsvLine(Row(LateEvening, 10, "first")) +
                         ActivityCsvLine(Row(LateEvening + seconds(20), 60, "second")));
     EXPECT_EQ(day2, header + ActivityCsvLine(Row(LateEvening + seconds(31), 5, "next day")));
+    fs::remove_all(dir);
+}
+
+// A program killed between rows: every row it finished is in the file, whole.
+TEST(ActivityFile, AKilledWriterLosesNoFinishedRow) {
+    const fs::path dir = fs::path(testing::TempDir()) / "activity-killed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr int Rows = 50;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ActivityFile file(dir);
+        for (int i = 0; i < Rows; ++i)
+            if (!file.Append(Row(LateEvening - seconds(100 - i), i, "row"))) _exit(1);
+        raise(SIGKILL); // no exit, no flush: only what each Append made sure of
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string text = ReadAll(dir / ActivityFileName(LateEvening - seconds(100)));
+    std::string want = std::string(ActivityCsvHeader) + "\n";
+    for (int i = 0; i < Rows; ++i)
+        want += ActivityCsvLine(Row(LateEvening - seconds(100 - i), i, "row"));
+    EXPECT_EQ(text, want);
     fs::remove_all(dir);
 }
 

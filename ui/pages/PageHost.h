@@ -9,8 +9,9 @@ class QString;
 class FreqEntry;
 class WinEntry;
 class QtTreeView;
+class Lockouts;
 
-enum class PageId { Tune, Freqs, Scan, Search, Console, About, Memory };
+enum class PageId { Tune, Freqs, Scan, Search, Console, Activity, About, Memory };
 
 // The entries two or more pages share: the database the Freqs page shows (hunted into by the
 // search, downloaded into by the AR8000 page) and the scan list.
@@ -18,6 +19,7 @@ struct SharedEntries {
     WinEntry* RootEntry = nullptr;
     QtTreeView* FreqTree = nullptr;
     FreqEntry* ScanRoot = nullptr;
+    Lockouts* LockedOut = nullptr; // skipped by the search and the scan
 };
 
 class PageHost {
@@ -44,4 +46,6 @@ public:
     virtual void ShowProgress(const QString& text) = 0;
     // The sweep or scan that should run may have changed: the window starts or stops it.
     virtual void ActivityChanged() = 0;
+    // The lockouts changed: the window saves them, and the search and the scan follow.
+    virtual void LockoutsChanged() = 0;
 };

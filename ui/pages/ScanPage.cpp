@@ -4,17 +4,23 @@
 #include "FreqEntry.h"
 #include "FreqText.h"
 #include "IniFile.h"
+#include "Lockouts.h"
 #include "Look.h"
 #include "ScanListDelegate.h"
 #include "Settings.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,13 +36,17 @@ constexpr int GraphMargin = 10;
 constexpr int GraphGap = 6; // the tallest bar's top is GraphGap - 5 rows below the text row
 const QColor OddLineColour{128, 255, 128};
 const QColor MarkColour{220, 0, 0};
+const QColor HoldColour{255, 160, 0};
 
-// Enter in the list tunes, as a double-click does; every other key goes to the list.
+// Enter in the list tunes, as a double-click does; every other key goes to the list. Any key
+// or click ends a hold on a signal first.
 class EnterFilter : public QObject {
 public:
     EnterFilter(ScanPage* page, QObject* parent) : QObject(parent), Page(page) {}
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) Page->ResumeHold();
         if (event->type() != QEvent::KeyPress) return false;
+        Page->ResumeHold();
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         Page->ScanListKeyPress(EnterKey);
@@ -65,9 +75,48 @@ ScanPage::ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent)
             ScanListDrawItem(p, index, r, focused);
         },
         ScanList));
-    ScanList->installEventFilter(new EnterFilter(this, ScanList));
+    auto* filter = new EnterFilter(this, ScanList);
+    ScanList->installEventFilter(filter);
+    ScanList->viewport()->installEventFilter(filter);
+    BuildHoldControls(column);
     column->addWidget(ScanList);
     BuildMenu();
+}
+
+void ScanPage::BuildHoldControls(QLayout* column) {
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    HoldBox = new QCheckBox(QStringLiteral("Hold on signal"), this);
+    HoldBox->setToolTip(QStringLiteral("Stay on a channel while its level is at the threshold; "
+                                       "a key or a click on the list goes on"));
+    HoldThresholdDisplay = new QLabel(this);
+    HoldThreshold = new QScrollBar(Qt::Horizontal, this);
+    HoldThreshold->setRange(Limit::MinHunt, LevelsPlusOne);
+    HoldThreshold->setValue(LevelsPlusOne / 2);
+    HoldThreshold->setToolTip(QStringLiteral("Signal level the scan holds at"));
+    ResumeInput = new QSpinBox(this);
+    ResumeInput->setRange(0, Limit::MaxResumeDelayS);
+    ResumeInput->setSuffix(QStringLiteral(" s"));
+    ResumeInput->setValue(Default::ResumeDelayS);
+    ResumeInput->setToolTip(QStringLiteral("Go on this long after the signal is gone"));
+    bar->addWidget(HoldBox);
+    bar->addWidget(HoldThresholdDisplay);
+    bar->addWidget(HoldThreshold, 1);
+    bar->addWidget(new QLabel(QStringLiteral("Resume after"), this));
+    bar->addWidget(ResumeInput);
+    static_cast<QVBoxLayout*>(column)->addLayout(bar);
+    UpdateHoldLabel();
+    connect(HoldBox, &QCheckBox::toggled, this, [this] { Host.ActivityChanged(); });
+    connect(HoldThreshold, &QScrollBar::valueChanged, this, [this] {
+        UpdateHoldLabel();
+        Host.ActivityChanged();
+    });
+    connect(ResumeInput, &QSpinBox::valueChanged, this, [this] { Host.ActivityChanged(); });
+}
+
+void ScanPage::UpdateHoldLabel() {
+    HoldThresholdDisplay->setText(
+        QStringLiteral("at %1%").arg(HoldThreshold->value() * 100 / LevelsPlusOne));
 }
 
 ScanPage::~ScanPage() {
@@ -89,6 +138,18 @@ void ScanPage::BuildMenu() {
     ScanMuteMenu = item("Mute", nullptr, QKeySequence(Qt::CTRL | Qt::Key_M));
     ScanMuteMenu->setCheckable(true); // triggering it toggles the check mark
     ScanClearMenu = item("Clear", nullptr, QKeySequence());
+    ScanMenu->addSeparator();
+    ScanLockMenu =
+        item("Lock out", "Skip this channel when scanning", QKeySequence(Qt::CTRL | Qt::Key_L));
+    ScanLockoutsMenu = item("Lockouts…", "The locked-out frequencies", QKeySequence());
+    connect(ScanMenu, &QMenu::aboutToShow, this, [this] {
+        const FreqEntry* c = Root() ? Root()->GetChild(ScanList->currentRow()) : nullptr;
+        ScanLockMenu->setEnabled(c != nullptr);
+        ScanLockMenu->setText(c && IsLocked(*c) ? QStringLiteral("Unlock")
+                                                : QStringLiteral("Lock out"));
+    });
+    connect(ScanLockMenu, &QAction::triggered, this, &ScanPage::ScanLockMenuClick);
+    connect(ScanLockoutsMenu, &QAction::triggered, this, &ScanPage::LockoutsWanted);
     ScanList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ScanList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ScanMenu->popup(ScanList->viewport()->mapToGlobal(at)); });
@@ -103,19 +164,34 @@ void ScanPage::ReadSettings(const IniFile& ini, int32_t maxLevel) {
     LevelsPlusOne = maxLevel + 1;
     ScanPasteMenu->setEnabled(false);
     ScanMuteMenu->setChecked(ini.ReadBool(Key::ScanMute, Default::ScanMute));
+    QSignalBlocker quiet(HoldBox), still(HoldThreshold), calm(ResumeInput);
+    HoldBox->setChecked(ini.ReadBool(Key::ScanHold, Default::ScanHold));
+    HoldThreshold->setRange(Limit::MinHunt, LevelsPlusOne);
+    HoldThreshold->setValue(ini.ReadInt(Key::ScanHoldLevel, LevelsPlusOne / 2));
+    ResumeInput->setValue(ini.ReadInt(Key::ScanResume, Default::ResumeDelayS));
+    UpdateHoldLabel();
 }
 
 void ScanPage::WriteSettings(IniFile& ini) const {
     ini.WriteBool(Key::ScanMute, ScanMuteMenu->isChecked());
+    ini.WriteBool(Key::ScanHold, HoldBox->isChecked());
+    ini.WriteInt(Key::ScanHoldLevel, HoldThreshold->value());
+    ini.WriteInt(Key::ScanResume, ResumeInput->value());
+}
+
+bool ScanPage::IsLocked(const FreqEntry& channel) const {
+    return Entries.LockedOut && Entries.LockedOut->Contains(channel.GetMinFreq());
 }
 
 bool ScanPage::Plan(ScanPlan& plan) const {
     if (!Root() || !Root()->GetFirstChild()) return false;
     plan.Channels.clear();
     for (const FreqEntry* c = Root()->GetFirstChild(); c; c = c->GetNext())
-        plan.Channels.push_back({c->GetMinFreq(), c->GetStep(), c->GetFlags()});
+        plan.Channels.push_back({c->GetMinFreq(), c->GetStep(), c->GetFlags(), IsLocked(*c)});
     plan.Mute = ScanMuteMenu->isChecked();
     plan.Position = ScanPos;
+    if (HoldBox->isChecked())
+        plan.Hold = {HoldThreshold->value() - 1, std::chrono::seconds(ResumeInput->value())};
     return true;
 }
 
@@ -144,9 +220,15 @@ void ScanPage::TakeSample(const Sample& sample) {
     if (!channel) return;
     const int32_t marked = SampledPos;
     ScanPos = SampledPos = sample.Channel;
+    HeldPos = sample.Holding ? sample.Channel : -1;
     Record(*channel, sample.Level + 1);
-    Host.ShowProgress(
-        QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
+    if (sample.Holding)
+        Host.ShowProgress(QString::asprintf("Holding #%d (%s) %d%%", ScanPos + 1,
+                                            channel->GetName().c_str(),
+                                            (sample.Level + 1) * 100 / LevelsPlusOne));
+    else
+        Host.ShowProgress(
+            QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
     if (Host.ShownPage() != PageId::Scan) return;
     // The line that had the mark loses it; this one gets it, its new level and graph.
     UpdateLine(marked);
@@ -194,6 +276,9 @@ ScanLineText ScanPage::LineText(int index) const {
         if (k >= 0) line.Level = QString::asprintf("%d%%", (levels[k] - 1) * 100 / LevelsPlusOne);
     }
     line.Sampled = index == SampledPos;
+    line.Locked = IsLocked(*channel);
+    line.Holding = index == HeldPos;
+    if (line.Holding) line.Level = QStringLiteral("HOLD ") + line.Level;
     return line;
 }
 
@@ -202,15 +287,17 @@ void ScanPage::ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, 
     const QColor background = focused     ? pal.color(QPalette::Highlight)
                               : index % 2 ? OddLineColour
                                           : QColor(Qt::white);
-    const QColor text =
-        focused ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText);
     const QColor grey = pal.color(QPalette::Disabled, QPalette::WindowText);
     canvas.fillRect(rect, background);
     const FreqEntry* channel = Root() ? Root()->GetChild(index) : nullptr;
     if (!channel) return;
     const ScanLineText line = LineText(index);
-    if (line.Sampled)
-        canvas.fillRect(rect.left(), rect.top(), MarkWidth, rect.height(), MarkColour);
+    const QColor text = line.Locked ? grey
+                        : focused   ? pal.color(QPalette::HighlightedText)
+                                    : pal.color(QPalette::WindowText);
+    if (line.Sampled || line.Holding)
+        canvas.fillRect(rect.left(), rect.top(), MarkWidth, rect.height(),
+                        line.Holding ? HoldColour : MarkColour);
 
     // One text row: the caption from the left, the level at the right end, above the
     // graph's newest samples; the caption gives way where the line is narrow.
@@ -293,6 +380,22 @@ void ScanPage::ScanPasteMenuClick() {
     RebuildScanList();
     ScanList->setCurrentRow(ScanList->count() - 1);
     ScanPasteMenu->setEnabled(false);
+}
+
+void ScanPage::ScanLockMenuClick() {
+    const FreqEntry* c = Root() ? Root()->GetChild(ScanList->currentRow()) : nullptr;
+    Lockouts* list = Entries.LockedOut;
+    if (!c || !list) return;
+    const int32_t hz = c->GetMinFreq();
+    const bool changed = IsLocked(*c) ? list->RemoveAt(hz) : list->Add({hz, hz, c->GetName()});
+    if (changed) Host.LockoutsChanged();
+}
+
+void ScanPage::ResumeHold() {
+    if (HeldPos < 0 || Host.Ignoring()) return;
+    HeldPos = -1;
+    Host.Engine().Resume();
+    ScanList->viewport()->update();
 }
 
 void ScanPage::ScanMuteMenuClick() {

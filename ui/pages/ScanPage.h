@@ -13,10 +13,15 @@
 
 class IniFile;
 class QAction;
+class QCheckBox;
 class QFontMetrics;
+class QLabel;
+class QScrollBar;
+class QSpinBox;
 class QListWidget;
 class QMenu;
 class QPainter;
+class QLayout;
 class QRect;
 
 // What a line of the scan list says besides its graph.
@@ -24,6 +29,8 @@ struct ScanLineText {
     QString Caption;      // name, frequency and modulation
     QString Level;        // the channel's last level in percent; empty before its first reading
     bool Sampled = false; // the latest sample was the channel's: the line is marked
+    bool Locked = false;  // locked out: skipped, drawn grey
+    bool Holding = false; // the scan holds on this channel's signal
 };
 
 class ScanPage : public QWidget {
@@ -38,6 +45,13 @@ public:
     QAction* ScanPasteMenu = nullptr;
     QAction* ScanMuteMenu = nullptr;
     QAction* ScanClearMenu = nullptr;
+    QAction* ScanLockMenu = nullptr; // "Lock out" or "Unlock" the selected channel
+    QAction* ScanLockoutsMenu = nullptr;
+    QCheckBox* HoldBox = nullptr;
+    QScrollBar* HoldThreshold = nullptr; // on the hunt's scale: level + 1
+    QLabel* HoldThresholdDisplay = nullptr;
+    QSpinBox* ResumeInput = nullptr;
+    int32_t HeldPos = -1; // the channel the scan holds on, -1 while it moves
     FreqEntry* ScanClip = nullptr;
     int32_t ScanPos = 0; // index of the channel of the last scan step
     // Index of the channel the latest sample was for; -1 before one and after the list
@@ -71,12 +85,19 @@ public:
     void ScanPasteMenuClick();
     void ScanMuteMenuClick();
     void ScanClearMenuClick();
+    void ScanLockMenuClick();
+    // A key or a click on the list while the scan holds: it moves on at once.
+    void ResumeHold();
 
 signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
+    void LockoutsWanted();
 
 private:
     void BuildMenu();
+    void BuildHoldControls(QLayout* column);
+    void UpdateHoldLabel();
+    bool IsLocked(const FreqEntry& channel) const;
     void RebuildScanList();
     void UpdateLine(int index);
     FreqEntry* Root() const { return Entries.ScanRoot; }

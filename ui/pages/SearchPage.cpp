@@ -4,6 +4,7 @@
 
 #include "FreqText.h"
 #include "IniFile.h"
+#include "Lockouts.h"
 #include "Look.h"
 #include "SearchDisplay.h"
 #include "Settings.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -108,6 +110,27 @@ void SearchPage::BuildPanel() {
     WaterfallBox->setToolTip(QStringLiteral("One row per sweep under the display"));
     grid->addWidget(PeakHoldBox, 2, 2);
     grid->addWidget(WaterfallBox, 3, 2);
+    HoldOnHitBox = new QCheckBox(QStringLiteral("Hold on hit"), panel);
+    HoldOnHitBox->setToolTip(
+        QStringLiteral("Stay on a frequency at the hunt threshold until it has gone quiet"));
+    ResumeInput2 = new QSpinBox(panel);
+    ResumeInput2->setRange(0, Limit::MaxResumeDelayS);
+    ResumeInput2->setSuffix(QStringLiteral(" s"));
+    ResumeInput2->setValue(Default::ResumeDelayS);
+    ResumeInput2->setToolTip(QStringLiteral("Go on this long after the signal is gone"));
+    auto* hold = new QHBoxLayout;
+    hold->addWidget(HoldOnHitBox);
+    hold->addWidget(ResumeInput2);
+    grid->addLayout(hold, 4, 2);
+    LockoutsButton = new QPushButton(QStringLiteral("Lockouts…"), panel);
+    LockoutsButton->setToolTip(
+        QStringLiteral("Frequencies the search steps over; Shift+click or Shift+drag on the "
+                       "display locks out more"));
+    LockoutsButton->setAutoDefault(false);
+    grid->addWidget(LockoutsButton, 5, 2);
+    connect(LockoutsButton, &QPushButton::clicked, this, &SearchPage::LockoutsWanted);
+    connect(HoldOnHitBox, &QCheckBox::toggled, this, [this] { Host.ActivityChanged(); });
+    connect(ResumeInput2, &QSpinBox::valueChanged, this, [this] { Host.ActivityChanged(); });
     connect(PeakHoldBox, &QCheckBox::toggled, SearchDisplay, qOverload<>(&QWidget::update));
     connect(WaterfallBox, &QCheckBox::toggled, this,
             [this](bool on) { ShowWaterfall(on ? OpenWaterfall : 0); });
@@ -151,6 +174,8 @@ void SearchPage::BuildDisplays(QVBoxLayout* column) {
     connect(Axis, &FrequencyAxis::UnitChanged, AxisUnit, &QLabel::setText);
     connect(SearchDisplay, &PaintBox::Paint, this, &SearchPage::SearchDisplayPaint);
     connect(SearchDisplay, &PaintBox::MouseDown, this, &SearchPage::SearchDisplayMouseDown);
+    connect(SearchDisplay, &PaintBox::MarkDown, this, &SearchPage::SearchDisplayMarkDown);
+    connect(SearchDisplay, &PaintBox::MouseUp, this, &SearchPage::SearchDisplayMouseUp);
     connect(SearchDisplay, &PaintBox::MouseMoved, this, [this](int x, int) {
         MouseX = x;
         SearchDisplay->update();
@@ -293,6 +318,11 @@ void SearchPage::ReadSettings(const IniFile& ini) {
     SearchEnabled = ini.ReadBool(Key::SearchEnabled, Default::SearchEnabled) ? 1 : 0;
     SearchStart->setText(SearchEnabled ? QStringLiteral("Stop") : QStringLiteral("Start"));
     PeakHoldBox->setChecked(ini.ReadBool(Key::SearchPeakHold, Default::PeakHold));
+    {
+        QSignalBlocker quiet(HoldOnHitBox), still(ResumeInput2);
+        HoldOnHitBox->setChecked(ini.ReadBool(Key::SearchHold, Default::SearchHold));
+        ResumeInput2->setValue(ini.ReadInt(Key::SearchResume, Default::ResumeDelayS));
+    }
     OpenWaterfall = Default::WaterfallHeight;
     ShowWaterfall(std::max(0, ini.ReadInt(Key::SearchWaterfall, Default::WaterfallHeight)));
 }
@@ -313,6 +343,8 @@ void SearchPage::WriteSettings(IniFile& ini) const {
     ini.WriteBool(Key::SearchDirection,
                   SearchDirection && SearchDirection[0] == AR8000::StepUpCommand[0]);
     ini.WriteBool(Key::SearchPeakHold, PeakHoldBox->isChecked());
+    ini.WriteBool(Key::SearchHold, HoldOnHitBox->isChecked());
+    ini.WriteInt(Key::SearchResume, ResumeInput2->value());
     ini.WriteInt(Key::SearchWaterfall, WaterfallHeight());
 }
 
@@ -325,9 +357,20 @@ bool SearchPage::Plan(SweepPlan& plan) const {
     if (!SearchEnabled) return false;
     plan.MinHz = SearchMin;
     plan.MaxHz = SearchMax;
-    plan.Up = !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
+    plan.Up = SweepsUp();
     plan.FromHz = SearchFreq;
+    if (Entries.LockedOut)
+        for (const LockedRange& r : Entries.LockedOut->Ranges())
+            if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
+                plan.Skipped.push_back({r.LowHz, r.HighHz});
+    // A hit is a level + 1 at the hunt threshold; "Don't Hunt" has none to hold on.
+    if (HoldOnHitBox->isChecked() && HuntLevel <= Limits.MaxLevel + 1)
+        plan.Hold = {HuntLevel - 1, std::chrono::seconds(ResumeInput2->value())};
     return true;
+}
+
+bool SearchPage::SweepsUp() const {
+    return !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
 }
 
 void SearchPage::TakeState(const ReceiverState& state) {

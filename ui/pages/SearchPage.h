@@ -20,7 +20,9 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QMenu;
 class QScrollBar;
+class QSpinBox;
 class QSplitter;
 class QVBoxLayout;
 class FrequencyAxis;
@@ -55,6 +57,9 @@ public:
     QSplitter* DisplaySplit = nullptr;
     QCheckBox* PeakHoldBox = nullptr;
     QCheckBox* WaterfallBox = nullptr;
+    QCheckBox* HoldOnHitBox = nullptr;
+    QSpinBox* ResumeInput2 = nullptr; // seconds the hold lasts after the hit is gone
+    QPushButton* LockoutsButton = nullptr;
     QPushButton* SearchDown = nullptr;
     QPushButton* SearchTune = nullptr;
     QPushButton* SearchUp = nullptr;
@@ -138,6 +143,14 @@ public:
     void HuntThresholdChange();
     void SearchDisplayPaint() { PaintSearchDisplay(); }
     void SearchDisplayMouseDown(Qt::MouseButton button, int x);
+    // With Shift held: the right button offers to lock out the frequency under it, the left
+    // one marks a range to lock out as it is dragged.
+    void SearchDisplayMarkDown(Qt::MouseButton button, int x);
+    void SearchDisplayMouseUp(Qt::MouseButton button, int x);
+    // The menu that locks out lowHz..highHz (or unlocks what covers it); the caller shows it.
+    QMenu* LockoutMenu(int32_t lowHz, int32_t highHz);
+    // The sweep runs upwards.
+    bool SweepsUp() const;
     void SearchDownClick();
     void SearchUpClick();
     void SearchStartClick();
@@ -153,6 +166,8 @@ signals:
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The middle button on the display: the Tune page tunes to the frequency under it.
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The Lockouts button: the list of lockouts, to unlock from.
+    void LockoutsWanted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -165,6 +180,9 @@ private:
     // The frequency under column x on the search's grid, inside the receiver's limits.
     int32_t FreqAt(int x) const;
     void DrawOverlay(QPainter& painter);
+    // The locked-out stretches hatched, and the range being marked.
+    void DrawLockouts(QPainter& painter);
+    int ColumnOf(int64_t freqHz) const;
     // The sample at cell a went back past where the last one was: a sweep is complete.
     void NoteSweepProgress(int32_t cell);
     void BuildButtons(QGridLayout* grid, QWidget* panel);
@@ -179,10 +197,12 @@ private:
     ReceiverLimits Limits;
     std::vector<int> BarTops; // per column of the display, kept between repaints
     std::vector<QRgb> BarColours;
-    int32_t LastCell = -1;      // the cell of the latest sample of this sweep
-    int MouseX = -1;            // the mouse's column over the display, -1 when it is elsewhere
-    int PendingWaterfall = -1;  // a height to give the waterfall once the page is laid out
-    int OpenWaterfall = 0;      // the height the waterfall box opens it at
+    int32_t LastCell = -1;     // the cell of the latest sample of this sweep
+    int MouseX = -1;           // the mouse's column over the display, -1 when it is elsewhere
+    int PendingWaterfall = -1; // a height to give the waterfall once the page is laid out
+    int OpenWaterfall = 0;     // the height the waterfall box opens it at
+    int MarkFrom = -1;         // the column a Shift+drag began at, -1 when none runs
+    QMenu* LockMenu = nullptr;
     // Forgets SearchFolder when that entry is destroyed, however it left the tree.
     EntryDestroyHook DestroyWatch{[this](const FreqEntry* gone) { ForgetFolder(gone); }};
 };

@@ -1,0 +1,62 @@
+#include "LockoutDialog.h"
+
+#include "FreqText.h"
+#include "Lockouts.h"
+#include "PageHost.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
+    : QDialog(parent), Host(host), List(list) {
+    setWindowTitle(QStringLiteral("Lockouts"));
+    auto* column = new QVBoxLayout(this);
+    auto* where =
+        new QLabel(QStringLiteral("The search steps over these and the scan skips them. Kept in %1")
+                       .arg(QString::fromStdString(list.Path().string())),
+                   this);
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(where);
+    LockoutList = new QListWidget(this);
+    LockoutList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    column->addWidget(LockoutList, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    UnlockButton = buttons->addButton(QStringLiteral("Unlock"), QDialogButtonBox::ActionRole);
+    column->addWidget(buttons);
+    connect(UnlockButton, &QPushButton::clicked, this, &LockoutDialog::UnlockClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(LockoutList, &QListWidget::itemSelectionChanged, this,
+            [this] { UnlockButton->setEnabled(!LockoutList->selectedItems().isEmpty()); });
+    resize(420, 300);
+    Refresh();
+}
+
+void LockoutDialog::Refresh() {
+    LockoutList->clear();
+    for (const LockedRange& r : List.Ranges()) {
+        const std::string where = r.LowHz == r.HighHz
+                                      ? FreqToText(r.LowHz)
+                                      : FreqToText(r.LowHz) + " - " + FreqToText(r.HighHz);
+        LockoutList->addItem(QString::fromStdString(where + "   " + r.Name));
+    }
+    UnlockButton->setEnabled(false);
+}
+
+void LockoutDialog::UnlockClick() {
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : LockoutList->selectedItems())
+        rows.push_back(LockoutList->row(item));
+    std::sort(rows.rbegin(), rows.rend()); // from the end, so the others keep their places
+    bool changed = false;
+    for (int row : rows)
+        changed = List.Remove(size_t(row)) || changed;
+    if (changed) Host.LockoutsChanged(); // which shows the list again
+}
