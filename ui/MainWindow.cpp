@@ -59,9 +59,10 @@ std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, c
     return std::make_unique<Win8000>(portName, baudRate, lineEnd, std::move(box));
 }
 
-MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox)
-    : Receiver(std::make_unique<ReceiverEngine>()), MakeReceiver(std::move(factory)),
-      ErrorBox(std::move(errorBox)) {
+MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
+                       std::filesystem::path configDir)
+    : Receiver(std::make_unique<ReceiverEngine>()), ConfigDir(std::move(configDir)),
+      MakeReceiver(std::move(factory)), ErrorBox(std::move(errorBox)) {
     setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
     resize(WindowWidth, WindowHeight);
     // The program's own box opens centred on this window rather than on the screen.

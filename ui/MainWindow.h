@@ -5,6 +5,7 @@
 // start-up and shut-down, and shows the receiver's errors.
 #pragma once
 
+#include "AppFolders.h"
 #include "Lockouts.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
@@ -51,8 +52,11 @@ class MainWindow : public QMainWindow, public PageHost {
 public:
     // Builds the window and runs FormCreate. Both functions default to the real ones. The
     // factory runs on the engine thread.
+    // configDir: the command line's --config-dir, the one folder for every file; empty for
+    // the usual folders.
     explicit MainWindow(ReceiverFactory factory = MakeSerialReceiver,
-                        ErrorBoxFn errorBox = ShowReceiverErrorBox);
+                        ErrorBoxFn errorBox = ShowReceiverErrorBox,
+                        std::filesystem::path configDir = {});
     ~MainWindow() override;
 
     void FormCreate();
@@ -107,7 +111,9 @@ public:
     SharedEntries Entries;
     Lockouts LockedOut;
     LockoutDialog* LockoutBox = nullptr;
-    std::filesystem::path StartDir; // current directory at start-up
+    std::filesystem::path StartDir;  // current directory at start-up
+    std::filesystem::path ConfigDir; // --config-dir, if given
+    AppFolders Folders;
     std::filesystem::path IniPath;
     std::filesystem::path FrqPath;
     int32_t TickTime = 0; // ms of timer interval towards the next display period
@@ -140,6 +146,8 @@ private:
     void WriteSettings();
     // The lockouts and the activity log's daily files, in the folder of the settings.
     void StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel);
+    // Chooses and makes the folders of the files; tells a problem with them.
+    void FindFolders();
     void ShowLockouts();
     // The rows of the search or the scan end when it no longer runs.
     void EndActivityRows(bool sweeping, bool scanning);

@@ -1,7 +1,8 @@
-// The main window's part in the lockouts and the activity log: their files in the folder of
-// the settings, the lockouts' saving and list, and the rows that end with their activity.
+// The main window's part in where files live, the lockouts and the activity log: the folders
+// chosen at start-up, the lockouts' saving and list, and the rows that end with their activity.
 #include "MainWindow.h"
 
+#include "AboutPage.h"
 #include "ActivityPage.h"
 #include "LockoutDialog.h"
 #include "ScanPage.h"
@@ -10,8 +11,31 @@
 
 #include <QListWidget>
 
+#include <cstdlib>
+
+void MainWindow::FindFolders() {
+    Folders =
+        ChooseFolders(StartDir, ConfigDir, [](const char* name) { return std::getenv(name); });
+    MakeFolders(Folders);
+    const QString config = QString::fromStdString(Folders.Config.string());
+    const QString data = QString::fromStdString(Folders.Data.string());
+    QString where;
+    switch (Folders.How) {
+    case AppFolders::Rule::Portable:
+        where = QStringLiteral("Files in %1 (a Tunerix.ini there keeps them with it)").arg(config);
+        break;
+    case AppFolders::Rule::Chosen:
+        where = QStringLiteral("Files in %1 (--config-dir)").arg(config);
+        break;
+    case AppFolders::Rule::Xdg:
+        where = QStringLiteral("Settings in %1, lists and logs in %2").arg(config, data);
+        break;
+    }
+    AboutSheet->ShowFolders(where, QString::fromStdString(Folders.Problem));
+}
+
 void MainWindow::StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel) {
-    const std::filesystem::path folder = IniPath.parent_path();
+    const std::filesystem::path folder = Folders.Data;
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     Entries.LockedOut = &LockedOut;

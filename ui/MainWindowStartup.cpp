@@ -37,12 +37,13 @@ constexpr int LinkErrorsSilenced = ~((1 << ErrReceive) | (1 << ErrSend));
 void MainWindow::FormCreate() {
     std::error_code ec;
     StartDir = std::filesystem::current_path(ec);
-    IniPath = StartDir / IniFileName;
+    FindFolders();
+    IniPath = Folders.Config / IniFileName;
 
     const IniFile ini(IniPath);
     // The file last loaded or saved; when it has gone, the default one, which overwrites
     // nothing: the remembered name stays until a file is loaded or saved.
-    const std::filesystem::path defaultFrq = StartDir / FrqFileName;
+    const std::filesystem::path defaultFrq = Folders.Data / FrqFileName;
     FrqPath = ini.ReadString(Key::FrqFile, "", Limit::FrqFileChars);
     QString frqGone;
     if (FrqPath.empty()) {
@@ -82,6 +83,7 @@ void MainWindow::FormCreate() {
     else if (answered)
         StatusBar->showMessage(QStringLiteral("Frequencies from %1")
                                    .arg(QString::fromStdString(FrqPath.filename().string())));
+    if (!Folders.Problem.empty()) ShowProblem(QString::fromStdString(Folders.Problem));
     SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);

@@ -1,12 +1,14 @@
 // The program: the application titled "Tunerix", the main window, the message loop. An
 // exception that escapes is shown in a box; the program still ends with exit code 0.
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so the settings are saved.
-// --rigctl-port N lets other programs tune the receiver over rigctld's protocol on port N.
+// --rigctl-port N lets other programs tune the receiver over rigctld's protocol on port N;
+// --config-dir DIR keeps every file of the program in DIR.
 #include "MainWindow.h"
 #include "Settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
@@ -45,6 +47,9 @@ void CloseOnStopSignals(QSocketNotifier& notifier, MainWindow& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunerix"));
+    const QString appId = QStringLiteral("org.tunerix.Tunerix"); // desktop file and icon name
+    QGuiApplication::setDesktopFileName(appId);
+    QApplication::setWindowIcon(QIcon::fromTheme(appId, QIcon(":/" + appId + ".png")));
     QCommandLineParser options;
     options.addHelpOption();
     const QCommandLineOption rigctlPort(
@@ -53,6 +58,12 @@ int main(int argc, char** argv) {
                        "<port> of the About page's address (127.0.0.1 unless set otherwise)."),
         QStringLiteral("port"));
     options.addOption(rigctlPort);
+    const QCommandLineOption configDir(
+        QStringLiteral("config-dir"),
+        QStringLiteral("Keep the settings, the frequency database, the lockouts and the activity "
+                       "logs in <folder> instead of the usual folders."),
+        QStringLiteral("folder"));
+    options.addOption(configDir);
     options.process(app); // a wrong option is told, and the program ends
     int port = 0;
     if (options.isSet(rigctlPort)) {
@@ -65,7 +76,8 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        MainWindow Main;
+        MainWindow Main(MakeSerialReceiver, ShowReceiverErrorBox,
+                        options.value(configDir).toStdString());
         if (port != 0) Main.ServeRigctlOn(port);
         const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
         QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);

@@ -52,10 +52,12 @@ const BadSettings BadSettingsFiles[] = {
 class BadSettingsStart : public WindowTest, public ::testing::WithParamInterface<BadSettings> {};
 
 TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
-    if (GetParam().Text)
+    if (GetParam().Text) {
         WriteFile(IniFileName, GetParam().Text());
-    else
+    } else {
+        std::filesystem::remove(Dir / IniFileName);
         std::filesystem::create_directory(Dir / IniFileName);
+    }
     MainWindow& w = Open();
     EXPECT_EQ(Port, Default::Port);
     EXPECT_EQ(Baud, Default::Speed);

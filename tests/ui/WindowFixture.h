@@ -47,6 +47,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Dir = pattern;
         std::filesystem::current_path(Dir);
+        // The window keeps its files in the test's folder (a Tunerix.ini there says so), and
+        // a test that removes it still never reaches the user's own folders.
+        std::ofstream(Dir / "Tunerix.ini");
+        setenv("XDG_CONFIG_HOME", (Dir / "xdg-config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Dir / "xdg-data").c_str(), 1);
     }
     void TearDown() override {
         Window.reset();

@@ -69,6 +69,11 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     CompiledOn->setFont(bold);
     column->addWidget(TitleLabel);
     column->addWidget(CompiledOn);
+    FilesLabel = new QLabel(this);
+    FilesLabel->setAlignment(Qt::AlignCenter);
+    FilesLabel->setWordWrap(true);
+    FilesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(FilesLabel);
 
     Panel8 = new QGroupBox(this);
     Panel8->setToolTip(QStringLiteral("Restart Tunerix to activate new comms settings"));
@@ -200,6 +205,14 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     RigctlAddress->setText(QString::fromStdString(RigctlRead.Address));
     RigctlApplied = RigctlShown();
     ShowRigctlWarning();
+}
+
+void AboutPage::ShowFolders(const QString& text, const QString& problem) {
+    FilesLabel->setText(problem.isEmpty() ? text : text + QStringLiteral("\n") + problem);
+    QPalette p = FilesLabel->palette();
+    p.setColor(QPalette::WindowText,
+               problem.isEmpty() ? palette().color(QPalette::WindowText) : QColor(0xc0, 0, 0));
+    FilesLabel->setPalette(p);
 }
 
 void AboutPage::OverrideRigctlPort(int port) {

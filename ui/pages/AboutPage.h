@@ -27,7 +27,8 @@ public:
 
     QLabel* TitleLabel = nullptr;
     QLabel* CompiledOn = nullptr;
-    QGroupBox* Panel8 = nullptr; // "Comms"
+    QLabel* FilesLabel = nullptr; // where the settings and the lists are kept
+    QGroupBox* Panel8 = nullptr;  // "Comms"
     QLabel* Label7 = nullptr;
     QComboBox* PortSelect = nullptr;
     QComboBox* SpeedSelect = nullptr;
@@ -57,6 +58,8 @@ public:
     // unless the user changes the server's controls.
     void OverrideRigctlPort(int port);
     void ShowRigctl(const QString& text, bool problem);
+    // Where the files are, and a problem with their folders (red) if there is one.
+    void ShowFolders(const QString& text, const QString& problem);
     // The receiver answered on port; or problem says why not.
     void ShowConnection(const std::string& port, const std::string& problem);
     // A connection is being made (the button waits) or has been made or closed.
