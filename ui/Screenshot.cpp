@@ -1,10 +1,16 @@
-// tunerix-screenshot OUT.png [DELAY_MS] [PAGE] [WIDTHxHEIGHT]: runs the main window in the
-// current folder as tunerix does, shows page PAGE (a tab caption; default the start page) at
-// the given size (default the window's own), and after DELAY_MS (default 3000) saves a picture
-// of it, then closes it. For the pictures of the docs; QT_SCALE_FACTOR=2 shows a 2x screen.
+// tunerix-screenshot OUT.png [DELAY_MS] [PAGE[>SHOWN]] [WIDTHxHEIGHT]: runs the main window
+// in the current folder as tunerix does, shows page PAGE (a tab caption; default the start
+// page) at the given size (default the window's own), and after DELAY_MS (default 3000)
+// saves a picture of it (of page SHOWN, when given: the receiver still works for PAGE), then
+// closes it. TUNERIX_SCREENSHOT_SCAN=NAME first gives the tree's entry NAME to the scan. For
+// the pictures of the docs; QT_SCALE_FACTOR=2 shows a 2x screen.
 #include "MainWindow.h"
 
+#include "ScanPage.h"
+#include "WinEntry.h"
+
 #include <QApplication>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -14,6 +20,14 @@
 namespace {
 
 constexpr int DefaultDelayMs = 3000;
+
+const FreqEntry* Named(const FreqEntry* root, const char* name) {
+    for (const FreqEntry* e = root ? root->GetFirstChild() : nullptr; e; e = e->GetNext()) {
+        if (e->GetName() == name) return e;
+        if (const FreqEntry* below = Named(e, name)) return below;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -26,7 +40,8 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : DefaultDelayMs;
-    const QString page = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QStringList pages = (argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()).split('>');
+    const QString page = pages.front(), shown = pages.back();
     MainWindow window;
     if (argc > 4) {
         int w = 0, h = 0;
@@ -35,11 +50,17 @@ int main(int argc, char** argv) {
     window.show();
     bool saved = false;
     // The page first, so that what it runs (a search, a scan) has the delay to show itself.
-    QTimer::singleShot(0, &window, [&] {
+    const auto show = [&window](const QString& caption) {
         for (int i = 0; i < window.PageControl->count(); ++i)
-            if (window.PageControl->tabText(i) == page) window.PageControl->setCurrentIndex(i);
+            if (window.PageControl->tabText(i) == caption) window.PageControl->setCurrentIndex(i);
+    };
+    QTimer::singleShot(0, &window, [&] {
+        if (const char* name = std::getenv("TUNERIX_SCREENSHOT_SCAN"))
+            window.ScanSheet->AddToScanList(Named(window.Entries.RootEntry, name));
+        show(page);
     });
     QTimer::singleShot(delayMs, &window, [&] {
+        show(shown);
         QTimer::singleShot(500, &window, [&] {
             saved = window.grab().save(out);
             window.close();

@@ -156,7 +156,7 @@ TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     Turns(4);
     EXPECT_EQ(s.HeldPos, 1);
     EXPECT_TRUE(s.LineText(1).Holding);
-    EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Holding #2 (Ch1) %1%").arg(41 * 100 / 64));
+    EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Holding #2 (Ch1) %1%").arg(40 * 100 / 64));
     Station().PeakLevel = 0;
     Turns(2); // below for 1 s, then 2 s: released
     EXPECT_EQ(s.HeldPos, -1);
@@ -171,4 +171,33 @@ TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     Settle();
     Turns(1);
     EXPECT_EQ(s.SampledPos, 2);
+}
+
+// A station the sweep passes over each pass is one row until it has been quiet for two
+// passes; a stretch of neighbouring steps is logged at its strongest.
+TEST_F(ActivityTest, ASearchRowLastsUntilTwoQuietPasses) {
+    MainWindow& w = OpenTimed();
+    AddStation(145050000, 40, 15000); // three steps wide, strongest in the middle
+    ASSERT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
+    ClickTab(w.SearchSheet);
+    w.SearchSheet->SearchStartClick();
+    const auto pass = [&] {
+        for (int i = 0; i < 9; ++i) // 145.0 .. 145.1 and one step beyond
+            Turns(1);
+    };
+    pass();
+    pass();
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0].FreqHz, 145050000);
+    EXPECT_TRUE(Rows()[0].Open);
+    EXPECT_EQ(Rows()[0].Source, ActivitySource::Search);
+    Station().PeakLevel = 0;
+    pass();
+    EXPECT_TRUE(Rows()[0].Open);
+    pass();
+    pass(); // the second quiet pass ends as this one begins
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_FALSE(Rows()[0].Open);
+    EXPECT_EQ(ReadFile(ActivityFileName(Rows()[0].Start).c_str()),
+              std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(Rows()[0]));
 }

@@ -223,9 +223,9 @@ void ScanPage::TakeSample(const Sample& sample) {
     HeldPos = sample.Holding ? sample.Channel : -1;
     Record(*channel, sample.Level + 1);
     if (sample.Holding)
-        Host.ShowProgress(QString::asprintf("Holding #%d (%s) %d%%", ScanPos + 1,
-                                            channel->GetName().c_str(),
-                                            (sample.Level + 1) * 100 / LevelsPlusOne));
+        Host.ShowProgress(
+            QString::asprintf("Holding #%d (%s) %d%%", ScanPos + 1, channel->GetName().c_str(),
+                              sample.Level * 100 / LevelsPlusOne)); // as the line shows it
     else
         Host.ShowProgress(
             QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
