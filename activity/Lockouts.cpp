@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -57,7 +58,7 @@ void Lockouts::Load() {
         // A line with lines below it is a folder, made by hand to group them.
         if (i + 1 < lines.size() && lines[i + 1].Depth > l.Depth) continue;
         if (l.LowerHz < MinEntryFreq || l.UpperHz > MaxEntryFreq || l.LowerHz > l.UpperHz) continue;
-        List.push_back({l.LowerHz, l.UpperHz, CutName(names[i])});
+        List.push_back(Normal({l.LowerHz, l.UpperHz, names[i]}));
     }
     Sort();
     List.erase(std::unique(List.begin(), List.end()), List.end());
@@ -90,12 +91,17 @@ bool Lockouts::Overlaps(int32_t lowHz, int32_t highHz) const {
     return std::any_of(List.begin(), end, [&](const LockedRange& r) { return r.HighHz >= lowHz; });
 }
 
-bool Lockouts::Add(LockedRange range) {
+LockedRange Lockouts::Normal(LockedRange range) {
     if (range.LowHz > range.HighHz) std::swap(range.LowHz, range.HighHz);
     range.LowHz = std::clamp(range.LowHz, MinEntryFreq, MaxEntryFreq);
     range.HighHz = std::clamp(range.HighHz, MinEntryFreq, MaxEntryFreq);
     if (range.Name.empty()) range.Name = LockoutCaption(range.LowHz, range.HighHz).substr(9);
     range.Name = CutName(range.Name);
+    return range;
+}
+
+bool Lockouts::Add(LockedRange range) {
+    range = Normal(std::move(range));
     if (std::find(List.begin(), List.end(), range) != List.end()) return false;
     List.push_back(std::move(range));
     Sort();
@@ -116,7 +122,8 @@ bool Lockouts::Remove(size_t index) {
 }
 
 void Lockouts::Sort() {
-    std::stable_sort(List.begin(), List.end(), [](const LockedRange& a, const LockedRange& b) {
-        return a.LowHz != b.LowHz ? a.LowHz < b.LowHz : a.HighHz < b.HighHz;
+    // Equal ones side by side, so that a list read from a file keeps one of each.
+    std::sort(List.begin(), List.end(), [](const LockedRange& a, const LockedRange& b) {
+        return std::tie(a.LowHz, a.HighHz, a.Name) < std::tie(b.LowHz, b.HighHz, b.Name);
     });
 }

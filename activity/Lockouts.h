@@ -49,6 +49,9 @@ public:
     const std::string& Problem() const { return Why; }
 
 private:
+    // Edges in order and in the receiver's range, a name that the file can hold (one made
+    // from the edges when there is none): as every lockout is kept, read or added.
+    static LockedRange Normal(LockedRange range);
     void Sort();
 
     std::filesystem::path File;

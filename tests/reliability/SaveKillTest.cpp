@@ -160,4 +160,36 @@ TEST_F(SaveKill, TheFileIsAlwaysTheOldOrTheNewOne) {
     EXPECT_GT(sawOld, 0);
 }
 
+// The byte writer that the CSV export, the lockouts and the activity export share: killed at
+// random moments while it replaces a file again and again, the file is one version, whole.
+TEST_F(SaveKill, TheSharedAtomicWriterLeavesOneWholeVersion) {
+    std::mt19937 random(Seed + 1);
+    for (int round = 0; round < Rounds; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            if (!WriteFileAtomically(Target, OldText)) _exit(1);
+            const char byte = 1;
+            if (::write(fds[1], &byte, 1) != 1) _exit(2);
+            for (int i = 0;; ++i)
+                if (!WriteFileAtomically(Target, i % 2 ? OldText : NewText)) _exit(1);
+        }
+        ::close(fds[1]);
+        const bool reached = WaitReadable(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % (MaxRandomDelayMs + 1)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(fds[0]);
+        ASSERT_TRUE(reached) << "round " << round << ": the first write never ended";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child failed to write";
+        const std::string now = ReadAll(Target);
+        EXPECT_TRUE(now == OldText || now == NewText)
+            << "round " << round << ": " << now.size() << " bytes, neither version";
+    }
+}
+
 } // namespace
