@@ -76,9 +76,10 @@ tsan: deps
 demo: build
 	demo/run-demo.sh $(REL_DIR) build/demo
 
-# Tunerix on a real receiver, with the settings and frequency file of the current folder.
+# Tunerix on a real receiver, with the user's settings and files (~/.config/Tunerix,
+# ~/.local/share/Tunerix): started from / so that no Tunerix.ini of a folder takes their place.
 run: build
-	$(REL_DIR)/ui/tunerix
+	cd / && exec $(CURDIR)/$(REL_DIR)/ui/tunerix
 
 # The libFuzzer programs (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each run for
 # FUZZ_SECONDS on its seeds in fuzz/corpus/ and on what earlier runs found.
