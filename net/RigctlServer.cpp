@@ -30,6 +30,19 @@ struct RigctlServer::Client {
     }
 };
 
+namespace {
+
+// The refusal goes into the kernel at once, which sends it before the close; nothing of the
+// client is kept, so a crowd at the door costs the clients inside nothing.
+void Refuse(QTcpSocket* socket) {
+    socket->write(QByteArray::fromStdString(RigctlServer::Refusal()));
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace
+
 RigctlServer::RigctlServer(RigctlRadio radio, QObject* parent)
     : QObject(parent), Radio(std::move(radio)) {}
 
@@ -76,8 +89,7 @@ int RigctlServer::Port() const {
 void RigctlServer::Accept() {
     while (QTcpSocket* socket = Listener->nextPendingConnection()) {
         if (Clients.size() >= size_t(MaxClients)) {
-            socket->abort();
-            socket->deleteLater();
+            Refuse(socket);
             continue;
         }
         auto c = std::make_unique<Client>();

@@ -43,6 +43,10 @@ public:
     static constexpr qint64 ReadBufferBytes = 8 * 1024;
     // A set the window has not carried out by then is answered with a time-out.
     static constexpr int SetTimeoutMs = 15000;
+    // A client beyond MaxClients reads this error before its connection closes: Hamlib's
+    // RIG_ERJCTED, which its client logs as "Command rejected by the rig".
+    static constexpr int RefusedError = 9;
+    static std::string Refusal() { return "RPRT -" + std::to_string(RefusedError) + "\n"; }
 
     explicit RigctlServer(RigctlRadio radio, QObject* parent = nullptr);
     ~RigctlServer() override;

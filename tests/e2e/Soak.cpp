@@ -1,33 +1,60 @@
-// tunerix-soak [seconds]: searches and scans for a long time against ar8000-sim with a low
-// rate of every byte and line fault, and reports the commands sent, the receiver's failures,
-// the answers that came late and the window's memory at the start and the end. Exits with
-// an error when the window died, stopped answering or its memory grew.
+// tunerix-soak [seconds]: the window searches, scans and is tuned over the network in turns,
+// against ar8000-sim with a low rate of every byte and line fault, while two network clients
+// read the frequency and the level all along (and tune in the network turn), and the
+// receiver's line hangs up every few minutes and comes back. Reports the commands sent, the
+// receiver's failures, hang-ups and reconnects, late answers, the network requests served and
+// failed, and the window's memory at the start and the end. Exits with an error when the
+// window died, stopped answering or did not reconnect, a network request went unanswered, or
+// the window's memory grew.
 #include "DrivenRun.h"
 #include "FreqFile.h"
+#include "RigctldProcess.h" // FreePort
+#include "SoakClient.h"
+#include "SoakLine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int DefaultSeconds = 600;
-constexpr auto PhaseLength = 30s; // search and scan take turns
-// Memory is measured from here (or a quarter of a shorter run): caches and histories are made.
+// The pages take turns this long; the line hangs up this often; memory is measured from
+// the end of the warm-up (caches and histories made). A short run shortens each: a sixth, a
+// third and a quarter of it, but the line stays up long enough for the window to come back.
+constexpr auto PhaseLength = 30s;
+constexpr auto HangUpPeriod = 180s;
+constexpr auto ShortestHangUpPeriod = 10s;
 constexpr auto WarmUp = 60s;
 constexpr auto StartPatience = 90s;
 constexpr auto ResponseLimit = 30s;
+constexpr auto LateAnswer = ResponseLimit / 10;
 constexpr long MaxGrowthKb = 10 * 1024;
 constexpr int TreeGroups = 10;
 constexpr int ChannelsPerGroup = 20;
 const std::vector<std::string> LowFaults = {"--drop", "0.001", "--garbage", "0.001",      "--nul",
                                             "0.001",  "--cut", "0.002",     "--overlong", "0.002"};
+// The turns, in order; in the last one the network clients tune.
+const char* const Turns[] = {"Search", "Scan", "Tune"};
+constexpr size_t NetworkTurn = 2;
+// Where each network client tunes, in 12.5 kHz channels from there.
+constexpr int32_t ClientBandsHz[] = {145000000, 433000000};
+
+struct Schedule {
+    Clock::duration Phase, HangUpEvery, WarmUp;
+};
+
+Schedule ScheduleFor(std::chrono::seconds run) {
+    return {std::clamp<Clock::duration>(run / 6, 1s, PhaseLength),
+            std::clamp<Clock::duration>(run / 3, ShortestHangUpPeriod, HangUpPeriod),
+            std::min<Clock::duration>(WarmUp, run / 4)};
+}
 
 long ResidentKb(pid_t pid) {
     std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
@@ -54,56 +81,118 @@ void WriteFrequencyFile(const std::filesystem::path& path) {
     WriteFreqFile(root, path);
 }
 
+struct Memory {
+    long StartKb = -1, WarmKb = -1, PeakKb = 0;
+    void Sample(pid_t pid, bool warm) {
+        const long kb = ResidentKb(pid);
+        if (StartKb < 0) StartKb = kb;
+        if (WarmKb < 0 && warm) WarmKb = kb;
+        PeakKb = std::max(PeakKb, kb);
+    }
+};
+
 struct Soak {
-    explicit Soak(std::filesystem::path dir) : Dir(std::move(dir)) {}
+    explicit Soak(std::filesystem::path dir) : Dir(std::move(dir)), Line(Dir, LowFaults) {}
     std::filesystem::path Dir;
-    Child Sim, Program;
+    SimulatedLine Line;
+    Child Program;
+    std::vector<std::unique_ptr<SoakClient>> Clients;
+    Memory Rss;
     long LateAnswers = 0;
+
+    // The settings: the receiver by its link, the network server on a free port.
+    bool Start() {
+        if (!Line.Start()) return false;
+        const int port = FreePort();
+        std::ofstream(Dir / "Tunerix.ini")
+            << "[General]\nPort=" << Line.Link().string() << "\nScans=20\n"
+            << "[Network]\nRigctl=1\nRigctlPort=" << port << "\n";
+        WriteFrequencyFile(Dir / "Tunerix.frq");
+        if (!Program.Start({DRIVEN_PROGRAM}, Dir, Dir / "program.err") ||
+            Program.ReadLine(StartPatience) != "ready")
+            return false;
+        for (int32_t hz : ClientBandsHz)
+            Clients.push_back(std::make_unique<SoakClient>(port, hz));
+        return true;
+    }
 
     bool Ask(const std::string& command, std::string* answer = nullptr) {
         if (!Program.WriteLine(command)) return false;
         const auto start = Clock::now();
         const auto reply = Program.ReadLine(ResponseLimit);
         if (!reply) return false;
-        if (Clock::now() - start > ResponseLimit / 10) ++LateAnswers;
+        if (Clock::now() - start > LateAnswer) ++LateAnswers;
         if (answer) *answer = *reply;
         return reply->rfind("ok", 0) == 0;
     }
+
+    // Each turn a page; the clients tune in the network turn only, as their tunes make the
+    // Tune page current (and so stop a search or a scan).
+    bool Run(std::chrono::seconds length) {
+        const Schedule plan = ScheduleFor(length);
+        const auto start = Clock::now(), end = start + length;
+        auto nextHangUp = start + plan.HangUpEvery;
+        bool alive = Ask("scanlist") && Ask("tab Search") && Ask("click Search Start");
+        for (size_t turn = 0; alive && Clock::now() < end; ++turn) {
+            for (auto& c : Clients)
+                c->AllowTuning(turn % std::size(Turns) == NetworkTurn);
+            alive = Ask(std::string("tab ") + Turns[turn % std::size(Turns)]);
+            const auto turnEnd = std::min(end, Clock::now() + plan.Phase);
+            while (alive && Clock::now() < turnEnd) {
+                alive = Ask("wait 1000") && Ask("ping");
+                Rss.Sample(Program.Pid(), Clock::now() - start >= plan.WarmUp);
+                Line.Reconnected();
+                // No hang-up so late that the window had no time to come back.
+                if (Clock::now() >= nextHangUp && nextHangUp + plan.HangUpEvery / 2 <= end) {
+                    if (!Line.HangUp()) {
+                        std::printf("soak: no simulator came up after hang-up %d\n",
+                                    Line.HangUps());
+                        return false;
+                    }
+                    nextHangUp += plan.HangUpEvery;
+                }
+            }
+        }
+        return alive;
+    }
+
+    SoakClient::Counts NetworkTotals() const {
+        SoakClient::Counts all;
+        for (const auto& c : Clients) {
+            const SoakClient::Counts one = c->Totals();
+            all.Served += one.Served;
+            all.Refused += one.Refused;
+            all.Unanswered += one.Unanswered;
+            all.Late += one.Late;
+            all.Reconnects += one.Reconnects;
+        }
+        return all;
+    }
 };
+
+long CountOf(const std::vector<std::string>& commands, bool (*is)(const std::string&)) {
+    return long(std::count_if(commands.begin(), commands.end(), is));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : DefaultSeconds;
+    const std::chrono::seconds length(argc > 1 ? std::atoi(argv[1]) : DefaultSeconds);
     char pattern[] = "/tmp/tunerix-soak-XXXXXX";
     if (!::mkdtemp(pattern)) return 2;
     Soak soak(pattern);
-    std::vector<std::string> simArgs = {SIM_PROGRAM, "--log", (soak.Dir / "sim.log").string()};
-    simArgs.insert(simArgs.end(), LowFaults.begin(), LowFaults.end());
-    if (!soak.Sim.Start(simArgs, soak.Dir, soak.Dir / "sim.err")) return 2;
-    const auto pty = soak.Sim.ReadLine(StartPatience);
-    if (!pty) return 2;
-    std::ofstream(soak.Dir / "Tunerix.ini") << "[General]\nPort=" << *pty << "\nScans=20\n";
-    WriteFrequencyFile(soak.Dir / "Tunerix.frq");
-    if (!soak.Program.Start({DRIVEN_PROGRAM}, soak.Dir, soak.Dir / "program.err") ||
-        soak.Program.ReadLine(StartPatience) != "ready")
+    if (!soak.Start()) {
+        std::printf("soak: the simulator or the window did not start; files kept in %s\n",
+                    soak.Dir.c_str());
         return 2;
+    }
 
     const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(seconds);
-    const auto warmUp = std::min<Clock::duration>(WarmUp, std::chrono::seconds(seconds) / 4);
-    bool alive = soak.Ask("scanlist") && soak.Ask("tab Search") && soak.Ask("click Search Start");
-    long startKb = -1, peakKb = 0;
-    for (bool search = false; alive && Clock::now() < end; search = !search) {
-        alive = soak.Ask(search ? "tab Search" : "tab Scan");
-        const auto phaseEnd = std::min(end, Clock::now() + PhaseLength);
-        while (alive && Clock::now() < phaseEnd) {
-            alive = soak.Ask("wait 1000") && soak.Ask("ping");
-            const long kb = ResidentKb(soak.Program.Pid());
-            if (startKb < 0 && Clock::now() - start >= warmUp) startKb = kb;
-            peakKb = std::max(peakKb, kb);
-        }
-    }
+    soak.Rss.Sample(soak.Program.Pid(), false);
+    bool alive = soak.Run(length);
+    soak.Line.Reconnected();
+    const SoakClient::Counts network = soak.NetworkTotals();
+    soak.Clients.clear(); // they stop before the window closes
     const long endKb = ResidentKb(soak.Program.Pid());
     std::string errors = "?";
     alive = alive && soak.Ask("errors", &errors);
@@ -111,30 +200,42 @@ int main(int argc, char** argv) {
     alive = alive && soak.Ask("quit");
     const auto status = soak.Program.Wait(StartPatience);
     const bool clean = alive && status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-    const std::vector<std::string> logged = LoggedCommands(soak.Dir / "sim.log");
-    const long commands = long(logged.size());
+    const std::vector<std::string> logged = soak.Line.Commands();
     // The search steps with the one-byte step commands (logged as \x1E, \x1F); the scan
-    // tunes each channel.
-    const long steps = std::count_if(logged.begin(), logged.end(), [](const std::string& c) {
-        return c == "\\x1E" || c == "\\x1F";
-    });
-    const long tunes = std::count_if(logged.begin(), logged.end(),
-                                     [](const std::string& c) { return c.rfind("RF", 0) == 0; });
-    const bool flat = startKb > 0 && endKb - startKb <= MaxGrowthKb;
+    // tunes each channel, and so does a network tune.
+    const long steps =
+        CountOf(logged, [](const std::string& c) { return c == "\\x1E" || c == "\\x1F"; });
+    const long tunes = CountOf(logged, [](const std::string& c) { return c.rfind("RF", 0) == 0; });
+    const bool flat = soak.Rss.WarmKb > 0 && endKb - soak.Rss.WarmKb <= MaxGrowthKb;
+    const bool back = soak.Line.Reconnects() == soak.Line.HangUps();
+    const bool networkServed = network.Unanswered == 0;
 
-    std::printf("soak: %.0f s, %ld commands, receiver failures (receive send other): %s\n",
-                ran.count(), commands, errors.substr(errors.find(' ') + 1).c_str());
-    std::printf("soak: %ld search steps, %ld frequencies set (scan)\n", steps, tunes);
-    std::printf("soak: memory after warm-up %ld kB, at the end %ld kB, peak %ld kB\n", startKb,
-                endKb, peakKb);
+    std::printf("soak: %.0f s, %zu commands, receiver failures (receive send other): %s\n",
+                ran.count(), logged.size(), errors.substr(errors.find(' ') + 1).c_str());
+    std::printf("soak: %ld search steps, %ld frequencies set (scan and network)\n", steps, tunes);
+    std::printf("soak: line hung up %d times, the window reconnected %d times (at most %.1f s "
+                "after the hang-up, %lld s of it the line was down)\n",
+                soak.Line.HangUps(), soak.Line.Reconnects(), soak.Line.LongestReconnect().count(),
+                (long long)std::chrono::seconds(SimulatedLine::DownTime).count());
     std::printf(
-        "soak: answers later than %lld s: %ld; window %s\n",
-        (long long)std::chrono::duration_cast<std::chrono::seconds>(ResponseLimit / 10).count(),
-        soak.LateAnswers, clean ? "closed normally" : "FAILED (see program.err)");
+        "soak: network requests served %ld, refused %ld (the receiver away, or no level yet), "
+        "unanswered %ld, later than %lld s %ld; connections lost %ld\n",
+        network.Served, network.Refused, network.Unanswered,
+        (long long)std::chrono::seconds(SoakClient::LateReply).count(), network.Late,
+        network.Reconnects);
+    std::printf("soak: memory (RSS) at the start %ld kB, after warm-up %ld kB, at the end %ld kB, "
+                "peak %ld kB\n",
+                soak.Rss.StartKb, soak.Rss.WarmKb, endKb, soak.Rss.PeakKb);
+    std::printf("soak: answers later than %lld s: %ld; window %s\n",
+                (long long)std::chrono::duration_cast<std::chrono::seconds>(LateAnswer).count(),
+                soak.LateAnswers, clean ? "closed normally" : "FAILED (see program.err)");
     if (!flat) std::printf("soak: memory grew by more than %ld kB\n", MaxGrowthKb);
-    if (clean && flat)
+    if (!back) std::printf("soak: the window did not reconnect after every hang-up\n");
+    if (!networkServed) std::printf("soak: network requests went unanswered\n");
+    const bool passed = clean && flat && back && networkServed;
+    if (passed)
         std::filesystem::remove_all(soak.Dir);
     else
         std::printf("soak: files kept in %s\n", soak.Dir.c_str());
-    return clean && flat ? 0 : 1;
+    return passed ? 0 : 1;
 }

@@ -1,153 +1,18 @@
 // The server on a fake receiver: Hamlib's own client (rigctl -m 2) reads, tunes and opens
 // without an error; bad lines over a raw socket get their replies; many clients at once, and
 // clients that send nothing or without end, hold up no one else.
-#include "RigctlServer.h"
-#include "RigctlClient.h"
+#include "RigctlFakes.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTcpSocket>
 
-#include <atomic>
 #include <memory>
 #include <set>
-#include <thread>
-
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 
 using ::testing::MatchesRegex;
-
-// The receiver's side: a state the sets change, each set carried out at once unless held.
-struct FakeRadio {
-    Rigctl::Description Receiver;
-    Rigctl::Reading Now;
-    std::vector<std::pair<std::string, int64_t>> Tunes; // client, Hz
-    bool HoldSets = false;
-    std::vector<std::function<void()>> Held;
-
-    FakeRadio() {
-        Receiver.MinFreqHz = 100000;
-        Receiver.MaxFreqHz = 1950000000;
-        Receiver.MaxLevel = 63;
-        Receiver.StepsHz = {50, 100, 12500, 25000, 100000};
-        Receiver.Info = "fake receiver";
-        Now.Connected = true;
-        Now.FreqHz = 145500000;
-        Now.Modulation = 1;
-        Now.Level = 40;
-    }
-    void Carry(std::function<void()> set) {
-        if (HoldSets)
-            Held.push_back(std::move(set));
-        else
-            set();
-    }
-    RigctlRadio Hooks() {
-        RigctlRadio r;
-        r.Describe = [this] { return Receiver; };
-        r.Read = [this] { return Now; };
-        r.Tune = [this](const QString& client, int64_t hz, RigctlRadio::Done done) {
-            Tunes.emplace_back(client.toStdString(), hz);
-            Carry([this, hz, done] {
-                Now.FreqHz = hz;
-                done(Rigctl::RigOk);
-            });
-        };
-        r.SetModulation = [this](const QString&, int modulation, RigctlRadio::Done done) {
-            Carry([this, modulation, done] {
-                Now.Modulation = modulation;
-                done(Rigctl::RigOk);
-            });
-        };
-        return r;
-    }
-};
-
-// A client on a plain socket, on the event loop like the server.
-class RawClient {
-public:
-    bool Connect(int port) {
-        Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        return WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
-    }
-    void Send(const std::string& bytes) { Socket.write(bytes.data(), qint64(bytes.size())); }
-    // Everything received until it holds at least size bytes (or the time is up).
-    std::string Receive(size_t size) {
-        WaitFor([&] {
-            Got += Socket.readAll().toStdString();
-            return Got.size() >= size;
-        });
-        std::string out;
-        out.swap(Got);
-        return out;
-    }
-    void Expect(const std::string& reply) { EXPECT_EQ(Receive(reply.size()), reply); }
-    QTcpSocket Socket;
-
-private:
-    std::string Got;
-};
-
-// A client on its own thread that writes text over and over as fast as the server takes it,
-// and never reads a reply.
-class Flooder {
-public:
-    Flooder(int port, std::string text) : Text(std::move(text)) {
-        Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Connected = connect(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (Connected) Thread = std::thread([this] { Run(); });
-    }
-    ~Flooder() {
-        Stop = true;
-        if (Thread.joinable()) Thread.join();
-        close(Fd);
-    }
-    bool Connected = false;
-    std::atomic<size_t> Sent{0};
-
-private:
-    void Run() {
-        while (!Stop) {
-            pollfd p{Fd, POLLOUT, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            const ssize_t n = send(Fd, Text.data(), Text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-            if (n > 0) Sent += size_t(n);
-        }
-    }
-    std::string Text;
-    int Fd = -1;
-    std::atomic<bool> Stop{false};
-    std::thread Thread;
-};
-
-class RigctlServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Server.Listen(QStringLiteral("127.0.0.1"), 0))
-            << Server.Problem().toStdString();
-        Port = Server.Port();
-    }
-    // rigctl runs clean: exit 0, nothing on standard error.
-    static void ExpectClean(const RunResult& r, const std::string& what) {
-        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << what;
-    }
-
-    FakeRadio Radio;
-    RigctlServer Server{Radio.Hooks()};
-    int Port = 0;
-};
 
 // Each run opens as Hamlib's client does (\chk_vfo, \dump_state, v, f, s, m,
 // \get_powerstat): a \dump_state it could not read would fail every run. A set and the read
