@@ -1,25 +1,12 @@
 #include "FreqEntry.h"
 
 #include "ChildIndex.h"
+#include "FreqText.h"
 
 #include <algorithm>
 
-namespace {
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-// A UTF-8 character has at most this many bytes after its first.
-constexpr std::size_t MaxContinuationBytes = 3;
-} // namespace
-
 std::string CutName(std::string_view name) {
-    if (name.size() <= MaxNameBytes) return std::string(name);
-    std::size_t end = MaxNameBytes;
-    while (end > 0 && MaxNameBytes - end < MaxContinuationBytes && IsContinuationByte(name[end]))
-        --end;
-    // A longer run of continuation bytes is no character: cut it as bytes, not to nothing.
-    if (IsContinuationByte(name[end])) end = MaxNameBytes;
-    return std::string(name.substr(0, end));
+    return std::string(name.substr(0, Utf8CutLength(name, MaxNameBytes)));
 }
 
 FreqEntry::FreqEntry() = default;
@@ -95,8 +82,12 @@ bool FreqEntry::Takes(const FreqEntry& child) const {
     if (child.MinFreq > child.MaxFreq) return false;
     if (child.MinFreq < MinFreq || child.MinFreq > MaxFreq) return false;
     if (child.MaxFreq < MinFreq || child.MaxFreq > MaxFreq) return false;
-    for (const FreqEntry* p = this; p; p = p->Parent)
-        if (p == &child) return false;
+    if (&child == this) return false;
+    // Only an entry with children can be an ancestor: adding one without (a copy, a line just
+    // read) needs no walk up what may be a very deep tree.
+    if (child.Child)
+        for (const FreqEntry* p = Parent; p; p = p->Parent)
+            if (p == &child) return false;
     return true;
 }
 
@@ -187,27 +178,82 @@ FreqEntry* FreqEntry::Sibling(FreqEntry* start, int count) {
     return start;
 }
 
+// Deleting an entry with children would recurse once per level, so only entries without are
+// deleted, from the bottom up. Each child is unlinked first: a subclass lets go at once of what
+// it holds for the whole subtree (a WinEntry's nodes). Each child's subtree goes first to last.
 void FreqEntry::FreeChildren() {
     Index.reset();
-    while (Child)
-        delete Child; // each child unlinks itself, moving Child on
+    while (FreqEntry* top = Child) {
+        top->Unlink();
+        for (FreqEntry* e = top; e;) {
+            if (e->Child) {
+                e = e->Child;
+                continue;
+            }
+            FreqEntry* up = e->Parent;
+            delete e; // unlinks itself, moving its parent's Child on
+            e = up;
+        }
+    }
 }
 
 void FreqEntry::FlattenInto(FreqEntry& list) const {
-    if (IsSingle()) {
+    for (const FreqEntry* e = this; e;) {
+        if (!e->IsSingle()) {
+            e = NextInTree(e, this);
+            continue;
+        }
         std::unique_ptr<FreqEntry> copy = New();
-        copy->Copy(*this);
+        copy->Copy(*e);
         list.Adopt(std::move(copy));
-        return;
+        e = NextPastChildren(e, this);
     }
-    for (const FreqEntry* c = Child; c; c = c->Next)
-        c->FlattenInto(list);
 }
 
 std::unique_ptr<FreqEntry> FreqEntry::Flatten(std::unique_ptr<FreqEntry> list) const {
     if (!list) list = New();
     FlattenInto(*list);
     return list;
+}
+
+std::size_t FreqEntry::CountBelow() const {
+    std::size_t count = 0;
+    for (const FreqEntry* e = NextInTree(this, this); e; e = NextInTree(e, this))
+        ++count;
+    return count;
+}
+
+void FreqEntry::CopyChildren(const FreqEntry& from) {
+    // Copies made under the tree being copied would be copied again, without end.
+    for (const FreqEntry* p = this; p; p = p->Parent)
+        if (p == &from) return;
+    // into is where the copy of e goes: the copy of e's parent.
+    FreqEntry* into = this;
+    for (const FreqEntry* e = from.Child; e;) {
+        std::unique_ptr<FreqEntry> copy = New();
+        copy->Copy(*e);
+        FreqEntry* made = copy.get();
+        if (into->Adopt(std::move(copy)) && e->Child) {
+            into = made;
+            e = e->Child;
+            continue;
+        }
+        while (e != &from && !e->Next) {
+            e = e->Parent;
+            into = into->Parent;
+        }
+        e = e == &from ? nullptr : e->Next;
+    }
+}
+
+FreqEntry* FreqEntry::NextInTree(const FreqEntry* e, const FreqEntry* top) {
+    return e->Child ? e->Child : NextPastChildren(e, top);
+}
+
+FreqEntry* FreqEntry::NextPastChildren(const FreqEntry* e, const FreqEntry* top) {
+    for (; e && e != top; e = e->Parent)
+        if (e->Next) return e->Next;
+    return nullptr;
 }
 
 int32_t* FreqEntry::MakeLevels() {

@@ -70,6 +70,19 @@ public:
     // with New. Returns the list.
     std::unique_ptr<FreqEntry> Flatten(std::unique_ptr<FreqEntry> list = nullptr) const;
     void FlattenInto(FreqEntry& list) const;
+    // How many entries lie below this one, at any depth.
+    std::size_t CountBelow() const;
+    // Adds copies of the entries below from (values as Copy, each made by this entry's New)
+    // under this entry, in the same shape; a copy that Add refuses is left out with its
+    // subtree. Nothing is copied into from itself or below it.
+    void CopyChildren(const FreqEntry& from);
+
+    // Tree order without recursion, so that no walk depends on the depth of a tree: the entry
+    // after e (its first child, else the next sibling of e or of its nearest ancestor that
+    // has one), never climbing to top or above it (null top: the whole tree); null at the end.
+    static FreqEntry* NextInTree(const FreqEntry* e, const FreqEntry* top);
+    // The same, passing over e's children.
+    static FreqEntry* NextPastChildren(const FreqEntry* e, const FreqEntry* top);
 
     const std::string& GetName() const { return Name; }
     int32_t GetMinFreq() const { return MinFreq; }

@@ -80,11 +80,16 @@ int ReadFreqText(FreqEntry& target, std::string_view text);
 using FileWriteFunction = std::function<long(int fd, const char* data, std::size_t size)>;
 
 // Saves everything below root, replacing the file only once the new one is safely on disk:
-// 1 on success; 0 when it fails, leaving any old file as it was.
-int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path);
+// 1 on success; 0 when it fails, leaving any old file as it was. why, when given, then says
+// for the user what could not be done in which folder, with the system's reason, e.g.
+// "cannot create a temporary file in /srv/radio (Permission denied). Save it in a folder you
+// may write to."
 int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
-                  const FileWriteFunction& write);
+                  std::string* why = nullptr);
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
+                  const FileWriteFunction& write, std::string* why = nullptr);
 // Replaces the file with bytes the way WriteFreqFile does (a temporary file beside it, synced,
 // then renamed over it): a reader sees the old file or the new one, never half. False leaves
-// any old file as it was.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// any old file as it was, and says why as WriteFreqFile does.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* why = nullptr);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -81,6 +83,7 @@ bool WriteAll(int fd, std::string_view data, const FileWriteFunction& write) {
     while (!data.empty()) {
         long n = write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO; // no progress, and no reason given
         if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -121,18 +124,23 @@ std::filesystem::path SaveTarget(const std::filesystem::path& path) {
     return ec ? path : resolved;
 }
 
-// Makes a new file beside target that no one else uses; -1 when the folder takes none.
+// Makes a new file beside target that no one else uses; -1 when the folder takes none. Its
+// name is the target's, cut so that the whole stays within the longest name a folder holds.
 int OpenTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     static std::atomic<unsigned> serial{0};
+    const std::string name = target.filename().string();
     for (int i = 0; i < TempNameTries; ++i) {
-        std::string name = ".";
-        name += target.filename().string();
-        name += '.';
-        name += std::to_string(::getpid());
-        name += '.';
-        name += std::to_string(serial++);
-        name += ".tmp";
-        temp = target.parent_path() / name;
+        // Appended piece by piece: GCC 12 warns wrongly about "." + a string (-Wrestrict).
+        std::string suffix = ".";
+        suffix += std::to_string(::getpid());
+        suffix += '.';
+        suffix += std::to_string(serial++);
+        suffix += ".tmp";
+        const std::size_t room = NAME_MAX - 1 - suffix.size();
+        std::string tempName = ".";
+        tempName.append(name, 0, Utf8CutLength(name, room));
+        tempName += suffix;
+        temp = target.parent_path() / tempName;
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -153,6 +161,47 @@ void SyncFolder(const std::filesystem::path& target) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// What went wrong at which step, for the user: the folder of the file, and the system's reason.
+void SayWhy(std::string* why, const char* what, const std::filesystem::path& target, int error,
+            const char* after) {
+    if (!why) return;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(target, ec).parent_path();
+    if (ec) folder = target.parent_path();
+    *why = std::string(what) + " " + folder.string() + " (" + std::strerror(error) + ")" + after;
+}
+
+bool ReplaceFile(const std::filesystem::path& path, std::string* why,
+                 const std::function<bool(int fd)>& fill) {
+    std::filesystem::path target = SaveTarget(path);
+    std::filesystem::path temp;
+    int fd = OpenTempBeside(target, temp);
+    if (fd < 0) {
+        SayWhy(why, "cannot create a temporary file in", target, errno,
+               ". Save it in a folder you may write to.");
+        return false;
+    }
+    KeepMode(fd, target);
+    bool written = fill(fd) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        SayWhy(why, "cannot write the new file in", target, error,
+               "; the old one is kept as it was.");
+    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+        SayWhy(why, "cannot put the new file in place in", target, errno,
+               "; the old one is kept as it was.");
+    } else {
+        SyncFolder(target);
+        return true;
+    }
+    ::unlink(temp.c_str());
+    return false;
+}
 } // namespace
 
 std::string FreqFileLine(const FreqEntry& entry, int depth) {
@@ -161,31 +210,16 @@ std::string FreqFileLine(const FreqEntry& entry, int depth) {
     return line;
 }
 
-int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path) {
-    return WriteFreqFile(root, path, PosixWrite);
-}
-
-bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& fill) {
-    std::filesystem::path target = SaveTarget(path);
-    std::filesystem::path temp;
-    int fd = OpenTempBeside(target, temp);
-    if (fd < 0) return false;
-    KeepMode(fd, target);
-    bool written = fill(fd) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
-        SyncFolder(target);
-        return true;
-    }
-    ::unlink(temp.c_str());
-    return false;
+int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path, std::string* why) {
+    return WriteFreqFile(root, path, PosixWrite, why);
 }
 
 int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
-                  const FileWriteFunction& write) {
-    return ReplaceFile(path, [&](int fd) { return WriteTree(root, fd, write); }) ? 1 : 0;
+                  const FileWriteFunction& write, std::string* why) {
+    return ReplaceFile(path, why, [&](int fd) { return WriteTree(root, fd, write); }) ? 1 : 0;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes, PosixWrite); });
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* why) {
+    return ReplaceFile(path, why, [&](int fd) { return WriteAll(fd, bytes, PosixWrite); });
 }

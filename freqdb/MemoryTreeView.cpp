@@ -10,14 +10,19 @@ bool ByText(const std::unique_ptr<MemoryTreeView::Node>& a,
     return a->Text() < b->Text();
 }
 
-void AddOutline(const NodeList& nodes, int depth, std::string& out) {
-    for (const auto& n : nodes) {
-        out.append(2 * depth, ' ');
-        out += n->Text() + " #" + std::to_string(n->Picture()) + "\n";
-        AddOutline(n->Children(), depth + 1, out);
+} // namespace
+
+// The nodes below are taken out first, so that no destructor recurses.
+MemoryTreeView::Node::~Node() {
+    NodeList pending = std::move(Kids);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> last = std::move(pending.back());
+        pending.pop_back();
+        for (auto& k : last->Kids)
+            pending.push_back(std::move(k));
+        last->Kids.clear();
     }
 }
-} // namespace
 
 const MemoryTreeView::Node* MemoryTreeView::Find(const TreeNode* node) const {
     return Live.count(node) ? static_cast<const Node*>(node) : nullptr;
@@ -49,11 +54,16 @@ TreeNode* MemoryTreeView::AddNode(TreeNode* parent, std::string_view text) {
 }
 
 void MemoryTreeView::Forget(Node* node) {
-    for (auto& k : node->Kids)
-        Forget(k.get());
-    if (Selection == node) Selection = nullptr;
-    Live.erase(node);
-    Deleted.insert(node->Number);
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        for (auto& k : n->Kids)
+            pending.push_back(k.get());
+        if (Selection == n) Selection = nullptr;
+        Live.erase(n);
+        Deleted.insert(n->Number);
+    }
 }
 
 void MemoryTreeView::DeleteNode(TreeNode* handle) {
@@ -94,6 +104,17 @@ void MemoryTreeView::SelectNode(TreeNode* handle) {
 
 std::string MemoryTreeView::Outline() const {
     std::string out;
-    AddOutline(Top, 0, out);
+    // Each node with its depth, the next one to write last.
+    std::vector<std::pair<const Node*, std::size_t>> pending;
+    for (auto n = Top.rbegin(); n != Top.rend(); ++n)
+        pending.push_back({n->get(), 0});
+    while (!pending.empty()) {
+        auto [n, depth] = pending.back();
+        pending.pop_back();
+        out.append(2 * depth, ' ');
+        out += n->Text() + " #" + std::to_string(n->Picture()) + "\n";
+        for (auto k = n->Kids.rbegin(); k != n->Kids.rend(); ++k)
+            pending.push_back({k->get(), depth + 1});
+    }
     return out;
 }

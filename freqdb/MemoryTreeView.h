@@ -17,6 +17,10 @@ class MemoryTreeView : public TreeView {
 public:
     class Node final : public TreeNode {
     public:
+        Node() = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+        ~Node();
         TreeView* View() const override { return Owner; }
         const std::string& Text() const { return Label; }
         TreePicture Picture() const { return Pic; }

@@ -61,48 +61,53 @@ int WinEntry::Add(FreqEntry* child) {
 }
 
 WinEntry* WinEntry::FindByNode(FreqEntry* first, const TreeNode* node) {
-    if (!node) return nullptr;
-    for (FreqEntry* e = first; e; e = e->GetNext()) {
-        WinEntry* w = AsWin(e);
-        if (w && w->Node == node) return w;
-        if (WinEntry* found = FindByNode(e->GetFirstChild(), node)) return found;
-    }
+    if (!node || !first) return nullptr;
+    const FreqEntry* top = first->GetParent();
+    for (FreqEntry* e = first; e; e = NextInTree(e, top))
+        if (WinEntry* w = AsWin(e); w && w->Node == node) return w;
     return nullptr;
 }
 
+// A node is made only under its parent's node: where one cannot be made, the subtree below
+// gets none either and is passed over.
 void WinEntry::ShowNodes() {
-    TreeNode* parentNode = NodeOf(Parent);
-    if (!Node && parentNode) {
-        if (TreeView* view = parentNode->View()) {
-            Node = view->AddNode(parentNode, Name);
-            if (Node) {
-                view->SetNodePicture(Node, PictureOf(*this));
-                view->SetNodeDetails(Node, *this);
-            }
-        }
+    for (FreqEntry* e = this; e;) {
+        WinEntry* w = AsWin(e);
+        if (w && !w->Node) w->MakeNode();
+        e = w && w->Node ? NextInTree(e, this) : NextPastChildren(e, this);
     }
-    for (FreqEntry* c = GetFirstChild(); c; c = c->GetNext())
-        if (WinEntry* w = AsWin(c)) w->ShowNodes();
 }
 
+void WinEntry::MakeNode() {
+    TreeNode* parentNode = NodeOf(Parent);
+    TreeView* view = parentNode ? parentNode->View() : nullptr;
+    if (!view) return;
+    Node = view->AddNode(parentNode, Name);
+    if (!Node) return;
+    view->SetNodePicture(Node, PictureOf(*this));
+    view->SetNodeDetails(Node, *this);
+}
+
+// The subtree's nodes lie under the highest ones: deleting those takes them all.
 void WinEntry::HideNodes() {
-    if (!Node) {
-        for (FreqEntry* c = GetFirstChild(); c; c = c->GetNext())
-            if (WinEntry* w = AsWin(c)) w->HideNodes();
-        return;
+    for (FreqEntry* e = this; e;) {
+        WinEntry* w = AsWin(e);
+        if (!w || !w->Node) {
+            e = w ? NextInTree(e, this) : NextPastChildren(e, this);
+            continue;
+        }
+        w->ForgetChildNodes();
+        if (TreeView* view = w->View()) view->DeleteNode(w->Node);
+        w->Node = nullptr;
+        e = NextPastChildren(e, this);
     }
-    // The subtree's nodes lie under ours: one deletion takes them all.
-    ForgetChildNodes();
-    if (TreeView* view = View()) view->DeleteNode(Node);
-    Node = nullptr;
 }
 
 void WinEntry::ForgetChildNodes() {
-    for (FreqEntry* c = GetFirstChild(); c; c = c->GetNext()) {
-        if (WinEntry* w = AsWin(c)) {
-            w->ForgetChildNodes();
-            w->Node = nullptr;
-        }
+    for (FreqEntry* e = NextInTree(this, this); e;) {
+        WinEntry* w = AsWin(e);
+        if (w) w->Node = nullptr;
+        e = w ? NextInTree(e, this) : NextPastChildren(e, this);
     }
 }
 

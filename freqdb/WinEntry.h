@@ -41,6 +41,8 @@ public:
 private:
     // Forgets the handles of the subtree's nodes, which their view deletes with ours.
     void ForgetChildNodes();
+    // Makes this entry's own node, when its parent has one.
+    void MakeNode();
     TreeView* View() const { return Node ? Node->View() : nullptr; }
 
     TreeNode* Node = nullptr;

@@ -1,5 +1,7 @@
 #include "AR8000.h"
 
+#include "FreqText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -85,7 +87,8 @@ void StoreBit(std::string_view text, const char* tag, int bit, int* flags) {
 void StoreName(std::string_view text, char* name) {
     size_t tag = NameTag(text);
     if (tag == None) return;
-    std::string_view value = text.substr(tag + 2, NameChars);
+    std::string_view value = text.substr(tag + 2);
+    value = value.substr(0, Utf8CutLength(value, NameChars));
     while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ')
         value.remove_suffix(1);
     value.copy(name, value.size());
@@ -265,17 +268,30 @@ bool AR8000::Refresh() {
         Unlock();
         return false;
     }
-    Flags = (Flags & ~ModeMask) | (mode << ModeShift);
-    ParseFields(buf, &Frequency, &Frequency, &Step, &Flags, nullptr);
+    // Read into copies first: a status damaged on the way changes nothing.
+    int frequency = 0;
+    int step = 0;
+    int flags = (Flags & ~ModeMask) | (mode << ModeShift);
+    ParseFields(buf, &frequency, &frequency, &step, &flags, nullptr);
     // In its two-VFO mode the receiver names the active VFO's frequency "VA" or "VB".
     std::string_view fields = FieldText(buf);
     if (fields.find("RF") == None) {
         size_t vfo = std::min(fields.find("VA"), fields.find("VB"));
-        if (vfo != None) {
-            int32_t hz = ReadNumber(fields, vfo + 2, FreqFieldWidth);
-            if (hz != 0) Frequency = hz;
-        }
+        if (vfo != None) frequency = ReadNumber(fields, vfo + 2, FreqFieldWidth);
     }
+    // Every status names a frequency and a step within the receiver's limits. A stray byte
+    // on the line can end the answer early or split a number ("RF0145" is 145 Hz); such an
+    // answer is refused as a cut one is.
+    if (frequency < MinFrequency() || frequency > MaxFrequency() || step < MinStep() ||
+        step > MaxStep()) {
+        StateKnown = false;
+        Unlock();
+        Fail(ErrReceive);
+        return false;
+    }
+    Frequency = frequency;
+    Step = step;
+    Flags = flags;
     r = Send("MC", buf, MuteAnswerSize);
     if (r >= 3 && AnswerComplete) ApplyMuteAnswer(buf[2]);
     StateKnown = true;

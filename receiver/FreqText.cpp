@@ -6,15 +6,23 @@
 namespace {
 
 bool IsHz(std::string_view rest) {
-    return rest.size() == 2 && (rest[0] == 'H' || rest[0] == 'h') && (rest[1] == 'Z' || rest[1] == 'z');
+    return rest.size() == 2 && (rest[0] == 'H' || rest[0] == 'h') &&
+           (rest[1] == 'Z' || rest[1] == 'z');
 }
 
 int UnitOf(char c) {
     switch (c) {
-    case 'k': case 'K': return 1000;
-    case 'm': case 'M': return 1000000;
-    case 'g': case 'G': return 1000000000;
-    default: return 0;
+    case 'k':
+    case 'K':
+        return 1000;
+    case 'm':
+    case 'M':
+        return 1000000;
+    case 'g':
+    case 'G':
+        return 1000000000;
+    default:
+        return 0;
     }
 }
 
@@ -22,6 +30,12 @@ int UnitOf(char c) {
 // keeping at most this many changes no result and keeps the arithmetic in 64 bits.
 constexpr int MaxFractionDigits = 9;
 constexpr int64_t MaxHz = std::numeric_limits<int32_t>::max();
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+// A UTF-8 character has at most this many bytes after its first.
+constexpr std::size_t MaxContinuationBytes = 3;
 
 } // namespace
 
@@ -34,7 +48,8 @@ std::string FreqToText(int hz) {
     }
     int64_t unit = v >= 1000000 ? 1000000 : v >= 1000 ? 1000 : 1;
     int64_t p = 1;
-    while (p * 10 <= v) p *= 10;
+    while (p * 10 <= v)
+        p *= 10;
     while (p >= unit) {
         out += char('0' + v / p);
         v %= p;
@@ -77,7 +92,8 @@ int TextToFreq(std::string_view text) {
                 --fraction;
             }
             value *= multiplier;
-            while (fraction-- > 0) value /= 10;
+            while (fraction-- > 0)
+                value /= 10;
             return value > MaxHz ? 0 : int(value);
         } else if (c == 'H' || c == 'h') {
             if (!IsHz(text.substr(i))) return 0;
@@ -86,6 +102,15 @@ int TextToFreq(std::string_view text) {
             return 0;
         }
     }
-    while (fraction-- > 0) value /= 10;
+    while (fraction-- > 0)
+        value /= 10;
     return value > MaxHz ? 0 : int(value);
+}
+
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();
+    std::size_t end = maxBytes;
+    while (end > 0 && maxBytes - end < MaxContinuationBytes && IsContinuationByte(text[end]))
+        --end;
+    return IsContinuationByte(text[end]) ? maxBytes : end;
 }

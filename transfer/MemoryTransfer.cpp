@@ -78,6 +78,15 @@ std::string ReceiverTag(std::string_view name) {
     return tag;
 }
 
+// A write is acknowledged by a complete line that is not a refusal.
+bool Acknowledged(const AR8000& receiver, const char* answer) {
+    return receiver.LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) != 0;
+}
+
+bool IsRefusal(const AR8000& receiver, const char* answer) {
+    return receiver.LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) == 0;
+}
+
 int32_t OnGrid(int32_t hz) {
     return hz / FreqGridHz * FreqGridHz;
 }
@@ -161,19 +170,21 @@ FreqEntry& DownloadSearchRanges(AR8000& receiver, FreqEntry& group) {
     return group;
 }
 
-std::unique_ptr<FreqEntry> DownloadScanBank(AR8000& receiver, char letter) {
+std::unique_ptr<FreqEntry> DownloadScanBank(AR8000& receiver, char letter, bool* refused) {
+    if (refused) *refused = false;
     if (!IsLetter(letter)) return nullptr;
     auto group = std::make_unique<FreqEntry>();
     group->Set(Format(BankGroupFormat, letter), receiver.MinFrequency(), receiver.MaxFrequency(),
                (receiver.MaxStep() - receiver.MinStep()) / 2, 0);
-    DownloadScanBank(receiver, letter, *group);
+    DownloadScanBank(receiver, letter, *group, refused);
     return group;
 }
 
 // The listing is one line per channel; the channel number in a line is not read, channels
 // are numbered by their order. A bank holds at most 50, so a receiver that keeps talking
 // cannot hold the caller for ever.
-FreqEntry& DownloadScanBank(AR8000& receiver, char letter, FreqEntry& group) {
+FreqEntry& DownloadScanBank(AR8000& receiver, char letter, FreqEntry& group, bool* refused) {
+    if (refused) *refused = false;
     if (!IsLetter(letter)) return group;
     receiver.Lock();
     char line[AR8000::ListingAnswerSize];
@@ -184,6 +195,7 @@ FreqEntry& DownloadScanBank(AR8000& receiver, char letter, FreqEntry& group) {
         AddFromLine(receiver, group, line, Format(ChannelNameFormat, n), true);
         r = receiver.ReadAnswer(line, AR8000::ListingAnswerSize);
     }
+    if (refused) *refused = IsRefusal(receiver, line);
     receiver.Unlock();
     return group;
 }
@@ -199,7 +211,7 @@ bool UploadSearchRange(AR8000& receiver, char letter, const FreqEntry& range) {
                Switch(flags, FlagAttn), ReceiverTag(range.GetName()).c_str());
     char answer[AckAnswerSize];
     receiver.Command(cmd.c_str(), answer, AckAnswerSize);
-    return receiver.LastAnswerComplete() && std::strcmp(answer, RefusedAnswer) != 0;
+    return Acknowledged(receiver, answer);
 }
 
 bool ClearScanBank(AR8000& receiver, int index) {
@@ -222,7 +234,7 @@ bool ClearScanBank(AR8000& receiver, char letter) {
     }
     char ack[AckAnswerSize];
     receiver.Send(ClearBankCommand, ack, AckAnswerSize);
-    const bool cleared = receiver.LastAnswerComplete() && std::strcmp(ack, RefusedAnswer) != 0;
+    const bool cleared = Acknowledged(receiver, ack);
     receiver.Send(AR8000::ModeCommand(mode), nullptr, 0);
     receiver.Unlock();
     receiver.Refresh();
@@ -231,7 +243,8 @@ bool ClearScanBank(AR8000& receiver, char letter) {
 
 // The channels are written even when the clear failed; channels beyond the list stay as the
 // clear left them. MaxFreq is not sent: a single frequency's is its MinFreq.
-int UploadScanBank(AR8000& receiver, char letter, const FreqEntry& source) {
+int UploadScanBank(AR8000& receiver, char letter, const FreqEntry& source, int* refused) {
+    if (refused) *refused = 0;
     if (!IsLetter(letter)) return 0;
     std::unique_ptr<FreqEntry> list = source.Flatten();
     ClearScanBank(receiver, letter);
@@ -244,7 +257,9 @@ int UploadScanBank(AR8000& receiver, char letter, const FreqEntry& source) {
             WriteChannelFormat, letter, count, Switch(flags, FlagChannelProtect),
             OnGrid(c->GetMinFreq()), OnGrid(c->GetStep()), Switch(flags, FlagAuto),
             ModulationDigit(flags), Switch(flags, FlagAttn), ReceiverTag(c->GetName()).c_str());
-        receiver.Send(cmd.c_str(), nullptr, 0);
+        char ack[AckAnswerSize];
+        receiver.Send(cmd.c_str(), ack, AckAnswerSize);
+        if (refused && !Acknowledged(receiver, ack)) ++*refused;
         ++count;
     }
     receiver.Unlock();

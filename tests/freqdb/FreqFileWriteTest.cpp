@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <iterator>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,7 +145,11 @@ TEST_F(FreqFileWrite, FailedSaveLeavesTheOldFileAsItWas) {
             room -= n;
             return n;
         };
-        EXPECT_EQ(WriteFreqFile(*big, file, fullDisk), 0) << f.What;
+        std::string why;
+        EXPECT_EQ(WriteFreqFile(*big, file, fullDisk, &why), 0) << f.What;
+        EXPECT_EQ(why, "cannot write the new file in " + Folder.string() +
+                           " (No space left on device); the old one is kept as it was.")
+            << f.What;
         EXPECT_EQ(ReadAll(file), old) << f.What;
         EXPECT_EQ(FilesInFolder(), 1u) << f.What << ": the temporary file is removed";
     }
@@ -148,9 +158,88 @@ TEST_F(FreqFileWrite, FailedSaveLeavesTheOldFileAsItWas) {
 TEST_F(FreqFileWrite, FolderThatCannotBeWrittenFailsTheSave) {
     std::filesystem::path notAFolder = Folder / "plain";
     WriteText(notAFolder, "a regular file");
-    EXPECT_EQ(WriteFreqFile(*ExampleTree(), notAFolder / "x.frq"), 0);
-    EXPECT_EQ(WriteFreqFile(*ExampleTree(), Folder), 0) << "a folder as the target";
+    std::string why;
+    EXPECT_EQ(WriteFreqFile(*ExampleTree(), notAFolder / "x.frq", &why), 0);
+    EXPECT_EQ(why, "cannot create a temporary file in " + notAFolder.string() +
+                       " (Not a directory). Save it in a folder you may write to.");
+    EXPECT_FALSE(WriteFileAtomically(notAFolder / "x.csv", "bytes", &why));
+    EXPECT_EQ(why, "cannot create a temporary file in " + notAFolder.string() +
+                       " (Not a directory). Save it in a folder you may write to.");
+    EXPECT_EQ(WriteFreqFile(*ExampleTree(), Folder, &why), 0) << "a folder as the target";
+    EXPECT_NE(why.find("(Is a directory)"), std::string::npos) << why;
     EXPECT_EQ(ReadAll(notAFolder), "a regular file");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// While it lives this thread writes only where the permission bits let it, root included: the
+// power to write anywhere (CAP_DAC_OVERRIDE) is set aside, and taken up again at the end.
+// Capabilities belong to each thread, so nothing else in the program is touched.
+class PermissionBitsOnly {
+public:
+    PermissionBitsOnly() {
+        if (::syscall(SYS_capget, &Header, Saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {Saved[0], Saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        Lowered = ::syscall(SYS_capset, &Header, lowered) == 0;
+    }
+    ~PermissionBitsOnly() {
+        if (Lowered) ::syscall(SYS_capset, &Header, Saved);
+    }
+    PermissionBitsOnly(const PermissionBitsOnly&) = delete;
+    PermissionBitsOnly& operator=(const PermissionBitsOnly&) = delete;
+
+private:
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Saved[2] = {};
+    bool Lowered = false;
+};
+
+// The user's case: a file they may write, in a folder they may not.
+TEST_F(FreqFileWrite, AFolderThatTakesNoNewFileKeepsTheOldFileAndSaysWhy) {
+    const std::filesystem::path locked = Folder / "locked";
+    std::filesystem::create_directory(locked);
+    const std::filesystem::path file = locked / "Tunerix.frq";
+    const std::string old = "Old\t\t\t\t\t100MHz\t\tWFM\t.\t25kHz\n";
+    WriteText(file, old);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    struct Unlock {
+        const std::filesystem::path& Path;
+        ~Unlock() { ::chmod(Path.c_str(), 0755); }
+    } unlock{locked};
+    PermissionBitsOnly asUser;
+    const std::string probe = (locked / "probe").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        GTEST_SKIP() << "this thread may still create files in a folder of mode 0555 (a "
+                        "capability that could not be set aside), so the case cannot be made";
+    }
+    const int writable = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(writable, 0) << "the file itself may be written";
+    ::close(writable);
+
+    const std::string why = "cannot create a temporary file in " + locked.string() +
+                            " (Permission denied). Save it in a folder you may write to.";
+    std::string got;
+    EXPECT_EQ(WriteFreqFile(*ExampleTree(), file, &got), 0);
+    EXPECT_EQ(got, why);
+    got.clear();
+    EXPECT_FALSE(WriteFileAtomically(file, "new bytes", &got));
+    EXPECT_EQ(got, why);
+    EXPECT_EQ(ReadAll(file), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1)
+        << "nothing left beside it";
+}
+
+// The temporary file's name is made from the target's: a name as long as the system allows
+// must not make one it refuses.
+TEST_F(FreqFileWrite, TheLongestFileNameStillSaves) {
+    const std::filesystem::path file = Folder / (std::string(NAME_MAX - 4, 'n') + ".frq");
+    ASSERT_EQ(WriteFreqFile(*ExampleTree(), file), 1);
+    EXPECT_EQ(ReadAll(file), ExampleText);
+    ASSERT_TRUE(WriteFileAtomically(file, "bytes"));
+    EXPECT_EQ(ReadAll(file), "bytes");
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 

@@ -182,12 +182,11 @@ TEST(AR8000, RefreshReadsTheStatusAnswer) {
          0x021},
         {"SS RF0118000000 ST025000 AU0 MD2 AT0 TTAirband", "MC0", true, 118000000, 25000, 0x052},
         {"MS RF0145500000 ST025000 AU0 MD1 AT0 TMOTTAWA", "MC0", true, 145500000, 25000, 0x031},
-        {"SM RF0000000000 ST000000", "MC1", true, StartFreq, StartStep, 0x742},
-        {"DD RF9999999999 ST-25000 MD9 AU7", "MC1", true, StartFreq, StartStep, 0x702},
-        {"DD RF-145500000", "MC1", true, StartFreq, StartStep, 0x702},
+        {"SM RF0000100000 ST000050", "MC1", true, 100000, 50, 0x742},
+        {"DD RF1950000000 ST999950 MD9 AU7", "MC1", true, 1950000000, 999950, 0x702},
         {"DD RF01455000009 ST0250001", "MC1", true, 145500000, 25000, 0x702},
-        {"DD RF0145500000", "MC9", true, 145500000, StartStep, 0x702},
-        {"DD RF0145500000", "?", true, 145500000, StartStep, 0x702},
+        {"DD RF0145500000 ST012500", "MC9", true, 145500000, StartStep, 0x702},
+        {"DD RF0145500000 ST012500", "?", true, 145500000, StartStep, 0x702},
         {"XX RF0145500000", "MC0", false, StartFreq, StartStep, StartFlags},
         {"dd RF0145500000", "MC0", false, StartFreq, StartStep, StartFlags},
         {"?", "MC0", false, StartFreq, StartStep, StartFlags},
@@ -204,6 +203,47 @@ TEST(AR8000, RefreshReadsTheStatusAnswer) {
         EXPECT_EQ(r.GetStep(), c.step) << c.rx;
         EXPECT_EQ(r.GetFlags(), c.flags) << c.rx;
         EXPECT_FALSE(r.IsBusy());
+    }
+}
+
+// A stray byte from a noisy line can end the status early (a line end) or split a number in
+// two; what is left must not be taken for the receiver's state.
+TEST(AR8000, RefreshRefusesAStatusDamagedOnTheWay) {
+    const char* damaged[] = {
+        "DD RF0145#500000 ST01~2500 AU0 MD1 AT0", // split numbers: 145 Hz, 1 Hz
+        "VF RF0145",                              // a line end inside the frequency
+        "VF VA0145",
+        "DD RF0145500000 ST01",
+        "DD RF0145500000 ST0*12500 AU0",
+        "DD", // a line end right after the mode
+        "SS",
+        "DD RF0145500000", // ... before the step
+        "DD RF0145500000 ST",
+        "VF ST012500 AU0 MD1 AT0", // the frequency's tag itself damaged
+        "DD RF/0145500000 ST012500",
+        "DD RF20145500000 ST012500", // a stray digit: 2014.55 MHz
+        "DD RF50145500000 ST012500", // beyond 32 bits
+        "DD RF-145500000 ST012500",
+        "DD RF0000000000 ST000000",
+        "DD RF0000099999 ST012500", // just outside the receiver's limits
+        "DD RF1950000001 ST012500",
+        "DD RF0145500000 ST000049",
+        "DD RF0145500000 ST999951",
+    };
+    for (const char* rx : damaged) {
+        FakeLink r;
+        r.Start("DD RF0100000000 ST012500 AU1 MD2 AT1", "MC1");
+        r.Replies = {std::string(rx) + "\r\n", "MC0\r\n"};
+        EXPECT_FALSE(r.Refresh()) << rx;
+        EXPECT_EQ(r.GetFrequency(), StartFreq) << rx;
+        EXPECT_EQ(r.GetStep(), StartStep) << rx;
+        EXPECT_EQ(r.GetFlags(), StartFlags) << rx;
+        EXPECT_FALSE(r.IsStateKnown()) << rx;
+        EXPECT_EQ(r.Commands, Lines{"RX"}) << rx;
+        ASSERT_EQ(r.Errors.size(), 1u) << rx;
+        EXPECT_EQ(r.Errors[0].code, ErrReceive) << rx;
+        EXPECT_FALSE(r.Errors[0].busy) << rx << ": reported outside the transaction";
+        EXPECT_FALSE(r.IsBusy()) << rx;
     }
 }
 
@@ -253,6 +293,13 @@ TEST(AR8000, ParseFieldsReadsFieldsBeforeTheName) {
         {"MX0 TM  \r", "", U, U, U, F},
         {"MX0 TMAB \t", "AB", U, U, U, F},
         {"MX0 TMRepeater12", "Repeate", U, U, U, F},
+        // A tag is cut to its seven bytes where a UTF-8 character begins, never inside one.
+        {"SRA TTabcdef\xc3\xa9", "abcdef", U, U, U, F},
+        {"MX0 TMabcde\xc3\xa9", "abcde\xc3\xa9", U, U, U, F},
+        {"MX0 TMab\xe2\x82\xac\xe2\x82\xac", "ab\xe2\x82\xac", U, U, U, F},
+        {"MX0 TM\xf0\x9f\x93\xbb\xf0\x9f\x93\xbb", "\xf0\x9f\x93\xbb", U, U, U, F},
+        {"MX0 TMabc \xc3\xa9xyz", "abc \xc3\xa9x", U, U, U, F},
+        {"MX0 TMabcde \xc3\xa9", "abcde", U, U, U, F},
         {"MXA03 MP0 RF0145500000 ST012500 AU1 MD1 AT1 TMRepeat1", "Repeat1", 145500000, 145500000,
          12500, 0x3F1},
         {"MXA03 AT0 TMOTTAWA", "OTTAWA", U, U, U, 0x2F5},

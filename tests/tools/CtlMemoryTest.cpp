@@ -85,6 +85,32 @@ TEST(TunerixCtlMemory, RangesAreListedAndWritten) {
     EXPECT_TRUE(r.err.find("no frequency entries") != std::string::npos) << r.err;
 }
 
+// What the receiver refuses is a failure with its reason, never an empty or a full success.
+TEST(TunerixCtlMemory, RefusalsFailWithTheirReason) {
+    SimProcess sim;
+    ASSERT_FALSE(sim.DevicePath().empty());
+    RunResult r = CtlOn(sim, {"download-bank", "k"}); // a letter, but no bank of the receiver
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tunerix-ctl: download-bank: bank #k refused by the receiver\n");
+
+    TempFile file; // the middle channel lies above the receiver's 1950 MHz
+    file.Write("Mixed\t100MHz-2000MHz\tNFM\t.\t25kHz\n"
+               "\tLow\t145.5MHz\tNFM\t.\t12.5kHz\n"
+               "\tTooHigh\t1960MHz\tNFM\t.\t12.5kHz\n"
+               "\tHigh\t430MHz\tNFM\t.\t12.5kHz\n");
+    r = CtlOn(sim, {"upload-bank", "c", file.Path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tunerix-ctl: upload-bank: 1 of 3 channels refused by the receiver; 2 written\n");
+    r = CtlOn(sim, {"download-bank", "c"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n\tLow\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\tHigh\t"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("TooHigh"), std::string::npos) << r.out;
+}
+
 TEST(TunerixCtlMemory, WrongArgumentsGiveTheUsage) {
     const Args cases[] = {
         {"download-bank"},

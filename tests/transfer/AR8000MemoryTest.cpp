@@ -218,6 +218,9 @@ TEST(AR8000Memory, OneRangeIsReadOrComesBackBlank) {
         {"refused", "?\r\n", blank},
         {"upper edge below the lower", "SRA SL0137000000 SU0118000000 ST025000 TTBad\r\n", blank},
         {"cut off by silence", "SRA SL0118000000 SU01", blank},
+        {"a tag cut inside a character",
+         "SRA SL0118000000 SU0137000000 ST025000 AU0 MD2 AT0 TTabcdef\xc3\xa9\r\n",
+         "Bank #A (abcdef) 118000000..137000000 25000 2"},
         {"silence", "", blank},
     };
     for (const auto& c : cases) {
@@ -394,6 +397,54 @@ TEST(AR8000Memory, TheSimulatorRefusesAWriteOutsideItsLimits) {
     FreqEntry range;
     range.Store("Top", 1900 * MHz, 2000 * MHz, 12500, 0); // above the receiver's 1950 MHz
     EXPECT_FALSE(UploadSearchRange(r, 'A', range));
+
+    FreqEntry source;
+    Add(source, "Low", 145500000, 145500000);
+    Add(source, "TooHigh", 1960 * MHz, 1960 * MHz);
+    Add(source, "High", 430 * MHz, 430 * MHz);
+    int refused = -1;
+    EXPECT_EQ(UploadScanBank(r, 'b', source, &refused), 3) << "every channel is sent";
+    EXPECT_EQ(refused, 1);
+    std::unique_ptr<FreqEntry> bank = DownloadScanBank(r, 'b');
+    EXPECT_EQ(Children(*bank),
+              (Lines{"Low 145500000..145500000 12500 0", "High 430000000..430000000 12500 0"}))
+        << "only the refused channel is missing";
+}
+
+TEST(AR8000Memory, EachChannelWriteNeedsItsAcknowledgement) {
+    FreqEntry source;
+    Add(source, "One", 145500000, 145500000);
+    Add(source, "Two", 145600000, 145600000);
+    for (const auto& c : AckCases) {
+        FakeLink r;
+        // The clear: status, mute, select, clear, mode; then two channel writes.
+        r.Replies = {StatusDD + "\r\n", "MC0\r\n", "MXB00 MP0\r\n", "\r\n", "\r\n",
+                     StatusDD + "\r\n", "MC0\r\n", "\r\n",          c.reply};
+        int refused = -1;
+        EXPECT_EQ(UploadScanBank(r, 'B', source, &refused), 2) << c.what;
+        EXPECT_EQ(refused, c.acknowledged ? 0 : 1) << c.what;
+        EXPECT_FALSE(r.IsBusy()) << c.what;
+    }
+}
+
+TEST(AR8000Memory, AListingTheReceiverRefusesIsToldFromAnEmptyBank) {
+    const struct {
+        const char* what;
+        std::string listing;
+        bool refused;
+    } cases[] = {
+        {"empty bank", "\r\n", false},
+        {"one channel", "MXA00 MP0 RF0145500000 ST012500 AU0 MD1 AT0 TMCalling\r\n\r\n", false},
+        {"refused", "?\r\n", true},
+    };
+    for (const auto& c : cases) {
+        FakeLink r;
+        r.Replies = {c.listing};
+        FreqEntry group;
+        bool refused = !c.refused;
+        DownloadScanBank(r, 'A', group, &refused);
+        EXPECT_EQ(refused, c.refused) << c.what;
+    }
 }
 
 } // namespace

@@ -60,7 +60,9 @@ int Import(const CtlOptions& options, std::FILE* out, std::FILE* err) {
     }
     FreqEntry root;
     root.Adopt(std::move(result.Folder));
-    if (!WriteFreqFile(root, options.File)) return Fail(err, options.File + ": cannot be written");
+    std::string why;
+    if (!WriteFreqFile(root, options.File, &why))
+        return Fail(err, options.File + ": cannot be written: " + why);
     std::fputs(result.Report.c_str(), out);
     return ExitOk;
 }
@@ -73,8 +75,9 @@ int Export(const CtlOptions& options, std::FILE* out, std::FILE* err) {
         return Fail(err, frqPath + ": no frequency entries (missing, unreadable or empty)");
     const ExportResult result =
         ExportCsv(root, options.Format == "gqrx" ? CsvFormat::Gqrx : CsvFormat::Chirp);
-    if (!WriteFileAtomically(options.File, result.Text))
-        return Fail(err, options.File + ": cannot be written");
+    std::string why;
+    if (!WriteFileAtomically(options.File, result.Text, &why))
+        return Fail(err, options.File + ": cannot be written: " + why);
     std::fputs(result.Report.c_str(), out);
     return ExitOk;
 }

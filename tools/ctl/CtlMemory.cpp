@@ -68,9 +68,14 @@ bool RunMemoryCommand(AR8000& receiver, const CtlOptions& options, std::string& 
         return true;
     }
     if (cmd == "download-bank") {
-        std::unique_ptr<FreqEntry> bank = DownloadScanBank(receiver, letter);
-        if (bank) output = FileLines(*bank);
-        return bank != nullptr;
+        bool refused = false;
+        std::unique_ptr<FreqEntry> bank = DownloadScanBank(receiver, letter, &refused);
+        if (!bank || refused) {
+            output = "download-bank: bank #" + options.Argument + " refused by the receiver";
+            return false;
+        }
+        output = FileLines(*bank);
+        return true;
     }
     if (cmd == "clear-bank") {
         const bool cleared = ClearScanBank(receiver, letter);
@@ -81,8 +86,13 @@ bool RunMemoryCommand(AR8000& receiver, const CtlOptions& options, std::string& 
     FreqEntry root;
     if (!ReadEntries(options.File, root, output)) return false;
     if (cmd == "upload-bank") {
-        output = "channels=" + std::to_string(UploadScanBank(receiver, letter, root));
-        return true;
+        int refused = 0;
+        const int sent = UploadScanBank(receiver, letter, root, &refused);
+        output = refused == 0 ? "channels=" + std::to_string(sent)
+                              : "upload-bank: " + std::to_string(refused) + " of " +
+                                    std::to_string(sent) + " channels refused by the receiver; " +
+                                    std::to_string(sent - refused) + " written";
+        return refused == 0;
     }
     const bool saved = UploadSearchRange(receiver, letter, *root.GetFirstChild());
     output =

@@ -19,8 +19,6 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
 namespace {
@@ -33,13 +31,6 @@ constexpr const char* RootEntryName = "All Frequencies";
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
-}
-
-int CountBelow(const FreqEntry& entry) {
-    int count = 0;
-    for (const FreqEntry* c = entry.GetFirstChild(); c; c = c->GetNext())
-        count += 1 + CountBelow(*c);
-    return count;
 }
 
 // A regular file that opens for reading (tests run as root, so permissions say little).
@@ -138,19 +129,16 @@ void FreqsPage::PrepareFileDialog(QFileDialog* dialog) {
 
 bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
     if (!Entries.RootEntry) return false;
-    errno = 0;
-    if (!WriteFreqFile(*Entries.RootEntry, path)) {
-        const int error = errno;
-        const QString reason = error ? QString::fromLocal8Bit(std::strerror(error))
-                                     : QStringLiteral("the file could not be written");
-        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2.")
-                            .arg(PathText(path), reason));
+    std::string why;
+    if (!WriteFreqFile(*Entries.RootEntry, path, &why)) {
+        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
+                            .arg(PathText(path), QString::fromStdString(why)));
         return false;
     }
     TakeFreqFile(path);
     FreqsChanged = false;
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(CountBelow(*Entries.RootEntry))
+                        .arg(Entries.RootEntry->CountBelow())
                         .arg(PathText(path)));
     return true;
 }
@@ -175,7 +163,7 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
     Entries.RootEntry->SelectNode();
     ShowFreqEntry();
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
-                        .arg(CountBelow(*Entries.RootEntry))
+                        .arg(Entries.RootEntry->CountBelow())
                         .arg(PathText(path)));
     return true;
 }
