@@ -71,11 +71,12 @@ bool Lockouts::Save() {
         Line->Store(r.Name, r.LowHz, r.HighHz, BlankEntryStep, 0);
         text += FreqFileLine(*Line, 0);
     }
-    if (WriteFileAtomically(File, text)) {
+    std::string why;
+    if (WriteFileAtomically(File, text, &why)) {
         Why.clear();
         return true;
     }
-    Why = "The lockouts could not be saved to " + File.string() + ".";
+    Why = "The lockouts could not be saved to " + File.string() + ": " + why;
     return false;
 }
 

@@ -22,10 +22,8 @@ namespace {
 constexpr int DefaultDelayMs = 3000;
 
 const FreqEntry* Named(const FreqEntry* root, const char* name) {
-    for (const FreqEntry* e = root ? root->GetFirstChild() : nullptr; e; e = e->GetNext()) {
-        if (e->GetName() == name) return e;
-        if (const FreqEntry* below = Named(e, name)) return below;
-    }
+    for (const FreqEntry* e = root; e; e = FreqEntry::NextInTree(e, root))
+        if (e != root && e->GetName() == name) return e;
     return nullptr;
 }
 

@@ -91,6 +91,12 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
 
     ASSERT_TRUE(w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "export.csv").string())));
     EXPECT_EQ(ReadFile("export.csv"), std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(row));
+    QString problem;
+    w.ActivitySheet->ShowExportProblem = [&](const QString& text) { problem = text; };
+    EXPECT_FALSE(
+        w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "gone" / "x.csv").string())));
+    EXPECT_TRUE(problem.contains(QStringLiteral("gone"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("No such file"))) << problem.toStdString();
     unsetenv("TZ");
     tzset();
 }

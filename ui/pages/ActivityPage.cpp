@@ -155,18 +155,12 @@ void ActivityPage::EndAll(ActivitySource source) {
 }
 
 std::string ActivityPage::NameAt(int32_t freqHz) const {
-    // The whole tree, walked without recursion; rows start seldom.
+    // The whole tree, but only the folders whose range holds the frequency; rows start seldom.
     const FreqEntry* root = Entries.RootEntry;
-    const FreqEntry* e = root ? root->GetFirstChild() : nullptr;
-    while (e) {
-        if (e->IsSingle() && e->GetMinFreq() == freqHz) return e->GetName();
-        if (e->GetFirstChild() && e->GetMinFreq() <= freqHz && freqHz <= e->GetMaxFreq()) {
-            e = e->GetFirstChild();
-            continue;
-        }
-        while (e && e != root && !e->GetNext())
-            e = e->GetParent();
-        e = e && e != root ? e->GetNext() : nullptr;
+    for (const FreqEntry* e = root; e;) {
+        if (e != root && e->IsSingle() && e->GetMinFreq() == freqHz) return e->GetName();
+        const bool within = e->GetMinFreq() <= freqHz && freqHz <= e->GetMaxFreq();
+        e = within ? FreqEntry::NextInTree(e, root) : FreqEntry::NextPastChildren(e, root);
     }
     // Else the scan list's channel there: a list downloaded from the receiver, say.
     if (Entries.ScanRoot)
@@ -261,13 +255,13 @@ bool ActivityPage::ExportTo(const QString& path) {
     if (rows.empty()) rows = Kept;
     std::sort(rows.begin(), rows.end(),
               [](const ActivityRow& a, const ActivityRow& b) { return a.Id < b.Id; });
-    if (WriteFileAtomically(path.toStdString(), ActivityCsv(rows))) {
+    std::string why;
+    if (WriteFileAtomically(path.toStdString(), ActivityCsv(rows), &why)) {
         Host.ShowStatus(QStringLiteral("Exported %1 rows to %2").arg(rows.size()).arg(path));
         return true;
     }
-    ShowExportProblem(QStringLiteral("The activity could not be exported to %1. Choose a folder "
-                                     "you may write to, with room on its disk.")
-                          .arg(path));
+    ShowExportProblem(QStringLiteral("The activity could not be exported to %1: %2")
+                          .arg(path, QString::fromStdString(why)));
     return false;
 }
 

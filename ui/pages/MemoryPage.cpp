@@ -78,15 +78,6 @@ std::string Named(const char* format, char letter) {
 }
 
 // Copies of the entries under from, made by to's own New so that they show in its tree.
-void CopyChildren(const FreqEntry& from, FreqEntry& to) {
-    for (const FreqEntry* c = from.GetFirstChild(); c; c = c->GetNext()) {
-        std::unique_ptr<FreqEntry> copy = to.New();
-        copy->Copy(*c);
-        FreqEntry* added = copy.get();
-        if (to.Adopt(std::move(copy))) CopyChildren(*c, *added); // downloads are two deep
-    }
-}
-
 // A plain copy of the scan list's channels, for the engine thread.
 std::shared_ptr<FreqEntry> PlainCopy(const FreqEntry& list) {
     auto copy = std::make_shared<FreqEntry>();
@@ -95,9 +86,8 @@ std::shared_ptr<FreqEntry> PlainCopy(const FreqEntry& list) {
 }
 
 bool HasSingleFrequency(const FreqEntry& entry) {
-    if (entry.IsSingle()) return true;
-    for (const FreqEntry* c = entry.GetFirstChild(); c; c = c->GetNext())
-        if (HasSingleFrequency(*c)) return true;
+    for (const FreqEntry* e = &entry; e; e = FreqEntry::NextInTree(e, &entry))
+        if (e->IsSingle()) return true;
     return false;
 }
 
@@ -164,7 +154,7 @@ MemoryPage::MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent)
 void MemoryPage::AddDownload(const std::string& name, const FreqEntry* plain) {
     if (!Entries.RootEntry || !Entries.FreqTree || !plain || !plain->GetFirstChild()) return;
     auto* folder = new WinEntry(name, *Entries.FreqTree);
-    CopyChildren(*plain, *folder);
+    folder->CopyChildren(*plain);
     if (!folder->GetFirstChild() || !Entries.RootEntry->Add(folder)) delete folder;
 }
 
@@ -228,7 +218,7 @@ void MemoryPage::DownloadBankOfAll(int index, std::shared_ptr<FreqEntry> banks, 
         [this, index, banks, name](std::shared_ptr<FreqEntry> bank) {
             if (bank->GetFirstChild()) {
                 auto copy = std::make_unique<FreqEntry>(*bank);
-                CopyChildren(*bank, *copy);
+                copy->CopyChildren(*bank);
                 banks->Adopt(std::move(copy));
             }
             DownloadBankOfAll(index + 1, banks, name);
