@@ -3,12 +3,9 @@
 // again, as the user sees it; the aim is under 50 ms a key. The filter's own work and the
 // tree's layout of 100,000 open rows are also timed apart, to tell which of them a slow key
 // spends its time in.
-#include "BenchFolder.h"
 #include "BenchMain.h"
-#include "FreqsPage.h"
-#include "MainWindow.h"
+#include "BenchWindow.h"
 #include "QtTreeView.h"
-#include "SimLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,44 +44,45 @@ void WriteDatabase(const std::filesystem::path& path) {
     }
 }
 
-struct Window {
-    TempDir Folder;
-    std::unique_ptr<MainWindow> Main;
+struct Window : BenchWindow {
     // expanded: every band open (the worst case); else only the root, as after start-up.
-    explicit Window(bool expanded = true) {
-        WriteDatabase(Folder.Path() / "Tunerix.frq");
-        Main = std::make_unique<MainWindow>(
-            [](const char*, int, const char* lineEnd, ErrorBoxFn) -> std::unique_ptr<AR8000> {
-                return std::make_unique<SimAR8000>(lineEnd);
-            },
-            [](const char*) {});
-        Main->SearchTimer->stop();
-        Main->show();
-        Main->Settle();
-        Main->PageControl->setCurrentWidget(Main->FreqSheet);
-        if (expanded) Main->FreqSheet->FreqList->expandAll();
+    explicit Window(bool expanded = true) : BenchWindow(WriteDatabase) {
+        if (expanded) Freqs().FreqList->expandAll();
+        // What the box does as the user clicks into it before typing.
+        Freqs().FreqTree->PrepareFilter();
         QApplication::processEvents();
     }
-    // A key in the find box, and the tree shown again.
+    // A key in the find box, filtered as when typing pauses after it, and the tree shown
+    // again. (Typed fast, the keys before a pause cost nothing but the last one's filter.)
     void Type(const QString& text) {
-        Main->FreqSheet->FreqFind->setText(text);
+        Freqs().FreqFind->setText(text);
+        if (Freqs().FreqFindTimer->isActive()) Freqs().ApplyFreqFind();
         QApplication::processEvents();
     }
 };
 
 // The keys of typing text into the empty box, then Escape: per key is the time over the
-// key count (text's length + 1).
+// key count (text's length + 1), slowest_key the slowest single key seen (slowest_clear of
+// the Escape alone).
 void FindAndClear(benchmark::State& state, const std::string& text) {
     Window win(state.range(0) != 0);
     const QString typed = QString::fromStdString(text);
+    double slowestKey = 0, slowestClear = 0;
+    const auto timed = [&](const QString& t) {
+        const double start = ThreadCpuSeconds();
+        win.Type(t);
+        return ThreadCpuSeconds() - start;
+    };
     for (auto _ : state) {
         for (qsizetype n = 1; n <= typed.size(); ++n)
-            win.Type(typed.left(n));
-        win.Type(QString());
+            slowestKey = std::max(slowestKey, timed(typed.left(n)));
+        slowestClear = std::max(slowestClear, timed(QString()));
     }
     state.counters["per_key"] = benchmark::Counter(static_cast<double>(typed.size() + 1),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
+    state.counters["slowest_key"] = slowestKey;
+    state.counters["slowest_clear"] = slowestClear;
 }
 
 // One filter applied with the box otherwise still: the matching and hiding alone.
@@ -101,13 +100,13 @@ void BM_FilterWithoutLayout(benchmark::State& state) {
     const QStringList texts{QStringLiteral("tower"), QStringLiteral("145.5")};
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(win.Main->FreqSheet->FreqTree->ApplyFilter(texts[i++ % 2]));
+        benchmark::DoNotOptimize(win.Freqs().FreqTree->ApplyFilter(texts[i++ % 2]));
 }
 
 // The layout and painting alone: a whole tree shown again.
 void BM_LayoutAlone(benchmark::State& state) {
     Window win;
-    QTreeWidget* tree = win.Main->FreqSheet->FreqList;
+    QTreeWidget* tree = win.Freqs().FreqList;
     for (auto _ : state) {
         tree->doItemsLayout();
         tree->viewport()->repaint();

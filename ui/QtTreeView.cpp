@@ -53,6 +53,13 @@ void DrawSearchFrame(QPainter& p) {
     p.drawPoint(QPointF(8, 12.5));
 }
 
+int CountBelow(const QTreeWidgetItem* item) {
+    int count = item->childCount();
+    for (int i = 0; i < item->childCount(); ++i)
+        count += CountBelow(item->child(i));
+    return count;
+}
+
 } // namespace
 
 QIcon DrawTreePicture(TreePicture picture) {
@@ -77,40 +84,22 @@ bool QtTreeNode::operator<(const QTreeWidgetItem& other) const {
 }
 
 QVariant QtTreeNode::data(int column, int role) const {
-    if (Found && role == Qt::FontRole && column == ColumnName) return Owner->FoundFont();
-    if (Found && role == Qt::BackgroundRole) return QBrush(FoundBackground);
+    if (role == Qt::FontRole || role == Qt::BackgroundRole) {
+        const bool found = FoundIn != 0 && Owner->IsFound(FoundIn);
+        if (found && role == Qt::FontRole && column == ColumnName) return Owner->FoundFont();
+        if (found && role == Qt::BackgroundRole) return QBrush(FoundBackground);
+    }
     return QTreeWidgetItem::data(column, role);
 }
 
 void QtTreeNode::setData(int column, int role, const QVariant& value) {
     QTreeWidgetItem::setData(column, role, value);
     if (role != Qt::DisplayRole && role != Qt::EditRole) return;
-    if (column == ColumnName) NameFolded = value.toString().toCaseFolded();
-    if (column == ColumnFrequency) FreqText = value.toString();
-}
-
-TreeFilter::TreeFilter(const QString& text) : Text(text.trimmed()), Folded(Text.toCaseFolded()) {
-    std::string compact = Text.toStdString();
-    std::erase_if(compact, [](unsigned char c) { return std::isspace(c); });
-    // Only a text that starts as a number is looked for among frequencies: "m" or "h" would
-    // otherwise find every "MHz".
-    if (compact.empty() ||
-        !(std::isdigit(static_cast<unsigned char>(compact.front())) || compact.front() == '.'))
-        return;
-    FreqText = QString::fromStdString(compact);
-    const bool unit = std::any_of(compact.begin(), compact.end(),
-                                  [](unsigned char c) { return std::isalpha(c); });
-    FreqHz = TextToFreq(unit ? compact : compact + "M");
-}
-
-bool TreeFilter::Matches(const QString& nameFolded, const QString& freqText, int32_t minHz,
-                         int32_t maxHz) const {
-    if (nameFolded.contains(Folded)) return true;
-    // The widest range (the root, a folder made new) is no range the user gave: it would
-    // match every frequency.
-    if (FreqText.isEmpty() || (minHz == MinEntryFreq && maxHz == MaxEntryFreq)) return false;
-    if (freqText.contains(FreqText, Qt::CaseInsensitive)) return true;
-    return FreqHz != 0 && minHz <= FreqHz && FreqHz <= maxHz;
+    if (column != ColumnName && column != ColumnFrequency) return;
+    const QString text = value.toString();
+    if (column == ColumnName) Name = text;
+    (column == ColumnName ? NameFolded : FreqFolded) = text.toCaseFolded();
+    Owner->ItemsChanged();
 }
 
 QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
@@ -120,6 +109,12 @@ QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
     Widget->setColumnCount(TreeColumnCount);
     Widget->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Frequency"),
                              QStringLiteral("Modulation"), QStringLiteral("Step")});
+    OpenWatch = QObject::connect(Widget, &QTreeWidget::itemExpanded, Widget,
+                                 [this](QTreeWidgetItem* item) { FolderOpened(item); });
+}
+
+QtTreeView::~QtTreeView() {
+    QObject::disconnect(OpenWatch);
 }
 
 bool QtTreeView::Before(const QTreeWidgetItem* parent, const QtTreeNode& a,
@@ -129,7 +124,7 @@ bool QtTreeView::Before(const QTreeWidgetItem* parent, const QtTreeNode& a,
     const auto* folder = dynamic_cast<const QtTreeNode*>(parent);
     if (folder && folder->Pic == PictureSearch && (a.MinHz != b.MinHz || a.MaxHz != b.MaxHz))
         return std::tie(a.MinHz, a.MaxHz) < std::tie(b.MinHz, b.MaxHz);
-    return Collator.compare(a.text(ColumnName), b.text(ColumnName)) < 0;
+    return Collator.compare(a.Name, b.Name) < 0;
 }
 
 TreeNode* QtTreeView::NodeOf(QTreeWidgetItem* item) {
@@ -145,6 +140,9 @@ TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
     item->setText(ColumnName, ToQString(text));
     item->setIcon(ColumnName, Pictures[PictureRange]);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->Fresh = true;
+    ++Items;
+    ItemsChanged();
     QTreeWidgetItem* up = ItemOf(parent);
     int count = up ? up->childCount() : Widget->topLevelItemCount();
     // The first sibling that sorts after the new item: the new item goes before it.
@@ -165,7 +163,11 @@ TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
 }
 
 void QtTreeView::DeleteNode(TreeNode* node) {
-    delete ItemOf(node);
+    QTreeWidgetItem* item = ItemOf(node);
+    if (!item) return;
+    Items -= 1 + CountBelow(item);
+    ItemsChanged();
+    delete item;
 }
 
 void QtTreeView::SetNodeText(TreeNode* node, std::string_view text) {
@@ -188,12 +190,17 @@ void QtTreeView::SetNodeDetails(TreeNode* node, const FreqEntry& entry) {
     item->MinHz = entry.GetMinFreq();
     item->MaxHz = entry.GetMaxFreq();
     std::string range = FreqToText(entry.GetMinFreq());
-    if (!entry.IsSingle()) range += "-" + FreqToText(entry.GetMaxFreq());
+    // Appended in two steps: GCC 12 warns wrongly about "-" + a string (-Wrestrict).
+    if (!entry.IsSingle()) range.append(1, '-').append(FreqToText(entry.GetMaxFreq()));
     item->setText(ColumnFrequency, ToQString(range));
     item->setText(ColumnModulation, QString::fromLatin1(ModulationOf(entry.GetFlags())));
     // A folder made without a step (the root, a search's folder) has no step to show.
     const bool blankStep = !entry.IsSingle() && entry.GetStep() == BlankEntryStep;
     item->setText(ColumnStep, blankStep ? QString() : ToQString(FreqToText(entry.GetStep())));
+    if (item->Fresh) {
+        item->Fresh = false;
+        if (FilterOn) FollowFilter(*item);
+    }
 }
 
 void QtTreeView::SortChildren(TreeNode* node) {
@@ -208,99 +215,12 @@ TreeNode* QtTreeView::TopNode() const {
 }
 
 void QtTreeView::SelectNode(TreeNode* node) {
-    if (QTreeWidgetItem* item = ItemOf(node)) Widget->setCurrentItem(item);
+    auto* item = dynamic_cast<QtTreeNode*>(node);
+    if (!item) return;
+    if (FilterOn) Reveal(*item);
+    Widget->setCurrentItem(item);
 }
 
 void QtTreeView::TakeFocus() {
     Widget->setFocus();
-}
-
-namespace {
-
-// Calls visit on every item below parent (null: the whole tree), parents before children.
-template <typename Visit>
-void EachItem(QTreeWidget* tree, QTreeWidgetItem* parent, const Visit& visit) {
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-        visit(static_cast<QtTreeNode&>(*item));
-        EachItem(tree, item, visit);
-    }
-}
-
-} // namespace
-
-bool QtTreeView::FilterBelow(QTreeWidgetItem* item, const TreeFilter& filter, int* found) {
-    auto* node = static_cast<QtTreeNode*>(item);
-    bool below = false;
-    for (int i = 0; i < item->childCount(); ++i)
-        below = FilterBelow(item->child(i), filter, found) || below;
-    node->Found = filter.Matches(node->NameFolded, node->FreqText, node->MinHz, node->MaxHz);
-    *found += node->Found ? 1 : 0;
-    node->ShownByFilter = node->Found || below;
-    node->OpenedByFilter = below;
-    return node->ShownByFilter;
-}
-
-int QtTreeView::ApplyFilter(const QString& text) {
-    const TreeFilter filter(text);
-    if (filter.IsEmpty()) {
-        ClearFilter();
-        return 0;
-    }
-    if (!FilterOn) {
-        EachItem(Widget, nullptr,
-                 [](QtTreeNode& n) { n.ExpandedBefore = n.childCount() > 0 && n.isExpanded(); });
-        FilterOn = true;
-    }
-    BoldFont = Widget->font();
-    BoldFont.setBold(true);
-    int found = 0;
-    for (int i = 0; i < Widget->topLevelItemCount(); ++i)
-        FilterBelow(Widget->topLevelItem(i), filter, &found);
-    // Only where it is seen: what lies inside a hidden folder keeps whatever state it had,
-    // and is set again when a later text shows its folder.
-    const auto show = [](QtTreeNode& n) {
-        if (n.Hidden != n.ShownByFilter) return;
-        n.Hidden = !n.ShownByFilter;
-        n.setHidden(n.Hidden);
-    };
-    const auto open = [&](auto& self, QtTreeNode& n) -> void {
-        if (!n.ShownByFilter) return;
-        if (n.OpenedByFilter && !n.isExpanded()) n.setExpanded(true);
-        for (int i = 0; i < n.childCount(); ++i) {
-            auto& child = static_cast<QtTreeNode&>(*n.child(i));
-            show(child);
-            self(self, child);
-        }
-    };
-    for (int i = 0; i < Widget->topLevelItemCount(); ++i) {
-        auto& top = static_cast<QtTreeNode&>(*Widget->topLevelItem(i));
-        show(top);
-        open(open, top);
-    }
-    Widget->viewport()->update();
-    return found;
-}
-
-void QtTreeView::ClearFilter() {
-    if (!FilterOn) return;
-    FilterOn = false;
-    EachItem(Widget, nullptr, [](QtTreeNode& n) {
-        n.Found = false;
-        if (n.Hidden) {
-            n.Hidden = false;
-            n.setHidden(false);
-        }
-        // A leaf's expansion shows nothing: not asked, for the sake of speed.
-        if (n.childCount() > 0 && n.isExpanded() != n.ExpandedBefore)
-            n.setExpanded(n.ExpandedBefore);
-    });
-    // The entry chosen while the filter was on stays in sight.
-    if (QTreeWidgetItem* current = Widget->currentItem()) {
-        for (QTreeWidgetItem* up = current->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        Widget->scrollToItem(current);
-    }
-    Widget->viewport()->update();
 }

@@ -33,15 +33,17 @@ constexpr int SampleEntries = 11;
 
 class FreqsTest : public WindowTest {
 protected:
-    // Starts the window on SampleTree as the default file, on the Freqs page.
-    MainWindow& OpenFreqs() {
-        WriteFile("Tunerix.frq", SampleTree);
+    // Starts the window on tree (SampleTree unless told) as the default file, on the Freqs
+    // page.
+    MainWindow& OpenFreqs(const std::string& tree = SampleTree) {
+        WriteFile("Tunerix.frq", tree);
         MainWindow& w = Open();
         ClickTab(w.FreqSheet);
         FreqsPage& f = *w.FreqSheet;
         f.FreqList->expandAll();
         f.RunFileDialog = [this](QFileDialog& d) {
             Dialogs.push_back(d.windowTitle().toStdString());
+            if (!NextFilter.empty()) d.selectNameFilter(QString::fromStdString(NextFilter));
             return QString::fromStdString(NextFile);
         };
         f.AskFreqQuestion = [this](const QString& q) {
@@ -49,6 +51,9 @@ protected:
             return Answer;
         };
         f.ShowFreqMessage = [this](const QString& m) { Messages.push_back(m.toStdString()); };
+        f.ShowCsvReport = [this](const QString&, const QString& r) {
+            Reports.push_back(r.toStdString());
+        };
         return w;
     }
 
@@ -115,7 +120,9 @@ protected:
 
     std::vector<std::string> Dialogs;   // titles of the file dialogs run
     std::string NextFile;               // what the next file dialog chooses ("" cancels)
+    std::string NextFilter;             // and the name filter it chooses ("": as it was)
     std::vector<std::string> Questions; // questions asked
     int Answer = QMessageBox::Cancel;   // and the answer to give
     std::vector<std::string> Messages;  // messages shown in a box
+    std::vector<std::string> Reports;   // import and export reports shown
 };

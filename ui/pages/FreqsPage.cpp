@@ -1,6 +1,7 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
 // entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
-// the find box.
+// the columns of the tree. The file commands are in FreqsPageFile.cpp, the CSV ones in
+// FreqsPageCsv.cpp, the find box in FreqsPageFind.cpp.
 #include "FreqsPage.h"
 
 #include "ControlSet.h"
@@ -16,7 +17,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +33,7 @@ namespace {
 constexpr int TreeIndent = 19;
 constexpr int TreeFontPixels = 11;
 constexpr int PanelWidth = 101;
+constexpr int ColumnFitRows = 100;
 constexpr const char* NewEntryName = "New Entry";
 
 // A label edited in place is handed to a function instead of being stored in the item: the
@@ -102,10 +103,14 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     header->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
     for (int c = ColumnFrequency; c < TreeColumnCount; ++c)
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Fitted to the rows around those in sight: measuring Qt's default of 1,000 rows for each
+    // column took longer than the rest of a find box's key on a large tree.
+    header->setResizeContentsPrecision(ColumnFitRows);
     Entries.FreqTree = FreqTree.get();
     BuildPanel(row);
     BuildMenu();
     BuildDialogs();
+    BuildCsvDialogs();
 
     connect(FreqList, &QTreeWidget::currentItemChanged, this, &FreqsPage::FreqListChange);
     connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &FreqsPage::FreqListDblClick);
@@ -113,39 +118,6 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     QAbstractItemModel* model = FreqList->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
-}
-
-void FreqsPage::BuildFind(QVBoxLayout* column) {
-    auto* line = new QHBoxLayout;
-    FreqFind = new QLineEdit(this);
-    FreqFind->setPlaceholderText(QStringLiteral("Find a name or a frequency (145.5 is MHz)"));
-    FreqFind->setToolTip(QStringLiteral(
-        "Shows the entries whose name holds the text, or whose frequency or range holds the "
-        "frequency; Escape shows them all again"));
-    FreqFind->setClearButtonEnabled(true);
-    FreqFind->installEventFilter(this); // Escape
-    connect(FreqFind, &QLineEdit::textChanged, this, &FreqsPage::FreqFindChange);
-    line->addWidget(FreqFind, 1);
-    FreqFileName = new QLabel(this);
-    FreqFileName->setToolTip(QStringLiteral("The file Save writes"));
-    line->addWidget(FreqFileName);
-    column->addLayout(line);
-}
-
-bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FreqFind && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FreqFind->text().isEmpty()) {
-        FreqFind->clear();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void FreqsPage::FreqFindChange(const QString& text) {
-    const int found = FreqTree->ApplyFilter(text);
-    if (FreqTree->Filtering())
-        Host.ShowStatus(found == 1 ? QStringLiteral("1 entry matches")
-                                   : QStringLiteral("%1 entries match").arg(found));
 }
 
 void FreqsPage::BuildPanel(QHBoxLayout* row) {
@@ -241,6 +213,12 @@ void FreqsPage::BuildMenu() {
          &FreqsPage::FreqSaveMenuClick},
         {&FreqSaveAsMenu, "Save As...", "Save tree to a file", QKeySequence(),
          &FreqsPage::FreqSaveAsMenuClick},
+        {&FreqImportMenu, "Import CSV...",
+         "Add the channels of a CHIRP or gqrx CSV file as a folder under the selected one",
+         QKeySequence(), &FreqsPage::FreqImportMenuClick},
+        {&FreqExportMenu, "Export CSV...",
+         "Write the channels of the selected folder to a CHIRP or gqrx CSV file", QKeySequence(),
+         &FreqsPage::FreqExportMenuClick},
     };
     for (const auto& i : items) {
         *i.Item = FreqMenu->addAction(QString::fromLatin1(i.Caption));

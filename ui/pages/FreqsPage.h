@@ -1,9 +1,11 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
-// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
-// the file commands Load, Save and Save As with the question about unsaved changes, and the
-// find box that shows only the entries matching a name or a frequency.
+// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, the
+// file commands Load, Save and Save As with the question about unsaved changes, the import
+// and export of CHIRP and gqrx CSV files, and the find box that shows only the entries
+// matching a name or a frequency.
 #pragma once
 
+#include "CsvExchange.h"
 #include "FreqEntry.h"
 #include "PageHost.h"
 
@@ -23,8 +25,13 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QTreeWidget;
 class QVBoxLayout;
+
+// The find box's wait for a pause in typing, and the size of tree that makes it wait.
+constexpr int FindDelayMs = 150;
+constexpr int FindDelayItems = 5000;
 
 class FreqsPage : public QWidget {
     Q_OBJECT
@@ -32,7 +39,10 @@ public:
     FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent);
     ~FreqsPage() override;
 
-    QLineEdit* FreqFind = nullptr;  // filters the tree; Escape empties it
+    QLineEdit* FreqFind = nullptr; // filters the tree; Escape empties it
+    // On a tree of FindDelayItems entries or more the find box waits until typing pauses
+    // for FindDelayMs, so that a word typed fast costs one filter; Enter filters at once.
+    QTimer* FreqFindTimer = nullptr;
     QLabel* FreqFileName = nullptr; // the name of the file Save writes
     QTreeWidget* FreqList = nullptr;
     std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
@@ -60,17 +70,24 @@ public:
     QAction* FreqLoadMenu = nullptr;
     QAction* FreqSaveMenu = nullptr;
     QAction* FreqSaveAsMenu = nullptr;
+    QAction* FreqImportMenu = nullptr;
+    QAction* FreqExportMenu = nullptr;
     QFileDialog* FreqSaveAsDialog = nullptr;
     QFileDialog* FreqLoadDialog = nullptr;
-    std::filesystem::path FreqFilePath; // what Save writes: the file last loaded or saved
-    std::filesystem::path SettingsPath; // where that file is remembered for the next start
-    bool FreqsChanged = false;          // the tree has changes that no Save has written
+    QFileDialog* FreqImportDialog = nullptr;
+    QFileDialog* FreqExportDialog = nullptr; // its name filter chosen picks the format
+    std::filesystem::path FreqFilePath;      // what Save writes: the file last loaded or saved
+    std::filesystem::path SettingsPath;      // where that file is remembered for the next start
+    bool FreqsChanged = false;               // the tree has changes that no Save has written
     // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
     std::function<QString(QFileDialog& dialog)> RunFileDialog;
     // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
     std::function<int(const QString& text)> AskFreqQuestion;
     // Tells the user text in a modal box.
     std::function<void(const QString& text)> ShowFreqMessage;
+    // Shows the report of an import or export (a summary line, then one line per row or
+    // range) in a box whose text can be copied.
+    std::function<void(const QString& title, const QString& report)> ShowCsvReport;
 
     // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved.
     // Each file loaded or saved from then on is remembered in the settings file.
@@ -103,15 +120,27 @@ public:
     void FreqLoadMenuClick();
     void FreqSaveMenuClick();
     void FreqSaveAsMenuClick();
+    void FreqImportMenuClick();
+    void FreqExportMenuClick();
     void ExpandRoot();
-    // The find box's text changed: the tree shows what matches it.
+    // The find box's text changed: the tree shows what matches it, at once or once typing
+    // pauses (FreqFindTimer).
     void FreqFindChange(const QString& text);
+    // The find box's text applied to the tree now.
+    void ApplyFreqFind();
     // Writes the tree to path: true when written; a failure is shown in a box.
     bool SaveFreqs(const std::filesystem::path& path);
     // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.
     bool LoadFreqs(const std::filesystem::path& path);
     // Asks whether to save unsaved changes: false when the user cancels or the save fails.
     bool FreqsSavedOrDiscarded();
+    // Reads the CSV file's channels into a new folder named after it, under the selected
+    // entry (a single frequency's folder; the root when nothing is selected), and shows the
+    // report. False, the tree unchanged, when nothing could be imported; a box says why.
+    bool ImportCsvFile(const std::filesystem::path& path);
+    // Writes the channels below from to path in format (written whole or not at all); the
+    // ranges left out are shown in the report box. False, with a box, when nothing is written.
+    bool ExportCsvFile(const FreqEntry& from, const std::filesystem::path& path, CsvFormat format);
 
 signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
@@ -121,13 +150,18 @@ signals:
     void EntryCut(const FreqEntry* entry);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override; // Escape in the find box
+    // Escape in the find box, and the box taking the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildFind(QVBoxLayout* column);
     void BuildPanel(QHBoxLayout* row);
     void BuildMenu();
     void BuildDialogs();
+    void BuildCsvDialogs();
+    // Where Import puts its folder, and what Export writes: the selected folder (a single
+    // frequency's folder), the root when nothing is selected.
+    FreqEntry* SelectedFolder() const;
     void PrepareFileDialog(QFileDialog* dialog);
     // path becomes the file Save writes: named on the page and in the settings.
     void TakeFreqFile(const std::filesystem::path& path);

@@ -1,0 +1,190 @@
+// The Freqs page's CSV commands: Import CSV adds the channels of a CHIRP or gqrx file as a
+// new folder, Export CSV writes a folder's channels for those programs. The exchange library
+// reads, checks and writes; this file chooses the place in the tree and tells the user.
+#include "FreqsPage.h"
+
+#include "CsvReportDialog.h"
+#include "FreqFile.h"
+#include "QtTreeView.h"
+#include "WinEntry.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+constexpr const char* ImportFilter = "CSV Files (*.csv);;All Files (*)";
+constexpr const char* ChirpFilter = "CHIRP CSV (*.csv)";
+constexpr const char* GqrxFilter = "gqrx bookmarks (*.csv)";
+constexpr const char* CsvSuffix = "csv";
+// Far larger than any list of channels; a bigger file is refused rather than read whole.
+constexpr std::uintmax_t MaxCsvFileBytes = 256u * 1024 * 1024;
+
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+QString Quoted(const std::string& name) {
+    return QStringLiteral("«%1»").arg(QString::fromStdString(name));
+}
+
+QString SystemReason(int error, const char* otherwise) {
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QString::fromLatin1(otherwise);
+}
+
+// The whole file, or nothing with problem saying why.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, QString& problem) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        problem = QStringLiteral("it is not a file that can be read");
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MaxCsvFileBytes) {
+        problem = QStringLiteral("it is larger than any list of channels (%1 MB)")
+                      .arg(size / (1024 * 1024));
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    if (ec || !in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        problem = SystemReason(errno, "it could not be read");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// A copy of the plain entry and everything below it, made of kind's class (so that the copy
+// shows in kind's tree once added).
+std::unique_ptr<FreqEntry> CopyOfKind(const FreqEntry& plain, const FreqEntry& kind) {
+    std::unique_ptr<FreqEntry> copy = kind.New();
+    copy->Copy(plain);
+    for (const FreqEntry* c = plain.GetFirstChild(); c; c = c->GetNext())
+        copy->Adopt(CopyOfKind(*c, kind));
+    return copy;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+void FreqsPage::BuildCsvDialogs() {
+    FreqImportDialog = new QFileDialog(this, QStringLiteral("Import Channels From..."));
+    FreqImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    FreqImportDialog->setFileMode(QFileDialog::ExistingFile);
+    FreqImportDialog->setNameFilter(QString::fromLatin1(ImportFilter));
+    FreqExportDialog = new QFileDialog(this, QStringLiteral("Export Channels As..."));
+    FreqExportDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FreqExportDialog->setDefaultSuffix(QString::fromLatin1(CsvSuffix));
+    FreqExportDialog->setNameFilters(
+        {QString::fromLatin1(ChirpFilter), QString::fromLatin1(GqrxFilter)});
+    for (QFileDialog* d : {FreqImportDialog, FreqExportDialog})
+        d->setOption(QFileDialog::DontUseNativeDialog);
+    ShowCsvReport = [this](const QString& title, const QString& report) {
+        CsvReportDialog box(this, title, report);
+        box.exec();
+    };
+}
+
+FreqEntry* FreqsPage::SelectedFolder() const {
+    FreqEntry* entry = SelectedEntry ? SelectedEntry : Entries.RootEntry;
+    if (entry && entry->IsSingle() && entry->GetParent()) entry = entry->GetParent();
+    return entry;
+}
+
+void FreqsPage::FreqImportMenuClick() {
+    if (!Entries.RootEntry) return;
+    const QString chosen = RunFileDialog(*FreqImportDialog);
+    if (!chosen.isEmpty()) ImportCsvFile(chosen.toStdString());
+}
+
+bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
+    FreqEntry* target = SelectedFolder();
+    if (!target) return false;
+    QString problem;
+    const std::optional<std::string> text = ReadWholeFile(path, problem);
+    if (!text) {
+        ShowFreqMessage(QStringLiteral("Could not import %1: %2. Choose a CSV file that can be "
+                                       "read; the tree is unchanged.")
+                            .arg(PathText(path), problem));
+        return false;
+    }
+    const FreqEntry* into = target == Entries.RootEntry ? nullptr : target;
+    ImportResult result = ImportCsv(*text, path.stem().string(), into);
+    const QString report = QString::fromStdString(result.Report);
+    if (!result.Folder) {
+        ShowFreqMessage(QStringLiteral("Nothing was imported from %1.\n\n%2\n\nImport reads "
+                                       "CHIRP CSV files, gqrx's bookmarks.csv and Frequency,Name "
+                                       "lists, each channel within the range of the folder it "
+                                       "goes into; the tree is unchanged.")
+                            .arg(PathText(path), report.trimmed()));
+        return false;
+    }
+    std::unique_ptr<FreqEntry> folder = CopyOfKind(*result.Folder, *target);
+    auto* added = dynamic_cast<WinEntry*>(folder.get());
+    // As after a Load, the whole tree is shown, so the new folder is in sight.
+    FreqFind->clear();
+    FreqTree->DeferLayout(); // not one layout for each of thousands of new items
+    if (!target->Adopt(std::move(folder))) {
+        ShowFreqMessage(QStringLiteral("Could not add the channels of %1 under %2. Select "
+                                       "another folder and import again.")
+                            .arg(PathText(path), Quoted(target->GetName())));
+        return false;
+    }
+    FreqsChanged = true;
+    if (added) added->SelectNode();
+    Host.ShowStatus(report.left(report.indexOf(QLatin1Char('\n'))));
+    ShowCsvReport(QStringLiteral("Import of %1").arg(PathText(path.filename())), report);
+    return true;
+}
+
+void FreqsPage::FreqExportMenuClick() {
+    const FreqEntry* from = SelectedFolder();
+    if (!from) return;
+    const QString chosen = RunFileDialog(*FreqExportDialog);
+    if (chosen.isEmpty()) return;
+    const bool gqrx = FreqExportDialog->selectedNameFilter() == QString::fromLatin1(GqrxFilter);
+    ExportCsvFile(*from, chosen.toStdString(), gqrx ? CsvFormat::Gqrx : CsvFormat::Chirp);
+}
+
+bool FreqsPage::ExportCsvFile(const FreqEntry& from, const std::filesystem::path& path,
+                              CsvFormat format) {
+    if (SameFile(path, FreqFilePath)) {
+        ShowFreqMessage(QStringLiteral("%1 is the frequency database's own file. Choose another "
+                                       "name for the CSV file.")
+                            .arg(PathText(path)));
+        return false;
+    }
+    const ExportResult result = ExportCsv(from, format);
+    const QString report = QString::fromStdString(result.Report);
+    if (result.Channels == 0) {
+        ShowFreqMessage(QStringLiteral("%1 holds no single frequencies, so there is nothing to "
+                                       "export. Select a folder with channels.")
+                            .arg(Quoted(from.GetName())));
+        return false;
+    }
+    errno = 0;
+    if (!WriteFileAtomically(path, result.Text)) {
+        const QString reason = SystemReason(errno, "the file could not be written");
+        ShowFreqMessage(QStringLiteral("Could not export to %1: %2. Any file of that name is "
+                                       "unchanged; choose another folder or name.")
+                            .arg(PathText(path), reason));
+        return false;
+    }
+    Host.ShowStatus(QStringLiteral("Exported %1 channels of %2 to %3")
+                        .arg(result.Channels)
+                        .arg(Quoted(from.GetName()), PathText(path)));
+    // Only what was left out needs a box; the status bar tells the rest.
+    if (result.LeftOut > 0)
+        ShowCsvReport(QStringLiteral("Export to %1").arg(PathText(path.filename())), report);
+    return true;
+}
