@@ -3,7 +3,9 @@
 
 #include "FreqFile.h"
 #include "FreqText.h"
+#include "Lockouts.h"
 
+#include <QMenu>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -494,3 +496,31 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
 }
 
 } // namespace
+
+// The tree's menu locks out the selected entry's frequency or range under its name, saved at
+// once, and unlocks it again.
+TEST_F(FreqsTest, TheMenuLocksOutAnEntryAndUnlocksIt) {
+    MainWindow& w = OpenFreqs();
+    FreqsPage& f = *w.FreqSheet;
+    FreqEntry* tower = Select("Tower");
+    f.FreqMenu->aboutToShow();
+    EXPECT_EQ(f.FreqLockMenu->text(), "Lock out");
+    f.FreqLockMenu->trigger();
+    ASSERT_EQ(w.LockedOut.Ranges().size(), 1u);
+    EXPECT_EQ(w.LockedOut.Ranges()[0],
+              (LockedRange{tower->GetMinFreq(), tower->GetMaxFreq(), "Tower"}));
+    Lockouts saved(Dir / LockoutFileName);
+    saved.Load();
+    EXPECT_EQ(saved.Ranges(), w.LockedOut.Ranges());
+
+    FreqEntry* airband = Select("Airband"); // a range
+    f.FreqMenu->aboutToShow();
+    f.FreqLockMenu->trigger();
+    EXPECT_TRUE(w.LockedOut.Overlaps(airband->GetMinFreq(), airband->GetMaxFreq()));
+    Select("Tower");
+    f.FreqMenu->aboutToShow();
+    EXPECT_EQ(f.FreqLockMenu->text(), "Unlock");
+    f.FreqLockMenu->trigger();
+    ASSERT_EQ(w.LockedOut.Ranges().size(), 1u);
+    EXPECT_EQ(w.LockedOut.Ranges()[0].Name, "Airband");
+}

@@ -7,6 +7,7 @@
 #include "ControlSet.h"
 
 #include "FreqText.h"
+#include "Lockouts.h"
 #include "Look.h"
 #include "QtTreeView.h"
 #include "WinEntry.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -213,15 +215,17 @@ void FreqsPage::BuildMenu() {
          &FreqsPage::FreqSaveMenuClick},
         {&FreqSaveAsMenu, "Save As...", "Save tree to a file", QKeySequence(),
          &FreqsPage::FreqSaveAsMenuClick},
-        {&FreqImportMenu, "Import CSV...",
+        {&FreqLockMenu, "Lock out", "The search steps over it and the scan skips it",
+         QKeySequence(), &FreqsPage::FreqLockMenuClick},
+        {&FreqImportMenu, "Import CSV…",
          "Add the channels of a CHIRP or gqrx CSV file as a folder under the selected one",
          QKeySequence(), &FreqsPage::FreqImportMenuClick},
-        {&FreqExportMenu, "Export CSV...",
+        {&FreqExportMenu, "Export CSV…",
          "Write the channels of the selected folder to a CHIRP or gqrx CSV file", QKeySequence(),
          &FreqsPage::FreqExportMenuClick},
     };
     for (const auto& i : items) {
-        *i.Item = FreqMenu->addAction(QString::fromLatin1(i.Caption));
+        *i.Item = FreqMenu->addAction(QString::fromUtf8(i.Caption));
         // A menu shows no tool tips: the hint goes to the status bar while the item is hovered.
         (*i.Item)->setToolTip(QString::fromLatin1(i.Hint));
         (*i.Item)->setStatusTip(QString::fromLatin1(i.Hint));
@@ -232,6 +236,12 @@ void FreqsPage::BuildMenu() {
         FreqList->addAction(*i.Item);
         connect(*i.Item, &QAction::triggered, this, i.Handler);
     }
+    connect(FreqMenu, &QMenu::aboutToShow, this, [this] {
+        const bool entry = SelectedEntry && SelectedEntry != Entries.RootEntry;
+        FreqLockMenu->setEnabled(entry && Entries.LockedOut);
+        FreqLockMenu->setText(entry && IsLockedOut(*SelectedEntry) ? QStringLiteral("Unlock")
+                                                                   : QStringLiteral("Lock out"));
+    });
     FreqList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FreqList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { FreqMenu->popup(FreqList->viewport()->mapToGlobal(at)); });
@@ -393,6 +403,30 @@ void FreqsPage::FreqPasteMenuClick() {
     FreqPasteMenu->setEnabled(false);
     CutEntry = nullptr;
     if (auto* w = dynamic_cast<WinEntry*>(entry)) w->SelectNode();
+}
+
+bool FreqsPage::IsLockedOut(const FreqEntry& e) const {
+    const std::vector<LockedRange>& all = Entries.LockedOut->Ranges();
+    return std::any_of(all.begin(), all.end(), [&](const LockedRange& r) {
+        return r.LowHz == e.GetMinFreq() && r.HighHz == e.GetMaxFreq();
+    });
+}
+
+// The selected entry's frequency or range, locked out under its name, or unlocked again.
+void FreqsPage::FreqLockMenuClick() {
+    Lockouts* list = Entries.LockedOut;
+    const FreqEntry* e = SelectedEntry;
+    if (!list || !e || e == Entries.RootEntry) return;
+    bool changed = false;
+    if (IsLockedOut(*e)) {
+        const auto& all = list->Ranges();
+        for (size_t i = all.size(); i-- > 0;)
+            if (all[i].LowHz == e->GetMinFreq() && all[i].HighHz == e->GetMaxFreq())
+                changed = list->Remove(i) || changed;
+    } else {
+        changed = list->Add({e->GetMinFreq(), e->GetMaxFreq(), e->GetName()});
+    }
+    if (changed) Host.LockoutsChanged();
 }
 
 void FreqsPage::FreqScanMenuClick() {

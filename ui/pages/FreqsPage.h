@@ -70,6 +70,7 @@ public:
     QAction* FreqLoadMenu = nullptr;
     QAction* FreqSaveMenu = nullptr;
     QAction* FreqSaveAsMenu = nullptr;
+    QAction* FreqLockMenu = nullptr; // "Lock out" or "Unlock" the selected entry
     QAction* FreqImportMenu = nullptr;
     QAction* FreqExportMenu = nullptr;
     QFileDialog* FreqSaveAsDialog = nullptr;
@@ -117,6 +118,7 @@ public:
     void FreqCutMenuClick();
     void FreqPasteMenuClick();
     void FreqScanMenuClick();
+    void FreqLockMenuClick();
     void FreqLoadMenuClick();
     void FreqSaveMenuClick();
     void FreqSaveAsMenuClick();
@@ -154,6 +156,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A lockout of exactly the entry's frequency or range exists.
+    bool IsLockedOut(const FreqEntry& entry) const;
     void BuildFind(QVBoxLayout* column);
     void BuildPanel(QHBoxLayout* row);
     void BuildMenu();
