@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -53,10 +54,17 @@ void DrawSearchFrame(QPainter& p) {
     p.drawPoint(QPointF(8, 12.5));
 }
 
+// Without recursion, as every walk over the tree: its depth is the user's.
 int CountBelow(const QTreeWidgetItem* item) {
-    int count = item->childCount();
-    for (int i = 0; i < item->childCount(); ++i)
-        count += CountBelow(item->child(i));
+    int count = 0;
+    std::vector<const QTreeWidgetItem*> open{item};
+    while (!open.empty()) {
+        const QTreeWidgetItem* i = open.back();
+        open.pop_back();
+        count += i->childCount();
+        for (int k = 0; k < i->childCount(); ++k)
+            open.push_back(i->child(k));
+    }
     return count;
 }
 

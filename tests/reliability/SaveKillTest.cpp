@@ -92,6 +92,13 @@ bool WaitReadable(int fd) {
     return ::poll(&p, 1, PatienceMs) == 1;
 }
 
+// Kills the child and reaps it: true when the kill ended it (it had not failed by itself).
+bool KilledByUs(pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
 class SaveKill : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,12 +145,10 @@ TEST_F(SaveKill, TheFileIsAlwaysTheOldOrTheNewOne) {
         if (!pause)
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(random() % (MaxRandomDelayMs + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool killed = KilledByUs(child);
         ::close(fds[0]);
         ASSERT_TRUE(reached) << "round " << round << ": the save never began";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child failed to save";
+        ASSERT_TRUE(killed) << "round " << round << ": the child failed to save";
 
         const std::string now = ReadAll(Target);
         EXPECT_TRUE(now == OldText || now == NewText)
@@ -180,15 +185,12 @@ TEST_F(SaveKill, TheSharedAtomicWriterLeavesOneWholeVersion) {
         ::close(fds[1]);
         const bool reached = WaitReadable(fds[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % (MaxRandomDelayMs + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool killed = KilledByUs(child);
         ::close(fds[0]);
         ASSERT_TRUE(reached) << "round " << round << ": the first write never ended";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child failed to write";
+        ASSERT_TRUE(killed) << "round " << round << ": the child failed to write";
         const std::string now = ReadAll(Target);
-        EXPECT_TRUE(now == OldText || now == NewText)
-            << "round " << round << ": " << now.size() << " bytes, neither version";
+        EXPECT_TRUE(now == OldText || now == NewText) << "round " << round << ": " << now.size();
     }
 }
 
