@@ -10,7 +10,9 @@
 #include "FreqEntry.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,12 @@ struct ImportResult {
 // one keeps the folder's. A later row of an equal frequency replaces the earlier one. In the
 // bookmarks format each channel goes into the sub-folder of its first tag ("Untagged": none).
 ImportResult ImportCsv(std::string_view text, std::string_view folderName, const FreqEntry* into);
+
+// Far larger than any list of channels; a bigger file is refused rather than read whole.
+constexpr std::uintmax_t MaxCsvFileBytes = 256u * 1024 * 1024;
+// The whole list file, or nothing with why saying so ("it is not a file that can be read",
+// "it is larger than any list of channels (300 MB)", the system's reason).
+std::optional<std::string> ReadCsvFile(const std::filesystem::path& path, std::string& why);
 
 struct ExportResult {
     std::string Text;

@@ -6,6 +6,9 @@
 #include "Scanner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -346,4 +349,26 @@ CsvFormat DetectCsvFormat(std::string_view text) {
         return EqualNoCase(first, PlainFrequencyColumn) ? CsvFormat::Plain : CsvFormat::Unknown;
     }
     return CsvFormat::Unknown;
+}
+
+std::optional<std::string> ReadCsvFile(const std::filesystem::path& path, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        why = "it is not a file that can be read";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MaxCsvFileBytes) {
+        why = "it is larger than any list of channels (" + std::to_string(size / (1024 * 1024)) +
+              " MB)";
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    if (ec || !in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        why = errno ? std::strerror(errno) : "it could not be read";
+        return std::nullopt;
+    }
+    return bytes;
 }

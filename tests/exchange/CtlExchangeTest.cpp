@@ -95,7 +95,8 @@ TEST_F(CtlFiles, ImportOfNothingFailsAndWritesNothing) {
     }
     RunResult missing = Ctl({"import", At("none.csv"), At("out.frq")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "tunerix-ctl: " + At("none.csv") + ": not a readable file\n");
+    EXPECT_EQ(missing.err,
+              "tunerix-ctl: " + At("none.csv") + ": it is not a file that can be read\n");
 }
 
 // Output onto the input would destroy the list the command reads.

@@ -13,29 +13,6 @@
 
 namespace {
 
-// Larger than any frequency list; a bigger file is refused rather than read into memory.
-constexpr std::uintmax_t MaxCsvFileBytes = 256u * 1024 * 1024;
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& problem) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        problem = path.string() + ": not a readable file";
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > MaxCsvFileBytes) {
-        problem = path.string() + (ec ? ": not a readable file" : ": too large for a list");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        problem = path.string() + ": not a readable file";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // The output must not be the file read: the command would destroy its own input.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -50,9 +27,9 @@ int Fail(std::FILE* err, const std::string& message) {
 int Import(const CtlOptions& options, std::FILE* out, std::FILE* err) {
     const std::string& csvPath = options.Argument;
     if (SameFile(csvPath, options.File)) return Fail(err, options.File + ": is the file read");
-    std::string problem;
-    std::optional<std::string> text = ReadWholeFile(csvPath, problem);
-    if (!text) return Fail(err, problem);
+    std::string why;
+    const std::optional<std::string> text = ReadCsvFile(csvPath, why);
+    if (!text) return Fail(err, csvPath + ": " + why);
     ImportResult result = ImportCsv(*text, std::filesystem::path(csvPath).stem().string(), nullptr);
     if (!result.Folder) {
         std::fputs(result.Report.c_str(), err);
@@ -60,7 +37,6 @@ int Import(const CtlOptions& options, std::FILE* out, std::FILE* err) {
     }
     FreqEntry root;
     root.Adopt(std::move(result.Folder));
-    std::string why;
     if (!WriteFreqFile(root, options.File, &why))
         return Fail(err, options.File + ": cannot be written: " + why);
     std::fputs(result.Report.c_str(), out);

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -22,8 +21,6 @@ constexpr const char* ImportFilter = "CSV Files (*.csv);;All Files (*)";
 constexpr const char* ChirpFilter = "CHIRP CSV (*.csv)";
 constexpr const char* GqrxFilter = "gqrx bookmarks (*.csv)";
 constexpr const char* CsvSuffix = "csv";
-// Far larger than any list of channels; a bigger file is refused rather than read whole.
-constexpr std::uintmax_t MaxCsvFileBytes = 256u * 1024 * 1024;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -33,40 +30,12 @@ QString Quoted(const std::string& name) {
     return QStringLiteral("«%1»").arg(QString::fromStdString(name));
 }
 
-QString SystemReason(int error, const char* otherwise) {
-    return error ? QString::fromLocal8Bit(std::strerror(error)) : QString::fromLatin1(otherwise);
-}
-
-// The whole file, or nothing with problem saying why.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, QString& problem) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        problem = QStringLiteral("it is not a file that can be read");
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > MaxCsvFileBytes) {
-        problem = QStringLiteral("it is larger than any list of channels (%1 MB)")
-                      .arg(size / (1024 * 1024));
-        return std::nullopt;
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
-    if (ec || !in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        problem = SystemReason(errno, "it could not be read");
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // A copy of the plain entry and everything below it, made of kind's class (so that the copy
 // shows in kind's tree once added).
 std::unique_ptr<FreqEntry> CopyOfKind(const FreqEntry& plain, const FreqEntry& kind) {
     std::unique_ptr<FreqEntry> copy = kind.New();
     copy->Copy(plain);
-    for (const FreqEntry* c = plain.GetFirstChild(); c; c = c->GetNext())
-        copy->Adopt(CopyOfKind(*c, kind));
+    copy->CopyChildren(plain);
     return copy;
 }
 
@@ -110,8 +79,9 @@ void FreqsPage::FreqImportMenuClick() {
 bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
     FreqEntry* target = SelectedFolder();
     if (!target) return false;
-    QString problem;
-    const std::optional<std::string> text = ReadWholeFile(path, problem);
+    std::string why;
+    const std::optional<std::string> text = ReadCsvFile(path, why);
+    const QString problem = QString::fromStdString(why);
     if (!text) {
         ShowFreqMessage(QStringLiteral("Could not import %1: %2. Choose a CSV file that can be "
                                        "read; the tree is unchanged.")
@@ -172,12 +142,11 @@ bool FreqsPage::ExportCsvFile(const FreqEntry& from, const std::filesystem::path
                             .arg(Quoted(from.GetName())));
         return false;
     }
-    errno = 0;
-    if (!WriteFileAtomically(path, result.Text)) {
-        const QString reason = SystemReason(errno, "the file could not be written");
-        ShowFreqMessage(QStringLiteral("Could not export to %1: %2. Any file of that name is "
-                                       "unchanged; choose another folder or name.")
-                            .arg(PathText(path), reason));
+    std::string why;
+    if (!WriteFileAtomically(path, result.Text, &why)) {
+        // The reason says what to do, and that an old file of that name is kept.
+        ShowFreqMessage(QStringLiteral("Could not export to %1: %2")
+                            .arg(PathText(path), QString::fromStdString(why)));
         return false;
     }
     Host.ShowStatus(QStringLiteral("Exported %1 channels of %2 to %3")
