@@ -33,6 +33,9 @@ class QVBoxLayout;
 constexpr int FindDelayMs = 150;
 constexpr int FindDelayItems = 5000;
 
+// A path as the page's messages and labels show it.
+QString PathText(const std::filesystem::path& path);
+
 class FreqsPage : public QWidget {
     Q_OBJECT
 public:

@@ -22,10 +22,6 @@ constexpr const char* ChirpFilter = "CHIRP CSV (*.csv)";
 constexpr const char* GqrxFilter = "gqrx bookmarks (*.csv)";
 constexpr const char* CsvSuffix = "csv";
 
-QString PathText(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 QString Quoted(const std::string& name) {
     return QStringLiteral("«%1»").arg(QString::fromStdString(name));
 }

@@ -29,10 +29,6 @@ constexpr const char* SaveChangesQuestion = "Save changes to «%1»?";
 constexpr const char* MessageTitle = "Tunerix";
 constexpr const char* RootEntryName = "All Frequencies";
 
-QString PathText(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 // A regular file that opens for reading (tests run as root, so permissions say little).
 bool Readable(const std::filesystem::path& path) {
     std::error_code ec;
@@ -44,6 +40,10 @@ QString DefaultRunFileDialog(QFileDialog& dialog) {
 }
 
 } // namespace
+
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 void FreqsPage::BuildDialogs() {
     FreqSaveAsDialog = new QFileDialog(this, QStringLiteral("Save Frequencies As..."));
