@@ -171,7 +171,7 @@ void BM_SweepThroughRigctld(benchmark::State& state) {
         sim = std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "9600"});
         radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600"};
     }
-    Rigctld server(FreePort(), radio);
+    Rigctld server(radio);
     if (!server.Up()) {
         state.SkipWithError("rigctld did not start (Debian libhamlib-utils)");
         return;

@@ -1,5 +1,6 @@
 // The log's CSV: the line of a row, the daily files with their header, and their names.
 #include "ActivityFile.h"
+#include "ScratchDir.h"
 
 #include "CsvReader.h"
 
@@ -88,9 +89,9 @@ TEST(ActivityCsv, TimesCarryTheirZoneAndNamesAreQuoted) {
 
 TEST(ActivityFile, EachDayGetsItsFileWithOneHeaderAndRowsAreAppended) {
     Zone utc("UTC0");
-    const fs::path dir = fs::path(testing::TempDir()) / "activity-days";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("activity-days");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     ActivityFile file(dir);
     ASSERT_TRUE(file.Append(Row(LateEvening, 10, "first")));
     ASSERT_TRUE(file.Append(Row(LateEvening + seconds(20), 60, "second"))); // ends after midnight
@@ -102,14 +103,13 @@ TEST(ActivityFile, EachDayGetsItsFileWithOneHeaderAndRowsAreAppended) {
     EXPECT_EQ(day1, header + ActivityCsvLine(Row(LateEvening, 10, "first")) +
                         ActivityCsvLine(Row(LateEvening + seconds(20), 60, "second")));
     EXPECT_EQ(day2, header + ActivityCsvLine(Row(LateEvening + seconds(31), 5, "next day")));
-    fs::remove_all(dir);
 }
 
 // A program killed between rows: every row it finished is in the file, whole.
 TEST(ActivityFile, AKilledWriterLosesNoFinishedRow) {
-    const fs::path dir = fs::path(testing::TempDir()) / "activity-killed";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("activity-killed");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     constexpr int Rows = 50;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -127,11 +127,12 @@ TEST(ActivityFile, AKilledWriterLosesNoFinishedRow) {
     for (int i = 0; i < Rows; ++i)
         want += ActivityCsvLine(Row(LateEvening - seconds(100 - i), i, "row"));
     EXPECT_EQ(text, want);
-    fs::remove_all(dir);
 }
 
 TEST(ActivityFile, AFolderThatIsNotThereIsTold) {
-    ActivityFile file(fs::path(testing::TempDir()) / "no-such-folder" / "below");
+    const ScratchDir scratch("activity-missing");
+    ASSERT_TRUE(scratch.Made());
+    ActivityFile file(scratch / "no-such-folder" / "below");
     EXPECT_FALSE(file.Append(Row(LateEvening, 1, "x")));
     EXPECT_NE(file.Problem().find("no-such-folder"), std::string::npos) << file.Problem();
     EXPECT_NE(file.Problem().find("No such file"), std::string::npos) << file.Problem();

@@ -1,5 +1,6 @@
 // The log's rows from readings: when a row starts, what it holds, and when it ends.
 #include "ActivityLog.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No reading breaks a signal in two, as a quiet step does.
         SearchCase{"no reading between",
                    {"17-71"},
-                   {{145487500, 1, 1, 70, true}, {145512500, 3, 3, 70, true}}}));
+                   {{145487500, 1, 1, 70, true}, {145512500, 3, 3, 70, true}}}),
+    NamedBy<&SearchCase::What>{});
 
 TEST(ScanRows, ARowEndsOnceTheChannelStaysBelowForTheHoldTime) {
     Log log;

@@ -1,5 +1,6 @@
 // The lockout list: what it covers, its captions, and its file as a user may edit it.
 #include "Lockouts.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@ TEST(Lockouts, CaptionsSayWhatIsLockedOut) {
 }
 
 TEST(Lockouts, TheFileKeepsThemAndFoldersMadeByHandOnlyGroup) {
-    const fs::path dir = fs::path(testing::TempDir()) / "lockouts";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("lockouts");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     Lockouts saved(dir / LockoutFileName);
     saved.Add({145500000, 145500000, "Birdie"});
     saved.Add({162000000, 163000000, "Data"});
@@ -71,7 +72,6 @@ TEST(Lockouts, TheFileKeepsThemAndFoldersMadeByHandOnlyGroup) {
     unwritable.Add({145500000, 145500000, "x"});
     EXPECT_FALSE(unwritable.Save());
     EXPECT_NE(unwritable.Problem().find("no-folder"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // exchanges' time-outs allow, tuning works again once the receiver answers again (where the
 // port is still there), and the frequency tree saves as it was loaded.
 #include "../reliability/LinesKept.h"
+#include "CaseName.h"
 #include "DrivenRun.h"
 #include "FreqFile.h"
 
@@ -317,9 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Replug{"Searching", {"tab Search", "click Search Start"}, R"(\x1E)"},
                       Replug{"Scanning", {"scanlist", "tab Scan"}, "RF"},
                       Replug{"Idle", {"tab Tune"}, "LM"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    NamedBy<&Replug::Name>{});
 
 INSTANTIATE_TEST_SUITE_P(LineFaults, FaultRun, ::testing::ValuesIn(LineFaults),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&LineFault::Name>{});
 
 } // namespace

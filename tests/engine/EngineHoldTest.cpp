@@ -1,5 +1,6 @@
 // Locked-out frequencies and channels, and holding on a signal: what the sweep and the scan
 // skip without a word to the receiver, and how long they stay on a signal.
+#include "CaseName.h"
 #include "EngineFixture.h"
 
 #include <atomic>
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{145087500, 145200000}, {144000000, 145000000}},
                  145012500},
-        NextCase{"everything", 145050000, true, {{140000000, 150000000}}, std::nullopt}));
+        NextCase{"everything", 145050000, true, {{140000000, 150000000}}, std::nullopt}),
+    NamedBy<&NextCase::What>{});
 
 class EngineHoldTest : public EngineTest {
 protected:

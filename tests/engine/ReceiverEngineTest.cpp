@@ -2,6 +2,7 @@
 // sweep or scan, samples say where the receiver was, errors reach the GUI side only when it
 // delivers, and shut-down drops what has not begun, runs the last request and signs off, also
 // on a line that never answers.
+#include "CaseName.h"
 #include "EngineFixture.h"
 #include "MemoryTransfer.h"
 #include "PtyPeer.h"
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {Act::StartSweep, Act::Turn, Act::Stop, Act::Turn, Act::Tune2},
                             {"\x1E", "RF0145500000"}},
                       Burst{"TurnWithoutActivity", {Act::Turn, Act::Tune1}, {"RF0145000000"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    NamedBy<&Burst::Name>{});
 
 // A paced sweep never runs a turn while a request waits: every request of a burst asked
 // while the sweep runs reaches the receiver before the next step.

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "EntryTestUtil.h"
 
 #include <gmock/gmock.h>
@@ -92,12 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                               144 * MHz, 146 * MHz, 1000},
                       SetCase{"range outside the parent", true, 150 * MHz, 160 * MHz, 1000, 0,
                               145 * MHz, 145 * MHz, 25 * kHz}),
-    [](const auto& info) {
-        std::string name = info.param.What;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    NamedBy<&SetCase::What>{});
 
 TEST(FreqEntrySet, WidensOverTheChildren) {
     FreqEntry range;

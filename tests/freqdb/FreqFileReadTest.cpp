@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "FreqFile.h"
 #include "FreqFileTestUtil.h"
 
@@ -52,12 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Tower   118100000..118100000 step 25000 flags 2\n"},
         ReadCase{"UTF-8 names", "Caf\xc3\xa9 \xe2\x82\xac\t120MHz\n", 1,
                  "Caf\xc3\xa9 \xe2\x82\xac 120000000..120000000 step 25000 flags 2\n"}),
-    [](const auto& info) {
-        std::string name = info.param.What;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    NamedBy<&ReadCase::What>{});
 
 // Read under an empty root (the whole range, WFM).
 class Structure : public ::testing::TestWithParam<ReadCase> {};
@@ -98,12 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "E 10000000..10000000 step 49975 flags 0\n"},
         ReadCase{"a last line without a line feed", "A\t145MHz", 1,
                  "A 145000000..145000000 step 49975 flags 0\n"}),
-    [](const auto& info) {
-        std::string name = info.param.What;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    NamedBy<&ReadCase::What>{});
 
 TEST(FreqFileRead, SwitchesAndModesOfTheWriterReadBack) {
     std::unique_ptr<FreqEntry> root = EmptyRoot();

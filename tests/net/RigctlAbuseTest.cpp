@@ -2,6 +2,7 @@
 // a line without end, replies never read, a client gone in the middle of a line or while its
 // set is carried out. Throughout, a well-behaved client is served, the server holds a
 // bounded amount for every connection, and Qt warns of nothing.
+#include "CaseName.h"
 #include "RigctlFakes.h"
 
 #include <gmock/gmock.h>
@@ -255,6 +256,6 @@ TEST_P(RigctlAbuseTest, OthersAreServedAndWhatTheServerHoldsStaysBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Abuses, RigctlAbuseTest, ::testing::ValuesIn(Abuses),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&Abuse::Name>{});
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "RigctldReceiver.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,23 +36,56 @@ inline int FreePort() {
     return port;
 }
 
+// Whether a socket listens on the loopback port, read from the kernel's table instead of by
+// connecting: rigctld 4.5 sometimes drops the connection after such a probe unanswered.
 inline bool Listening(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return up;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const auto colon = local.rfind(':');
+            if (state == "0A" && colon != std::string::npos &&
+                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+                return true;
+        }
+    }
+    return false;
 }
 
-// rigctld (the dummy radio, or the given model's arguments) on a port of its own, for as
-// long as this lives.
+// rigctld (the dummy radio, or the given model's arguments) on a loopback port for as long as
+// this lives: a free one picked now (another when rigctld cannot bind it), or the given one.
 class Rigctld {
 public:
-    explicit Rigctld(int port = FreePort(), std::vector<std::string> radio = {"-m", "1"})
-        : Port(port) {
+    explicit Rigctld(std::vector<std::string> radio = {"-m", "1"}) {
+        for (int attempt = 0; attempt < 5 && !Up(); ++attempt) {
+            Stop();
+            Start(FreePort(), radio);
+        }
+    }
+    explicit Rigctld(int port, std::vector<std::string> radio = {"-m", "1"}) {
+        Start(port, radio);
+    }
+    ~Rigctld() { Stop(); }
+    void Stop() {
+        if (Pid <= 0) return;
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+    bool Up() const { return Running() && Listening(Port); }
+    std::string Url() const { return "rigctl://127.0.0.1:" + std::to_string(Port); }
+    RigctldAddress Address() const { return {"127.0.0.1", Port}; }
+
+    int Port = 0; // the port it listens on
+
+private:
+    // Starts rigctld on the port and waits until it listens there or has given up.
+    void Start(int port, std::vector<std::string> radio) {
+        Port = port;
         std::vector<std::string> args = {"rigctld", "-T", "127.0.0.1", "-t", std::to_string(Port)};
         args.insert(args.end(), radio.begin(), radio.end());
         std::vector<char*> argv;
@@ -63,22 +98,16 @@ public:
         posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&Pid, "rigctld", &quiet, nullptr, argv.data(), environ) != 0) Pid = -1;
         posix_spawn_file_actions_destroy(&quiet);
-        for (int i = 0; i < 400 && Pid > 0 && !Listening(Port); ++i)
+        for (int i = 0; i < 400 && Running() && !Listening(Port); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ~Rigctld() { Stop(); }
-    void Stop() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
+    // False once rigctld has exited (it does when it cannot bind its port).
+    bool Running() const {
+        if (Pid <= 0) return false;
+        if (waitpid(Pid, nullptr, WNOHANG) == 0) return true;
         Pid = -1;
+        return false;
     }
-    bool Up() const { return Pid > 0 && Listening(Port); }
-    std::string Url() const { return "rigctl://127.0.0.1:" + std::to_string(Port); }
-    RigctldAddress Address() const { return {"127.0.0.1", Port}; }
 
-    const int Port;
-
-private:
-    pid_t Pid = -1;
+    mutable pid_t Pid = -1;
 };

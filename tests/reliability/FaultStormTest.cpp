@@ -2,6 +2,7 @@
 // faults, for many sweep and scan turns and display periods: the window survives (the
 // sanitizers watch), tuning works once the faults stop, and the frequency tree keeps what it
 // loaded.
+#include "CaseName.h"
 #include "WindowFixture.h"
 
 #include "ConsolePage.h"
@@ -129,7 +130,6 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     EXPECT_TRUE(LinesKeptInOrder(FrequencyFile, ReadFile("saved.frq")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Storms, FaultStorm, ::testing::ValuesIn(Storms),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Storms, FaultStorm, ::testing::ValuesIn(Storms), NamedBy<&Storm::Name>{});
 
 } // namespace

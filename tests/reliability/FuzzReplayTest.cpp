@@ -1,5 +1,6 @@
 // Every seed and every input that once failed, through the checks of the fuzz programs, in
 // the ordinary sanitizer build: a regression shows here without clang.
+#include "CaseName.h"
 #include "FuzzChecks.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,6 @@ TEST_P(FuzzReplay, EveryKeptInputHoldsTheProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(Targets),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&Target::Name>{});
 
 } // namespace

@@ -1,5 +1,6 @@
 // Settings files that are garbage, cut short, huge or unreadable: every key the file does
 // not hold reads as its default, and nothing fails loudly.
+#include "CaseName.h"
 #include "IniFile.h"
 #include "Settings.h"
 
@@ -112,12 +113,7 @@ TEST_P(SettingsFile, KeysItDoesNotHoldReadAsTheirDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, SettingsFile, ::testing::ValuesIn(BadFiles),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.Name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         NamedBy<&BadFile::Name>{});
 
 // Where the file cannot be read, it cannot be written either: the write says so, quietly.
 TEST(SettingsFileWrite, AFolderInThePlaceOfTheFileRefusesTheWrite) {

@@ -1,5 +1,6 @@
 // The main window started on a settings file that is garbage, cut short, huge or not a
 // file: it starts with the defaults, connected, shows no box, and its exit goes quietly.
+#include "CaseName.h"
 #include "WindowFixture.h"
 
 #include "AboutPage.h"
@@ -71,6 +72,6 @@ TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadSettingsFiles, BadSettingsStart, ::testing::ValuesIn(BadSettingsFiles),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&BadSettings::Name>{});
 
 } // namespace

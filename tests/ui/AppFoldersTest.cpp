@@ -1,6 +1,8 @@
 // Where the files live: the rules for the folders, and a window that finds its settings and
 // database in the same place from whichever folder it starts.
 #include "AppFolders.h"
+#include "ScratchDir.h"
+#include "CaseName.h"
 #include "WindowFixture.h"
 
 #include "AboutPage.h"
@@ -30,9 +32,10 @@ class FolderRules : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(FolderRules, PickTheConfigurationAndDataFolders) {
     const FolderCase& c = GetParam();
-    const fs::path here = fs::path(testing::TempDir()) / "folder-rules";
-    fs::remove_all(here);
-    fs::create_directories(here);
+    // Each case its own folder: the portable case writes a Tunerix.ini that another reads.
+    const ScratchDir scratch("folder-rules");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& here = scratch.Path;
     if (c.IniHere) std::ofstream(here / IniFileName);
     const AppFolders f = ChooseFolders(here, c.Chosen, [&](const char* name) -> const char* {
         auto it = c.Env.find(name);
@@ -42,7 +45,6 @@ TEST_P(FolderRules, PickTheConfigurationAndDataFolders) {
     const auto expand = [&](const char* p) { return std::string(p) == "." ? here : fs::path(p); };
     EXPECT_EQ(f.Config, expand(c.Config)) << c.What;
     EXPECT_EQ(f.Data, expand(c.Data)) << c.What;
-    fs::remove_all(here);
 }
 
 const std::map<std::string, std::string> HomeOnly{{"HOME", "/home/ann"}};
@@ -65,12 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"a Tunerix.ini here: portable", Xdg, true, "", Rule::Portable, ".", "."},
         FolderCase{"no home: here", {}, false, "", Rule::Portable, ".", "."},
         FolderCase{"--config-dir wins", Xdg, true, "/opt/radio", Rule::Chosen, "/opt/radio",
-                   "/opt/radio"}));
+                   "/opt/radio"}),
+    NamedBy<&FolderCase::What>{});
 
 TEST(MakeFolders, AFolderThatCannotBeMadeIsToldWithWhatToDo) {
-    const fs::path base = fs::path(testing::TempDir()) / "make-folders";
-    fs::remove_all(base);
-    fs::create_directories(base);
+    const ScratchDir scratch("make-folders");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& base = scratch.Path;
     std::ofstream(base / "a-file");
     AppFolders ok{base / "c" / "Tunerix", base / "d" / "Tunerix", Rule::Xdg, ""};
     EXPECT_TRUE(MakeFolders(ok));
@@ -81,7 +84,6 @@ TEST(MakeFolders, AFolderThatCannotBeMadeIsToldWithWhatToDo) {
     EXPECT_NE(bad.Problem.find((base / "a-file" / "Tunerix").string()), std::string::npos);
     EXPECT_NE(bad.Problem.find("Not a directory"), std::string::npos) << bad.Problem;
     EXPECT_NE(bad.Problem.find("--config-dir"), std::string::npos);
-    fs::remove_all(base);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // receiver against a real `rigctld -m 1` (Hamlib's dummy radio), and the window on it and on
 // `rigctld -m 5002` (Hamlib's own AR8000 driver) driving ar8000-sim: tune, gauge, a short
 // search and a scan, the AR8000 page and the switches greyed.
+#include "CaseName.h"
 #include "WindowFixture.h"
 
 #include "ChildProcess.h"
@@ -136,7 +137,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
         ASSERT_FALSE(sim->DevicePath().empty()) << "ar8000-sim did not start";
         radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600"};
     }
-    Rigctld server(FreePort(), radio);
+    Rigctld server(radio);
     ASSERT_TRUE(server.Up());
     WriteFile("Tunerix.ini", "[General]\nPort=" + server.Url() + "\nScans=20\n");
     Window =
@@ -200,4 +201,4 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
 INSTANTIATE_TEST_SUITE_P(Radios, RigctldWindowTest,
                          ::testing::Values(Radio{"Dummy", false},
                                            Radio{"AR8000OnTheSimulator", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&Radio::Name>{});

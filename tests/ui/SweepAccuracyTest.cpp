@@ -2,6 +2,7 @@
 // the status each step, still plots and hunts every level at the frequency the receiver was
 // on when the level was read: a planted carrier on one exact frequency is logged there and
 // never one step off, at the range's edges across the wrap, both ways, and through faults.
+#include "CaseName.h"
 #include "SearchScanFixture.h"
 
 #include <QScrollBar>
@@ -83,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"CutAnswers", 145062500, true, Fault::CutAnswers},
                       Planted{"Silence", 145062500, true, Fault::Silence},
                       Planted{"SilenceDown", 145062500, false, Fault::Silence}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    NamedBy<&Planted::Name>{});
 
 } // namespace
