@@ -2,7 +2,8 @@
 // exception that escapes is shown in a box; the program still ends with exit code 0.
 // SIGTERM, SIGINT and SIGHUP close the window as the user would, so the settings are saved.
 // --rigctl-port N lets other programs tune the receiver over rigctld's protocol on port N;
-// --config-dir DIR keeps every file of the program in DIR.
+// --config-dir DIR keeps every file of the program in DIR. --help and --version need no display;
+// without one the program says in a line that it needs a graphical session.
 #include "MainWindow.h"
 #include "Settings.h"
 
@@ -13,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -42,16 +44,22 @@ void CloseOnStopSignals(QSocketNotifier& notifier, MainWindow& window) {
         sigaction(sig, &sa, nullptr);
 }
 
-} // namespace
+// The options, read before any window system is touched: --help and --version work without
+// a display. Ends the program (0 for help and version, 1 for a wrong option) where asked.
+struct Options {
+    int RigctlPort = 0;
+    std::string ConfigDir;
+};
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tunerix"));
-    const QString appId = QStringLiteral("org.tunerix.Tunerix"); // desktop file and icon name
-    QGuiApplication::setDesktopFileName(appId);
-    QApplication::setWindowIcon(QIcon::fromTheme(appId, QIcon(":/" + appId + ".png")));
+Options ReadOptions(int argc, char** argv) {
+    QCoreApplication reader(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tunerix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUNERIX_VERSION));
     QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Controls an AR8000 scanning receiver over a serial cable."));
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption rigctlPort(
         QStringLiteral("rigctl-port"),
         QStringLiteral("Let other programs tune the receiver: a rigctld-compatible server on "
@@ -64,20 +72,62 @@ int main(int argc, char** argv) {
                        "logs in <folder> instead of the usual folders."),
         QStringLiteral("folder"));
     options.addOption(configDir);
-    options.process(app); // a wrong option is told, and the program ends
-    int port = 0;
+    options.process(reader); // help and version are printed, a wrong option is told: then exit
+    Options o;
+    o.ConfigDir = options.value(configDir).toStdString();
     if (options.isSet(rigctlPort)) {
         bool number = false;
-        port = options.value(rigctlPort).toInt(&number);
-        if (!number || port < Limit::MinPort || port > Limit::MaxPort) {
+        o.RigctlPort = options.value(rigctlPort).toInt(&number);
+        if (!number || o.RigctlPort < Limit::MinPort || o.RigctlPort > Limit::MaxPort) {
             std::fprintf(stderr, "tunerix: --rigctl-port takes a port from %d to %d\n",
                          Limit::MinPort, Limit::MaxPort);
-            return 2;
+            std::exit(2);
         }
     }
+    return o;
+}
+
+constexpr const char* NoDisplay =
+    "tunerix: Tunerix needs a graphical session, and no X11 or Wayland display could be opened; "
+    "tunerix-ctl works without one.\n";
+
+// Qt ends a program whose window system cannot be opened with an abort and advice to
+// reinstall; say in one line what is missing instead.
+void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+        std::fputs(NoDisplay, stderr);
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (type == QtFatalMsg) std::abort();
+}
+
+bool GraphicalSession() {
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ReadOptions(argc, argv);
+    if (!GraphicalSession()) {
+        std::fputs(NoDisplay, stderr);
+        return 1;
+    }
+    const QtMessageHandler qtDefault = qInstallMessageHandler(OnQtMessage);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(qtDefault);
+    QApplication::setApplicationName(QStringLiteral("Tunerix"));
+    const QString appId = QStringLiteral("org.tunerix.Tunerix"); // desktop file and icon name
+    QGuiApplication::setDesktopFileName(appId);
+    QApplication::setWindowIcon(QIcon::fromTheme(appId, QIcon(":/" + appId + ".png")));
+    const int port = options.RigctlPort;
     try {
-        MainWindow Main(MakeSerialReceiver, ShowReceiverErrorBox,
-                        options.value(configDir).toStdString());
+        MainWindow Main(MakeSerialReceiver, ShowReceiverErrorBox, options.ConfigDir);
         if (port != 0) Main.ServeRigctlOn(port);
         const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
         QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);

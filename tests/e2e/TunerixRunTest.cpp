@@ -134,4 +134,45 @@ TEST(TunerixRun, ClosingTheWindowSavesTheSettingsAndEndsTheSession) {
     std::filesystem::remove_all(dir);
 }
 
+// Without any display: the options that only print work, and the window says in one line
+// what it lacks instead of Qt's abort.
+TEST(TunerixRun, WithoutADisplayHelpAndVersionPrintAndTheWindowSaysWhatItNeeds) {
+    struct Case {
+        const char* Option;
+        int Exit;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"--help", 0, "--config-dir <folder>"},
+        {"--version", 0, "tunerix 1.0"},
+        {nullptr, 1, "Tunerix needs a graphical session"},
+        {"--bogus", 1, "Unknown option 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Option ? c.Option : "no option");
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                unsetenv(name);
+            execl(TUNERIX_PROGRAM, TUNERIX_PROGRAM, c.Option, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
+        EXPECT_EQ(WEXITSTATUS(status), c.Exit) << text;
+        EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+    }
+}
+
 } // namespace
