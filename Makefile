@@ -33,18 +33,12 @@ TSAN_RUN := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(
 
 .PHONY: deps deps-build test build bench fuzz soak clean demo run tsan install package
 
-# Installs only what is missing, and says nothing when everything is there.
+# Installs only what is missing (as root or through sudo, or says what to do), and says nothing
+# when everything is there.
 deps-build: WANTED = $(BUILD_PACKAGES)
 deps: WANTED = $(BUILD_PACKAGES) $(TEST_PACKAGES)
 deps deps-build:
-	@missing=""; for p in $(WANTED); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null || exit 1; \
-	fi
+	@sh tools/install-packages $(WANTED)
 
 # Every test in the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), again in
 # the optimised build, the threaded ones under ThreadSanitizer; then the fuzz programs.
