@@ -103,7 +103,10 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
         result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
                           Receiver->MaxStep(),      Receiver->MaxLevel(),     Receiver->HasMemory(),
                           Receiver->HasSwitches()};
-        result->Answered = Receiver->Refresh();
+        // A receiver that has only just woken, or a loaded machine, can miss one answer's
+        // time-out: the receiver is asked again before it counts as not answering.
+        for (int attempt = 0; attempt < OpenAttempts && !result->Answered; ++attempt)
+            result->Answered = Receiver->Refresh();
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();
     });

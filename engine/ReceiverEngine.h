@@ -224,6 +224,7 @@ private:
     bool Lost = false; // the link's device is gone
     std::chrono::steady_clock::time_point NextReconnect;
     static constexpr std::chrono::milliseconds ReconnectEvery{1000};
+    static constexpr int OpenAttempts = 3; // status reads before a receiver counts as silent
     std::chrono::steady_clock::time_point NextTurn;
 
     // GUI thread only.

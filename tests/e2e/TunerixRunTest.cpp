@@ -117,6 +117,11 @@ TEST(TunerixRun, ClosingTheWindowSavesTheSettingsAndEndsTheSession) {
     EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The simulator logs the sign-off once it has read it, which may be after the program ended.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> seen = Commands(ReadAll(dir / "sim.log"));
+        return !seen.empty() && seen.back() == "EX";
+    }));
     kill(sim, SIGTERM);
     EXPECT_EQ(waitpid(sim, nullptr, 0), sim);
     close(simOut);

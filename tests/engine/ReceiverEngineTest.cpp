@@ -323,6 +323,42 @@ TEST(EngineDeadLineTest, ShutdownDuringDownloadsOnASilentLineEnds) {
         EXPECT_NE(c, "MAB") << "a download that had not begun went out";
 }
 
+// A receiver that misses the first answer's time-out (just woken, or a loaded machine) is
+// asked again before the connection counts as unanswered.
+TEST(EngineDeadLineTest, OpeningAsksAgainBeforeTheReceiverCountsAsSilent) {
+    struct Case {
+        const char* What;
+        int Missed; // status requests left unanswered first
+        bool Answered;
+    } cases[] = {{"answers at once", 0, true},
+                 {"misses one answer", 1, true},
+                 {"misses two", 2, true},
+                 {"silent", 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::atomic<int> asked{0};
+        PtyPeer peer([&](const std::string& command) {
+            if (command != "RX" || ++asked <= c.Missed) return std::string();
+            return std::string("VF RF0145500000 ST012500 AU0 MD1 AT0\r\n");
+        });
+        ReceiverEngine engine;
+        const std::string path = peer.DevicePath();
+        const bool answered = engine.Open([&](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
+            return std::make_unique<Win8000>(path.c_str(), 9600, "\r\n", std::move(report));
+        });
+        EXPECT_EQ(answered, c.Answered);
+        if (c.Answered) {
+            EXPECT_EQ(engine.State().FreqHz, 145500000);
+        } else {
+            // It reads on a thread of its own: the last tries reach it a moment later.
+            for (int i = 0; i < 3000 && asked < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_GE(asked, 3);
+        }
+        engine.Shutdown({});
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
