@@ -70,7 +70,9 @@ protected:
     }
 
     RunResult Run(const std::string& device, const std::vector<std::string>& commands) {
-        std::vector<std::string> args{"-m", "5002", "-r", device, "-s", "9600"};
+        // A time-out for a loaded machine: Hamlib gives the receiver 200 ms by default.
+        std::vector<std::string> args{"-m", "5002", "-r", device,
+                                      "-s", "9600", "-C", "timeout=3000"};
         args.insert(args.end(), commands.begin(), commands.end());
         return RunProgram(Rigctl, args);
     }

@@ -135,7 +135,8 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     if (GetParam().OnSimulator) {
         sim = std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "9600"});
         ASSERT_FALSE(sim->DevicePath().empty()) << "ar8000-sim did not start";
-        radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600"};
+        // A time-out for a loaded machine: Hamlib gives the receiver 200 ms by default.
+        radio = {"-m", "5002", "-r", sim->DevicePath(), "-s", "9600", "-C", "timeout=3000"};
     }
     Rigctld server(radio);
     ASSERT_TRUE(server.Up());
