@@ -57,12 +57,19 @@ TEST(LinkProblem, EachCauseNamesTheDeviceAndTheFix) {
          silent.DevicePath(),
          {"No answer", silent.DevicePath().c_str(), "9600 baud", "CR+LF", "switched on",
           "remote-control speed", "cable"}},
-        {"garbage",
-         garbage.DevicePath(),
-         {"not an AR8000's answer", garbage.DevicePath().c_str(), "wrong speed?"}},
     };
     for (const auto& c : cases)
         ExpectHas(ProblemOf(c.Port), c.Says, c.Name);
+    {
+        // The garbage is waiting on the line when the receiver is asked, so the peer's thread
+        // need not answer within the time-out (a loaded machine may not run it in time).
+        Win8000 r(garbage.DevicePath().c_str(), 9600, "\r\n", [](const char*) {});
+        garbage.Put("#%&*!");
+        EXPECT_FALSE(r.IsOpen() && r.Refresh());
+        ExpectHas(r.ConnectProblem(),
+                  {"not an AR8000's answer", garbage.DevicePath().c_str(), "wrong speed?"},
+                  "garbage");
+    }
     ExpectHas(ProblemOf(silent.DevicePath(), 12345), {"12345 baud", "can take"}, "speed");
     unlink(file);
 }

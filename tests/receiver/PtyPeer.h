@@ -40,6 +40,12 @@ public:
         Master = -1;
     }
 
+    // Puts bytes on the line at once, whatever was asked: the far end finds them waiting.
+    void Put(const std::string& bytes) {
+        std::lock_guard<std::mutex> lock(Mutex);
+        if (Master >= 0) (void)!write(Master, bytes.data(), bytes.size());
+    }
+
     std::vector<std::string> Commands() {
         std::lock_guard<std::mutex> lock(Mutex);
         return Received;
