@@ -102,8 +102,9 @@ TEST_F(RigctlServerTest, ASetIsAnsweredWhenDoneAndAClientGoneMeanwhileIsForgotte
     gone.Send("M AM 0\n");
     ASSERT_TRUE(WaitFor([&] { return Radio.Held.size() == 2; }));
     gone.Socket.abort();
+    // To the server it may only have stopped sending: its set is still answered, into the void.
+    Radio.Held[1]();
     ASSERT_TRUE(WaitFor([&] { return Server.ClientCount() == 1; }));
-    Radio.Held[1](); // its reply has nowhere to go
     c.Send("m\n");
     c.Expect("AM\n12000\n");
 }
