@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <atomic>
@@ -79,6 +80,8 @@ public:
         return WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
     }
     void Start(int port, const char* from = nullptr) {
+        // No look-up of the system's proxy: it runs on a thread of libproxy's own, unwatched.
+        Socket.setProxy(QNetworkProxy::NoProxy);
         if (from) Socket.bind(QHostAddress(QString::fromLatin1(from)));
         Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     }
