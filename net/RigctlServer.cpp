@@ -228,7 +228,10 @@ void RigctlServer::Idle(uint64_t id) {
 void RigctlServer::Serve(Client& c) {
     if (c.Serving || c.Dropping) return;
     c.Serving = true;
-    while (!c.Closing && c.PendingSet == 0 && qint64(c.Unsent.size()) < MaxUnreadReplyBytes) {
+    while (!c.Closing && c.PendingSet == 0) {
+        // Replies the kernel takes make room for the lines already taken in.
+        if (qint64(c.Unsent.size()) >= MaxUnreadReplyBytes) Flush(c);
+        if (qint64(c.Unsent.size()) >= MaxUnreadReplyBytes) break;
         const size_t end = c.Buffer.find('\n');
         if (end == std::string::npos) {
             if (!Fill(c)) break;
