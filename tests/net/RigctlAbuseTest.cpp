@@ -51,7 +51,6 @@ struct Target {
     RigctlServer& Server;
     FakeRadio& Radio;
     int Port;
-    std::vector<QString>& Log; // what the server told the window
 };
 
 // A client on a bare socket, for what Qt's sockets cannot do: close only the sending side.
@@ -204,7 +203,7 @@ public:
         EXPECT_EQ(hamlib.out, "40\n");
         EXPECT_EQ(ClientsFrom(T.Server, QLatin1String(From)), RigctlServer::MaxClientsPerAddress)
             << "the idle ones were closed before the others were let in";
-        EXPECT_EQ(std::count_if(T.Log.begin(), T.Log.end(),
+        EXPECT_EQ(std::count_if(T.Radio.Logged.begin(), T.Radio.Logged.end(),
                                 [](const QString& text) { return text.contains("refused"); }),
                   IdleCrowdSize - RigctlServer::MaxClientsPerAddress);
     }
@@ -235,7 +234,7 @@ public:
         for (auto& m : Members)
             EXPECT_EQ(m->Receive(0), "");
         int told = 0;
-        for (const QString& text : T.Log)
+        for (const QString& text : T.Radio.Logged)
             if (text.startsWith("Network client 127.0.0.4:")) {
                 EXPECT_THAT(text.toStdString(), HasSubstr("closed: no command for 1 s"));
                 ++told;
@@ -422,7 +421,7 @@ TEST_P(RigctlAbuseTest, OthersAreServedAndWhatTheServerHoldsStaysBounded) {
     RawClient good;
     ASSERT_TRUE(good.Connect(Port));
     ASSERT_TRUE(WaitFor([&] { return Server.ClientCount() == 1; }));
-    Target target{Server, Radio, Port, Radio.Logged};
+    Target target{Server, Radio, Port};
     const std::unique_ptr<Abuser> abuser = GetParam().Start(target);
     ServeWellBehaved(good, 146520000);
     ASSERT_TRUE(ServedUntilUnderway(good, *abuser)) << "the abuse never got going";
