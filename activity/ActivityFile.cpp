@@ -75,23 +75,64 @@ std::string ActivityFileName(WallClock::time_point t) {
 }
 
 bool ActivityFile::Append(const ActivityRow& row) {
+    if (Queue.size() >= MaxWaiting) {
+        Queue.pop_front();
+        ++Behind.Lost;
+    }
+    Queue.push_back({row});
+    return Retry();
+}
+
+bool ActivityFile::Retry() {
+    for (; !Queue.empty(); Queue.pop_front()) {
+        if (!Write(Queue.front().Row)) {
+            for (Queued& q : Queue)
+                q.Waited = true;
+            return false;
+        }
+        Behind.Written += Queue.front().Waited;
+    }
+    LastCatchUp = Behind;
+    Behind = {};
+    Why.clear();
+    return true;
+}
+
+// Whole or absent: a write that stops short is cut back to where the file ended before it.
+// A file that ends inside a line (a row cut short that could not be removed, a crash of
+// another program) gets its line ended first, so no row is ever glued onto another.
+bool ActivityFile::Write(const ActivityRow& row) {
     const std::filesystem::path path = Folder / ActivityFileName(row.Start);
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         Why = "cannot open " + path.string() + " (" + std::strerror(errno) + ")";
         return false;
     }
     struct stat st {};
+    char last = '\n';
+    if (fstat(fd, &st) != 0 || (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1)) {
+        Why = "cannot read " + path.string() + " (" + std::strerror(errno) + ")";
+        close(fd);
+        return false;
+    }
     std::string bytes;
-    if (fstat(fd, &st) == 0 && st.st_size == 0) bytes = std::string(ActivityCsvHeader) + '\n';
+    if (st.st_size == 0) bytes = std::string(ActivityCsvHeader) + '\n';
+    if (last != '\n') bytes += '\n';
     bytes += ActivityCsvLine(row);
     const bool written = WriteAll(fd, bytes);
     const int error = errno;
-    const bool closed = close(fd) == 0;
-    if (written && closed) {
-        Why.clear();
-        return true;
+    if (!written && ftruncate(fd, st.st_size) != 0) {
+        Why = "cannot write " + path.string() + " (" + std::strerror(error) +
+              "), and the part written could not be removed (" + std::strerror(errno) + ")";
+        close(fd);
+        return false;
     }
+    const bool closed = close(fd) == 0;
+    if (written && closed) return true;
     Why = "cannot write " + path.string() + " (" + std::strerror(written ? errno : error) + ")";
+    // A failed close may have lost part of it: cut back too, so that the retry is the only copy.
+    if (written && truncate(path.c_str(), st.st_size) != 0)
+        Why += ", and the part written could not be removed (" + std::string(std::strerror(errno)) +
+               ")";
     return false;
 }

@@ -456,6 +456,7 @@ void MainWindow::ServeRigctl() {
         return;
     }
     const QString address = AboutSheet->RigctlAddress->text().trimmed();
+    Network->SetIdleTimeout(AboutSheet->RigctlIdleTimeoutS() * 1000);
     if (!Network->Listen(address, AboutSheet->RigctlPort->value())) {
         AboutSheet->ShowRigctl(Network->Problem(), true);
         ShowProblem(Network->Problem());
@@ -478,6 +479,7 @@ RigctlRadio MainWindow::NetworkRadio() {
     RigctlRadio radio;
     radio.Describe = [this] { return DescribeReceiver(); };
     radio.Read = [this] { return ReadReceiver(); };
+    radio.Log = [this](const QString& text) { ShowStatus(text); };
     radio.Tune = [this](const QString& client, int64_t freqHz, RigctlRadio::Done done) {
         NetworkTune(client, int32_t(freqHz), TuneSheet->TuneFlags, std::move(done));
     };

@@ -111,8 +111,9 @@ public:
     SharedEntries Entries;
     Lockouts LockedOut;
     LockoutDialog* LockoutBox = nullptr;
-    std::filesystem::path StartDir;  // current directory at start-up
-    std::filesystem::path ConfigDir; // --config-dir, if given
+    QLabel* LockoutWarning = nullptr; // in the status bar while the lockouts are not saved
+    std::filesystem::path StartDir;   // current directory at start-up
+    std::filesystem::path ConfigDir;  // --config-dir, if given
     AppFolders Folders;
     std::filesystem::path IniPath;
     std::filesystem::path FrqPath;
@@ -149,6 +150,7 @@ private:
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();
     void ShowLockouts();
+    void ShowLockoutProblem();
     // The rows of the search or the scan end when it no longer runs.
     void EndActivityRows(bool sweeping, bool scanning);
     QWidget* Sheet(PageId page) const;

@@ -9,7 +9,9 @@
 #include "SearchDisplay.h"
 #include "SearchPage.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QStatusBar>
 
 #include <cstdlib>
 
@@ -44,14 +46,28 @@ void MainWindow::StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel) {
 }
 
 void MainWindow::LockoutsChanged() {
-    if (!LockedOut.Save())
-        ShowProblem(QString::fromStdString(LockedOut.Problem()) +
-                    QStringLiteral(" They apply until Tunerix ends; check that the folder can "
-                                   "be written to."));
+    LockedOut.Save();
+    ShowLockoutProblem();
     if (LockoutBox) LockoutBox->Refresh();
     SearchSheet->SearchDisplay->update();
     ScanSheet->ScanList->viewport()->update();
     ActivityChanged(); // the sweep or the scan runs on with the new list
+}
+
+// A failed save stays in the status bar, red, until a save succeeds; the lockouts box, a
+// click away, says why in full.
+void MainWindow::ShowLockoutProblem() {
+    const QString problem = LockoutSaveProblem(LockedOut);
+    if (!LockoutWarning && problem.isEmpty()) return;
+    if (!LockoutWarning) {
+        LockoutWarning = new QLabel(
+            QStringLiteral("<a href=\"lockouts\" style=\"color:#c00000\">Lockouts not saved</a>"),
+            StatusBar);
+        connect(LockoutWarning, &QLabel::linkActivated, this, &MainWindow::ShowLockouts);
+        StatusBar->addPermanentWidget(LockoutWarning);
+    }
+    LockoutWarning->setToolTip(problem);
+    LockoutWarning->setVisible(!problem.isEmpty());
 }
 
 void MainWindow::ShowLockouts() {

@@ -46,6 +46,8 @@ inline constexpr IniKey ActivityHold{"Activity", "HoldTime"};
 inline constexpr IniKey RigctlEnabled{"Network", "Rigctl"};
 inline constexpr IniKey RigctlPort{"Network", "RigctlPort"};
 inline constexpr IniKey RigctlAddress{"Network", "RigctlAddress"};
+// Seconds a network client may send no command before it is closed; 0: never.
+inline constexpr IniKey RigctlIdleTimeout{"Network", "RigctlIdleTimeout"};
 
 // Every key of the file: a line per section.
 // clang-format off
@@ -57,7 +59,7 @@ inline constexpr IniKey All[] = {
     SearchHold, SearchResume,
     ScanMute, ScanHold, ScanHoldLevel, ScanResume,
     ActivityThreshold, ActivityHold,
-    RigctlEnabled, RigctlPort, RigctlAddress,
+    RigctlEnabled, RigctlPort, RigctlAddress, RigctlIdleTimeout,
 };
 // clang-format on
 } // namespace Key
@@ -89,6 +91,7 @@ inline constexpr int32_t ActivityHoldS = 2;
 inline constexpr bool RigctlEnabled = false;
 inline constexpr int32_t RigctlPort = 4532;
 inline constexpr const char* RigctlAddress = "127.0.0.1";
+inline constexpr int32_t RigctlIdleTimeoutS = 60;
 } // namespace Default
 
 namespace Limit {
@@ -111,6 +114,7 @@ inline constexpr int32_t MaxActivityRows = 10000; // shown; the daily files keep
 inline constexpr int32_t MinPort = 1;             // the server's port box
 inline constexpr int32_t MaxPort = 65535;
 inline constexpr size_t AddressChars = 64; // an IPv6 address is at most 45 characters
+inline constexpr int32_t MaxRigctlIdleTimeoutS = 24 * 3600;
 // A frequency file's path: Linux's PATH_MAX; the settings' usual 255 would cut deep paths.
 inline constexpr size_t FrqFileChars = 4096;
 } // namespace Limit

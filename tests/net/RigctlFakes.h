@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <atomic>
@@ -27,7 +28,9 @@ struct FakeRadio {
     Rigctl::Reading Now;
     std::vector<std::pair<std::string, int64_t>> Tunes; // client, Hz
     bool HoldSets = false;
+    std::function<bool(const std::string& client)> Holds; // or only those of these clients
     std::vector<std::function<void()>> Held;
+    std::vector<QString> Logged; // what the server told
 
     FakeRadio() {
         Receiver.MinFreqHz = 100000;
@@ -40,8 +43,8 @@ struct FakeRadio {
         Now.Modulation = 1;
         Now.Level = 40;
     }
-    void Carry(std::function<void()> set) {
-        if (HoldSets)
+    void Carry(const QString& client, std::function<void()> set) {
+        if (HoldSets || (Holds && Holds(client.toStdString())))
             Held.push_back(std::move(set));
         else
             set();
@@ -50,15 +53,16 @@ struct FakeRadio {
         RigctlRadio r;
         r.Describe = [this] { return Receiver; };
         r.Read = [this] { return Now; };
+        r.Log = [this](const QString& text) { Logged.push_back(text); };
         r.Tune = [this](const QString& client, int64_t hz, RigctlRadio::Done done) {
             Tunes.emplace_back(client.toStdString(), hz);
-            Carry([this, hz, done] {
+            Carry(client, [this, hz, done] {
                 Now.FreqHz = hz;
                 done(Rigctl::RigOk);
             });
         };
-        r.SetModulation = [this](const QString&, int modulation, RigctlRadio::Done done) {
-            Carry([this, modulation, done] {
+        r.SetModulation = [this](const QString& client, int modulation, RigctlRadio::Done done) {
+            Carry(client, [this, modulation, done] {
                 Now.Modulation = modulation;
                 done(Rigctl::RigOk);
             });
@@ -67,12 +71,19 @@ struct FakeRadio {
     }
 };
 
-// A client on a plain socket, on the event loop like the server.
+// A client on a plain socket, on the event loop like the server; from 127.0.0.1 unless told
+// another of the loopback addresses.
 class RawClient {
 public:
-    bool Connect(int port) {
-        Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    bool Connect(int port, const char* from = nullptr) {
+        Start(port, from);
         return WaitFor([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void Start(int port, const char* from = nullptr) {
+        // No look-up of the system's proxy: it runs on a thread of libproxy's own, unwatched.
+        Socket.setProxy(QNetworkProxy::NoProxy);
+        if (from) Socket.bind(QHostAddress(QString::fromLatin1(from)));
+        Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     }
     void Send(const std::string& bytes) { Socket.write(bytes.data(), qint64(bytes.size())); }
     // Everything received until it holds at least size bytes (or the time is up).

@@ -102,8 +102,9 @@ TEST_F(RigctlServerTest, ASetIsAnsweredWhenDoneAndAClientGoneMeanwhileIsForgotte
     gone.Send("M AM 0\n");
     ASSERT_TRUE(WaitFor([&] { return Radio.Held.size() == 2; }));
     gone.Socket.abort();
+    // To the server it may only have stopped sending: its set is still answered, into the void.
+    Radio.Held[1]();
     ASSERT_TRUE(WaitFor([&] { return Server.ClientCount() == 1; }));
-    Radio.Held[1](); // its reply has nowhere to go
     c.Send("m\n");
     c.Expect("AM\n12000\n");
 }
@@ -159,6 +160,52 @@ TEST_F(RigctlServerTest, SilentAndFloodingClientsDoNotHoldUpAThird) {
     EXPECT_EQ(Radio.Tunes.back().second, 146520000);
     silent.Send("f\n"); // still served after all that
     silent.Expect("146520000\n");
+}
+
+// A client sends lines until the server holds the cap of replies it has not read, then only
+// reads: every line it sent whole is answered, the last of them too, which the server had
+// already taken in while the replies waited.
+TEST_F(RigctlServerTest, ABurstReadOnlyLaterGetsEveryReply) {
+    const std::string line = "+\\dump_state\n";
+    const size_t replyBytes = Rigctl::Answer(Rigctl::ParseLine(line.substr(0, line.size() - 1)),
+                                             Radio.Receiver, Radio.Now)
+                                  .size();
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int small = 4096; // a small window, so that the replies pile up at the server soon
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(Port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a); // in progress
+    size_t sent = 0;
+    const auto piledUp = [&] {
+        const auto loads = Server.Loads();
+        return loads.size() == 1 &&
+               qint64(loads[0].UnsentBytes) >= RigctlServer::MaxUnreadReplyBytes;
+    };
+    // A few lines a turn, so that little more than needed waits in the server's input.
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 64 && !piledUp(); ++i) {
+            const ssize_t n = send(fd, line.data() + sent % line.size(),
+                                   line.size() - sent % line.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+        return piledUp();
+    }));
+    const size_t wanted = sent / line.size() * replyBytes;
+    size_t received = 0;
+    // Read as fast as the server sends: the event loop turns without a pause in between.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received < wanted && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        char bytes[65536];
+        for (ssize_t n; (n = recv(fd, bytes, sizeof bytes, 0)) > 0;)
+            received += size_t(n);
+    }
+    EXPECT_EQ(received, wanted) << "bytes of replies";
+    close(fd);
 }
 
 TEST_F(RigctlServerTest, APortInUseOrABadAddressIsTold) {

@@ -13,13 +13,16 @@
 #include <gmock/gmock.h>
 
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
@@ -93,6 +96,27 @@ TEST_F(RigctlWindowTest, ReadsComeFromWhatTheWindowKnows) {
     EXPECT_THAT(r.out, MatchesRegex(std::to_string(at) + "\nFM\n12000\n[0-9]+\nVFOA\n"));
     EXPECT_TRUE(Log.empty()) << Log.front();
     EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+}
+
+// The settings' idle time: a client that sends nothing for that long is closed, and the
+// status bar names it; the file keeps the time.
+TEST_F(RigctlWindowTest, AnIdleClientIsClosedAfterTheSettingsTimeAndTheStatusBarSaysSo) {
+    ServeFromSettings("RigctlIdleTimeout=1\n");
+    MainWindow& w = OpenStill();
+    ASSERT_TRUE(w.Network->IsListening());
+    EXPECT_EQ(w.Network->IdleTimeout(), 1000);
+    std::vector<std::string> told;
+    QObject::connect(w.StatusBar, &QStatusBar::messageChanged, &w,
+                     [&](const QString& text) { told.push_back(text.toStdString()); });
+    QTcpSocket idle;
+    idle.setProxy(QNetworkProxy::NoProxy);
+    idle.connectToHost(QHostAddress::LocalHost, quint16(Port));
+    ASSERT_TRUE(WaitFor([&] { return idle.state() == QAbstractSocket::ConnectedState; }));
+    const std::string name = "127.0.0.1:" + std::to_string(idle.localPort());
+    EXPECT_TRUE(WaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_THAT(told, Contains("Network client " + name + " closed: no command for 1 s"));
+    Close();
+    EXPECT_EQ(IniFile(Dir / IniFileName).ReadInt(Key::RigctlIdleTimeout, 0), 1);
 }
 
 TEST_F(RigctlWindowTest, OffByDefaultAndAPortInUseIsTold) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -16,7 +17,9 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 namespace {
 
@@ -150,6 +153,80 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     Lockouts saved(Dir / LockoutFileName);
     saved.Load();
     EXPECT_EQ(saved.Ranges(), again.LockedOut.Ranges());
+}
+
+// A day file that cannot be written (a folder in its way): said once in red, and the rows
+// wait; once the way is clear they are written in order, and that is said too.
+TEST_F(ActivityTest, RowsThatCannotBeWrittenWaitAndAreCaughtUpInOrder) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::filesystem::path day = Dir / "activity-2026-12-21.csv";
+    std::filesystem::create_directories(day);
+    MainWindow& w = OpenScanning();
+    w.ActivitySheet->HoldInput->setValue(2);
+    std::vector<QString> told; // each with the bar's colour then
+    QObject::connect(w.StatusBar, &QStatusBar::messageChanged, &w, [&](const QString& text) {
+        if (!text.isEmpty()) told.push_back(w.StatusBar->styleSheet() + "|" + text);
+    });
+    for (int i = 0; i < 2; ++i) {
+        Station().PeakLevel = 40;
+        Turns(6);
+        Station().PeakLevel = 0;
+        Turns(6);
+    }
+    ASSERT_EQ(Rows().size(), 2u);
+    ASSERT_FALSE(Rows()[1].Open);
+    const auto failures = std::count_if(told.begin(), told.end(), [](const QString& text) {
+        return text.contains("|The activity log could not be written");
+    });
+    EXPECT_EQ(failures, 1);
+    const auto inRed = std::count_if(told.begin(), told.end(), [](const QString& text) {
+        return text.contains("c00000") && text.contains("Is a directory");
+    });
+    EXPECT_EQ(inRed, 1);
+
+    std::filesystem::remove(day);
+    w.ActivitySheet->RetryDaily(); // as its timer does
+    EXPECT_EQ(w.StatusBar->currentMessage(), "Activity log writing again: 2 rows caught up");
+    EXPECT_EQ(ReadFile("activity-2026-12-21.csv"), std::string(ActivityCsvHeader) + "\n" +
+                                                       ActivityCsvLine(Rows()[0]) +
+                                                       ActivityCsvLine(Rows()[1]));
+    unsetenv("TZ");
+    tzset();
+}
+
+// A lockout that cannot be saved (a folder where its file goes): the status bar says so in
+// red, through every other message, until a save succeeds; a click on it opens the lockouts
+// box, which says why in full.
+TEST_F(ActivityTest, ALockoutThatCannotBeSavedStaysShownUntilASaveSucceeds) {
+    const std::filesystem::path file = Dir / LockoutFileName;
+    std::filesystem::create_directories(file / "in-the-way");
+    MainWindow& w = OpenStill();
+    ASSERT_TRUE(w.LockedOut.Add({146000000, 146000000, "Birdie"}));
+    w.LockoutsChanged();
+    ASSERT_NE(w.LockoutWarning, nullptr);
+    EXPECT_TRUE(w.LockoutWarning->isVisibleTo(&w));
+    const QString why = w.LockoutWarning->toolTip();
+    EXPECT_TRUE(why.contains(QString::fromStdString(file.string()))) << why.toStdString();
+    EXPECT_TRUE(why.contains("check that the folder can be written to")) << why.toStdString();
+    w.ShowStatus(QStringLiteral("Tuned to 145.5MHz [NFM]"));
+    w.ShowProblem(QStringLiteral("Something else went wrong"));
+    EXPECT_TRUE(w.LockoutWarning->isVisibleTo(&w));
+
+    emit w.LockoutWarning->linkActivated(QStringLiteral("lockouts"));
+    ASSERT_NE(w.LockoutBox, nullptr);
+    EXPECT_TRUE(w.LockoutBox->isVisible());
+    EXPECT_TRUE(w.LockoutBox->SaveProblem->isVisibleTo(w.LockoutBox));
+    EXPECT_EQ(w.LockoutBox->SaveProblem->text(), why);
+
+    std::filesystem::remove_all(file);
+    ASSERT_TRUE(w.LockedOut.Add({147000000, 147000000, "Another"}));
+    w.LockoutsChanged();
+    EXPECT_FALSE(w.LockoutWarning->isVisibleTo(&w));
+    EXPECT_FALSE(w.LockoutBox->SaveProblem->isVisibleTo(w.LockoutBox));
+    Lockouts saved(file);
+    saved.Load();
+    EXPECT_EQ(saved.Ranges(), w.LockedOut.Ranges());
 }
 
 // The scan stays on a channel while its level is at the threshold and for the resume delay

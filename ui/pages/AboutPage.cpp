@@ -200,6 +200,8 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     RigctlRead = {ini.ReadBool(Key::RigctlEnabled, Default::RigctlEnabled),
                   ini.ReadInt(Key::RigctlPort, Default::RigctlPort),
                   ini.ReadString(Key::RigctlAddress, Default::RigctlAddress, Limit::AddressChars)};
+    RigctlIdleS = std::clamp(ini.ReadInt(Key::RigctlIdleTimeout, Default::RigctlIdleTimeoutS), 0,
+                             Limit::MaxRigctlIdleTimeoutS);
     CheckRigctl->setChecked(RigctlRead.On);
     RigctlPort->setValue(RigctlRead.Port); // the box clamps it
     RigctlAddress->setText(QString::fromStdString(RigctlRead.Address));
@@ -305,6 +307,7 @@ void AboutPage::WriteSettings(IniFile& ini) const {
     ini.WriteBool(Key::RigctlEnabled, kept.On);
     ini.WriteInt(Key::RigctlPort, kept.Port);
     ini.WriteString(Key::RigctlAddress, kept.Address);
+    ini.WriteInt(Key::RigctlIdleTimeout, RigctlIdleS);
 }
 
 // Hints are filtered by the window while CheckHints is unchecked; one already showing goes.

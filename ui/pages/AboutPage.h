@@ -1,6 +1,8 @@
 // The About page: title, build date, the communication settings and the general settings.
 #pragma once
 
+#include "Settings.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -58,6 +60,8 @@ public:
     // unless the user changes the server's controls.
     void OverrideRigctlPort(int port);
     void ShowRigctl(const QString& text, bool problem);
+    // How long a network client may stay silent, from the settings file only (0: for ever).
+    int32_t RigctlIdleTimeoutS() const { return RigctlIdleS; }
     // Where the files are, and a problem with their folders (red) if there is one.
     void ShowFolders(const QString& text, const QString& problem);
     // The receiver answered on port; or problem says why not.
@@ -99,4 +103,5 @@ private:
     ServerSettings RigctlRead;    // as the settings file had them
     ServerSettings RigctlApplied; // what the server was last told
     bool RigctlTouched = false;   // the user changed them here
+    int32_t RigctlIdleS = Default::RigctlIdleTimeoutS;
 };

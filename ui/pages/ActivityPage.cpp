@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,9 @@ ActivityPage::ActivityPage(PageHost& host, SharedEntries& entries, QWidget* pare
     ShowExportProblem = [this](const QString& text) {
         QMessageBox::warning(this, QStringLiteral("Tunerix"), text);
     };
+    DailyRetry = new QTimer(this);
+    DailyRetry->setInterval(DailyRetryMs);
+    connect(DailyRetry, &QTimer::timeout, this, &ActivityPage::RetryDaily);
 }
 
 void ActivityPage::BuildControls() {
@@ -198,16 +202,33 @@ void ActivityPage::UpdateRow(const ActivityRow& row) {
 
 void ActivityPage::FinishRow(const ActivityRow& row) {
     UpdateRow(row);
-    if (Daily.Where().empty()) return;
-    if (Daily.Append(row)) {
+    if (!Daily.Where().empty()) DailyWritten(Daily.Append(row));
+}
+
+void ActivityPage::RetryDaily() {
+    if (Daily.Waiting() > 0) DailyWritten(Daily.Retry());
+}
+
+// Said once in red when rows start to wait, and once when they have all been written.
+void ActivityPage::DailyWritten(bool written) {
+    if (written) {
+        DailyRetry->stop();
+        if (!DailyFailed) return;
         DailyFailed = false;
+        const ActivityFile::CatchUp& done = Daily.CaughtUp();
+        QString text =
+            QStringLiteral("Activity log writing again: %1 rows caught up").arg(done.Written);
+        if (done.Lost > 0)
+            text += QStringLiteral(", %1 older rows lost for want of room").arg(done.Lost);
+        Host.ShowStatus(text);
         return;
     }
     if (!DailyFailed)
-        Host.ShowProblem(QStringLiteral("The activity log could not be written: %1. Rows are kept "
-                                        "in the list; Export saves them.")
+        Host.ShowProblem(QStringLiteral("The activity log could not be written: %1. Rows wait and "
+                                        "are written once it can be; Export saves them.")
                              .arg(QString::fromStdString(Daily.Problem())));
     DailyFailed = true;
+    if (!DailyRetry->isActive()) DailyRetry->start();
 }
 
 void ActivityPage::ShowRow(QTreeWidgetItem* item, const ActivityRow& row) {

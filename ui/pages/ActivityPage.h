@@ -22,6 +22,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -72,6 +73,10 @@ public:
     bool ExportTo(const QString& path);
     void ExportClick();
     void ApplyFilter();
+    // GUI thread: writes the rows that wait for room in the daily file; a timer calls it
+    // every DailyRetryMs while some do.
+    void RetryDaily();
+    static constexpr int DailyRetryMs = 10000;
 
 signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
@@ -81,6 +86,7 @@ private:
     void AddRow(const ActivityRow& row);
     void UpdateRow(const ActivityRow& row);
     void FinishRow(const ActivityRow& row);
+    void DailyWritten(bool written);
     void ShowRow(QTreeWidgetItem* item, const ActivityRow& row);
     bool Passes(const ActivityRow& row) const;
     int32_t Percent(int32_t level) const;
@@ -98,4 +104,5 @@ private:
     std::map<uint64_t, QTreeWidgetItem*> Items; // by row id
     int32_t LevelsPlusOne = 64;                 // the AR8000's 0..63 until the receiver says
     bool DailyFailed = false;                   // told once, until a row is written again
+    QTimer* DailyRetry = nullptr;
 };

@@ -14,6 +14,13 @@
 #include <algorithm>
 #include <vector>
 
+QString LockoutSaveProblem(const Lockouts& list) {
+    if (list.Problem().empty()) return QString();
+    return QString::fromStdString(list.Problem()) +
+           QStringLiteral(" They apply until Tunerix ends; check that the folder can be written "
+                          "to, then change a lockout to save them again.");
+}
+
 LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
     : QDialog(parent), Host(host), List(list) {
     setWindowTitle(QStringLiteral("Lockouts"));
@@ -25,6 +32,13 @@ LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(where);
+    SaveProblem = new QLabel(this);
+    SaveProblem->setWordWrap(true);
+    SaveProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette red = SaveProblem->palette();
+    red.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    SaveProblem->setPalette(red);
+    column->addWidget(SaveProblem);
     LockoutList = new QListWidget(this);
     LockoutList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     column->addWidget(LockoutList, 1);
@@ -48,6 +62,8 @@ void LockoutDialog::Refresh() {
         LockoutList->addItem(QString::fromStdString(where + "   " + r.Name));
     }
     UnlockButton->setEnabled(false);
+    SaveProblem->setText(LockoutSaveProblem(List));
+    SaveProblem->setVisible(!SaveProblem->text().isEmpty());
 }
 
 void LockoutDialog::UnlockClick() {

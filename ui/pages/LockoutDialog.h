@@ -3,11 +3,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class Lockouts;
 class PageHost;
+class QLabel;
 class QListWidget;
 class QPushButton;
+
+// Why the lockouts were not saved and what to do, whole; empty once a save has succeeded.
+QString LockoutSaveProblem(const Lockouts& list);
 
 class LockoutDialog : public QDialog {
     Q_OBJECT
@@ -16,8 +21,9 @@ public:
 
     QListWidget* LockoutList = nullptr;
     QPushButton* UnlockButton = nullptr;
+    QLabel* SaveProblem = nullptr; // red, while the last save failed
 
-    // Shows the list as it is now.
+    // Shows the list and whether it was saved as it is now.
     void Refresh();
     // Unlocks the selected lockouts.
     void UnlockClick();
