@@ -244,6 +244,10 @@ void Win8000::LoseLink() {
 bool Win8000::Reconnect() {
     ClosePort();
     const std::string port = StablePath.empty() ? Failure.Port : StablePath;
+    // A pseudo-terminal never comes back: its number goes to the next terminal opened, which
+    // belongs to another program. Only a name that follows its device (a link such as the
+    // simulator's or udev's by-id ones, a serial device) is opened again.
+    if (port.rfind(PseudoTerminalFolder, 0) == 0) return false;
     if (!OpenPort(port.c_str(), Failure.BaudRate)) {
         ClosePort();
         return false;

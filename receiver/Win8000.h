@@ -18,6 +18,8 @@ public:
     static constexpr int ByteTimeoutMs = 10;
     // ErrorBoxes during start-up: every code is shown.
     static constexpr int32_t AllErrorBoxes = -1;
+    // Where the kernel puts pseudo-terminals' devices, numbered in the order they are opened.
+    static constexpr const char* PseudoTerminalFolder = "/dev/pts/";
 
     // portName: "COMn" is /dev/ttyS(n-1); a name starting with "/" is a device path; any
     // other bare name (such as "ttyUSB0") is a device in /dev.

@@ -213,4 +213,27 @@ TEST(Win8000, AHungUpDeviceIsLostAndReconnectFindsItBack) {
     rmdir(dir);
 }
 
+// A pseudo-terminal named by its own device is not opened again once it has hung up: its
+// number goes to the next terminal opened, another program's (here, the second peer's).
+TEST(Win8000, AHungUpPseudoTerminalIsNotReopenedByItsNumber) {
+    auto first = std::make_unique<PtyPeer>(Answer);
+    const std::string path = first->DevicePath();
+    BoxRecord box;
+    Win8000 r(path.c_str(), 9600, "\r\n", box.Fn());
+    ASSERT_TRUE(r.IsOpen());
+    first->HangUp();
+    r.SetErrorBoxes(0);
+    EXPECT_FALSE(r.Refresh());
+    EXPECT_TRUE(r.IsLinkLost());
+    first.reset();
+    // Terminals until one gets the freed number (the kernel hands out the lowest free one).
+    std::vector<std::unique_ptr<PtyPeer>> others;
+    while (others.size() < 64 && (others.empty() || others.back()->DevicePath() != path))
+        others.push_back(std::make_unique<PtyPeer>(Answer));
+    EXPECT_FALSE(r.Reconnect());
+    EXPECT_TRUE(r.IsLinkLost());
+    for (const auto& other : others)
+        EXPECT_TRUE(other->Commands().empty()) << other->DevicePath() << " was spoken to";
+}
+
 } // namespace
