@@ -49,6 +49,8 @@ TEST(TunerixCtlMemory, ABankTravelsThroughAFile) {
     RunResult copy = CtlOn(sim, {"download-bank", "h"});
     EXPECT_EQ(copy.exitCode, 0) << copy.err;
     const std::string original = CtlOn(sim, {"download-bank", "B"}).out;
+    ASSERT_NE(copy.out.find('\n'), std::string::npos) << copy.out;
+    ASSERT_NE(original.find('\n'), std::string::npos) << original;
     EXPECT_EQ(copy.out.substr(copy.out.find('\n')), original.substr(original.find('\n')))
         << "the same channels under the other bank's folder";
 
