@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,19 +22,27 @@
 
 extern char** environ;
 
-// A TCP port nobody listens on now.
+// A TCP port nobody uses now, below the kernel's range for the local ends of outgoing
+// connections: a port from that range (what binding port 0 gives) may be taken by any
+// program's next connect() before the server meant for it binds it.
 inline int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
+    int lowest = 32768; // the kernel's default start of that range
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> lowest;
+    const int first = 10000;
+    if (lowest <= first + 100) lowest = 65536; // a machine without such room: any high port
+    static std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = std::uniform_int_distribution<int>(first, lowest - 1)(pick);
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_ANY); // free on every address, as a server may want
+        const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (free) return port;
+    }
+    return 0;
 }
 
 // Whether a socket listens on the loopback port, read from the kernel's table instead of by
