@@ -166,7 +166,7 @@ TEST_F(FreqFileWrite, FolderThatCannotBeWrittenFailsTheSave) {
     EXPECT_EQ(why, "cannot create a temporary file in " + notAFolder.string() +
                        " (Not a directory). Save it in a folder you may write to.");
     EXPECT_EQ(WriteFreqFile(*ExampleTree(), Folder, &why), 0) << "a folder as the target";
-    EXPECT_NE(why.find("(Is a directory)"), std::string::npos) << why;
+    EXPECT_EQ(why, Folder.filename().string() + " is a folder, not a file; nothing was written.");
     EXPECT_EQ(ReadAll(notAFolder), "a regular file");
     EXPECT_EQ(FilesInFolder(), 1u);
 }
