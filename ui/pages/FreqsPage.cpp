@@ -374,8 +374,27 @@ void FreqsPage::FreqListDblClick() {
         emit SearchRequested(minHz, maxHz, stepHz, flags);
 }
 
+// The status bar says which frequency the new entry got, and why when it is not the middle.
 void FreqsPage::FreqNewMenuClick() {
-    if (SelectedEntry) AddNewEntry(SelectedEntry, NewEntryName);
+    if (!SelectedEntry) return;
+    const FreqEntry* holder =
+        SelectedEntry->IsSingle() ? SelectedEntry->GetParent() : SelectedEntry;
+    if (!holder) return;
+    const int64_t middle =
+        holder->GetMinFreq() + (int64_t{holder->GetMaxFreq()} - holder->GetMinFreq()) / 2;
+    const QString folder = QString::fromStdString(holder->GetName());
+    const FreqEntry* made = AddNewEntry(SelectedEntry, NewEntryName);
+    if (!made) {
+        Host.ShowStatus(QStringLiteral("No free frequency in %1 for a new entry").arg(folder));
+        return;
+    }
+    const QString at = QString::fromStdString(FreqToText(made->GetMinFreq()));
+    Host.ShowStatus(made->GetMinFreq() == middle
+                        ? QStringLiteral("New entry at %1").arg(at)
+                        : QStringLiteral("New entry at %1: %2 is taken in %3")
+                              .arg(at,
+                                   QString::fromStdString(FreqToText(static_cast<int32_t>(middle))),
+                                   folder));
 }
 
 void FreqsPage::FreqCutMenuClick() {
