@@ -92,6 +92,7 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
     FreqList->setToolTip(QStringLiteral("Frequency database"));
+    FreqList->installEventFilter(this); // "*"
     QFont font(FirstInstalledFamily({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"}));
     font.setPixelSize(TreeFontPixels);
     FreqList->setFont(font);
