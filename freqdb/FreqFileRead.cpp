@@ -128,8 +128,8 @@ std::string_view CleanFreqLine(std::string_view line, std::string& buffer, std::
     }
     if (note) {
         std::sort(codes.begin(), codes.end());
-        *note = Plural(marked + left, "control byte", "control bytes") + " (code " +
-                CodeList(codes) + "): ";
+        *note = Plural(marked + left, "control byte", "control bytes") +
+                (codes.size() == 1 ? " (code " : " (codes ") + CodeList(codes) + "): ";
         if (marked) *note += Plural(marked, "is", "are") + " shown as \uFFFD in the name";
         if (marked && left) *note += ", ";
         if (left) *note += Plural(left, "is", "are") + " left out around it";
