@@ -51,10 +51,31 @@ std::string WithoutControlBytes(std::string_view text) {
     return clean;
 }
 
+// Whether text is well-formed UTF-8 (by the lengths its lead bytes give).
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80                ? 1
+                                   : c >= 0xC2 && c < 0xE0 ? 2
+                                   : c >= 0xE0 && c < 0xF0 ? 3
+                                   : c >= 0xF0 && c < 0xF5 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
 // Whether a name read from a line with control bytes is the name read without them, but for
-// the marks put in their place (and for the end a longer name lost to the length limit).
+// the marks put in their place, and for the end that a longer name lost to the length limit
+// (cut never inside a UTF-8 character: in a name that is no UTF-8 either cut may fall
+// anywhere).
 bool SameButMarks(std::string_view marked, std::string_view plain) {
     const std::size_t n = marked.size(), m = plain.size();
+    const bool utf8 = IsUtf8(plain);
+    const bool mayBeCut = n + 4 > MaxNameBytes || !utf8;
     // can[i * (m + 1) + j]: marked from i matches plain from j; 2 is not known yet.
     std::vector<char> can((n + 1) * (m + 1), 2);
     const auto match = [&](auto& self, std::size_t i, std::size_t j) -> bool {
@@ -62,7 +83,9 @@ bool SameButMarks(std::string_view marked, std::string_view plain) {
         if (known != 2) return known;
         bool ok;
         if (i == n)
-            ok = j == m || n + 4 > MaxNameBytes; // cut short only when it was long
+            ok = j == m || mayBeCut;
+        else if (j == m && !utf8)
+            ok = true; // the plain name was cut the shorter
         else
             ok = (marked.substr(i, ControlByteMark.size()) == ControlByteMark &&
                   self(self, i + ControlByteMark.size(), j)) ||
