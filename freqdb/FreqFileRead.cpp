@@ -175,6 +175,7 @@ bool FreqFileReader::Line(std::string_view text) {
     ParentAt.push_back(made);
     return true;
 }
+
 FreqEntry* FreqFileReader::MakeEntry(FreqEntry& parent, const FreqLine& line) {
     int32_t step = line.StepHz;
     if (step < MinEntryStep || step > MaxEntryStep) step = parent.GetStep();

@@ -139,10 +139,11 @@ FileOpen ReadRegularFile(const fs::path& path, std::string& bytes, std::string* 
     if (file.Result != FileOpen::Opened) return file.Result;
     bytes.reserve(static_cast<std::size_t>(file.Stamp.Size));
     char buffer[64 * 1024];
+    int error = 0;
     for (;;) {
         const ssize_t n = ::read(file.Fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && problem) *problem = std::strerror(errno);
+        if (n < 0) error = errno;
         if (n <= 0) break;
         // A file that grows while it is read is read up to the bound.
         bytes.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n),
@@ -150,7 +151,10 @@ FileOpen ReadRegularFile(const fs::path& path, std::string& bytes, std::string* 
         if (bytes.size() >= MaxFileBytes) break;
     }
     ::close(file.Fd);
-    return problem && !problem->empty() ? FileOpen::Refused : FileOpen::Opened;
+    if (error == 0) return FileOpen::Opened;
+    if (problem) *problem = std::strerror(error);
+    bytes.clear(); // half a file is no file to go by
+    return FileOpen::Refused;
 }
 
 std::string TempFileName(const std::string& name, long pid, unsigned serial) {

@@ -121,10 +121,15 @@ void WinEntry::SetPicture(TreePicture picture) {
     if (TreeView* view = View()) view->SetNodePicture(Node, picture);
 }
 
+int32_t MiddleOf(const FreqEntry& holder) {
+    return static_cast<int32_t>(holder.GetMinFreq() +
+                                (int64_t{holder.GetMaxFreq()} - holder.GetMinFreq()) / 2);
+}
+
 // Each look-up is one probe of the holder's child index: at most one more than its children.
 int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz) {
     const int64_t low = holder.GetMinFreq(), high = holder.GetMaxFreq();
-    const int64_t middle = low + (high - low) / 2;
+    const int64_t middle = MiddleOf(holder);
     const int64_t step = std::max<int64_t>(stepHz, 1);
     for (int64_t f = middle; f <= high; f += step)
         if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);

@@ -57,6 +57,8 @@ TreePicture PictureOf(const FreqEntry& entry);
 // whole number of steps above the middle, else below it. Nothing happens when that range
 // shows no node or has no free step. Returns the new entry, or null.
 FreqEntry* AddNewEntry(FreqEntry* at, std::string_view name);
+// The middle of holder's range, where a new entry goes when it is free.
+int32_t MiddleOf(const FreqEntry& holder);
 // The frequency AddNewEntry gives a new entry in holder with step stepHz, or 0 when none is
 // free.
 int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz);

@@ -24,17 +24,17 @@ bool FolderLock::Take(const std::vector<std::filesystem::path>& folders) {
             Held.push_back(std::move(lock));
             continue;
         }
+        // A folder that takes no lock file takes no other file either: that is told as the
+        // folder's own problem, and there is nothing to keep from being overwritten.
+        if (lock->error() != QLockFile::LockFailedError) continue;
         const QString where = QString::fromStdString(folder.string());
         qint64 pid = 0;
         QString host, app;
-        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &app))
-            Why = QStringLiteral("Another Tunerix (process %1) uses the folder %2")
-                      .arg(pid)
-                      .arg(where);
-        else if (lock->error() == QLockFile::LockFailedError)
-            Why = QStringLiteral("Another Tunerix uses the folder %1").arg(where);
-        else
-            Why = QStringLiteral("Tunerix cannot lock the folder %1").arg(where);
+        Why = lock->getLockInfo(&pid, &host, &app)
+                  ? QStringLiteral("Another Tunerix (process %1) uses the folder %2")
+                        .arg(pid)
+                        .arg(where)
+                  : QStringLiteral("Another Tunerix uses the folder %1").arg(where);
         return false;
     }
     return true;

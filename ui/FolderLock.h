@@ -23,7 +23,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Locks each folder (a folder named twice once); false when another running program
-    // holds one (Problem says which), or a lock cannot be made there.
+    // holds one (Problem says which). A folder where no lock file can be made is passed over.
     bool Take(const std::vector<std::filesystem::path>& folders);
     const QString& Problem() const { return Why; }
 

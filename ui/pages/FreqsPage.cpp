@@ -381,8 +381,6 @@ void FreqsPage::FreqNewMenuClick() {
     const FreqEntry* holder =
         SelectedEntry->IsSingle() ? SelectedEntry->GetParent() : SelectedEntry;
     if (!holder) return;
-    const int64_t middle =
-        holder->GetMinFreq() + (int64_t{holder->GetMaxFreq()} - holder->GetMinFreq()) / 2;
     const QString folder = QString::fromStdString(holder->GetName());
     const FreqEntry* made = AddNewEntry(SelectedEntry, NewEntryName);
     if (!made) {
@@ -390,12 +388,11 @@ void FreqsPage::FreqNewMenuClick() {
         return;
     }
     const QString at = QString::fromStdString(FreqToText(made->GetMinFreq()));
+    const int32_t middle = MiddleOf(*holder);
     Host.ShowStatus(made->GetMinFreq() == middle
                         ? QStringLiteral("New entry at %1").arg(at)
                         : QStringLiteral("New entry at %1: %2 is taken in %3")
-                              .arg(at,
-                                   QString::fromStdString(FreqToText(static_cast<int32_t>(middle))),
-                                   folder));
+                              .arg(at, QString::fromStdString(FreqToText(middle)), folder));
 }
 
 void FreqsPage::FreqCutMenuClick() {

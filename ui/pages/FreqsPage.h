@@ -85,10 +85,6 @@ public:
     std::filesystem::path SettingsPath;      // where that file is remembered for the next start
     bool FreqsChanged = false;               // the tree has changes that no Save has written
     FileStamp FreqFileStamp;                 // FreqFilePath as last read or saved
-    // Not empty while another Tunerix owns the folder ReadOnlyFolder: why nothing is saved
-    // there (the settings included).
-    QString ReadOnlyReason;
-    std::filesystem::path ReadOnlyFolder;
     // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
     std::function<QString(QFileDialog& dialog)> RunFileDialog;
     // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
@@ -192,6 +188,10 @@ private:
 
     PageHost& Host;
     SharedEntries& Entries;
+    // Not empty while another Tunerix owns the folder ReadOnlyFolder: why nothing is saved
+    // there (the settings included).
+    QString ReadOnlyReason;
+    std::filesystem::path ReadOnlyFolder;
     bool FillingFreqPanel = false; // ShowFreqEntry is writing into the panel
     bool ReselectingFreqNode = false;
     bool Destroying = false;
