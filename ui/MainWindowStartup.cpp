@@ -6,6 +6,7 @@
 #include "FreqsPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
+#include "RegularFile.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
@@ -56,6 +57,8 @@ void MainWindow::FormCreate() {
                            QString::fromStdString(defaultFrq.string()));
         FrqPath = defaultFrq;
     }
+    // A database kept in a folder of its own leaves its killed saves' files there.
+    if (ReadOnlyReason.isEmpty()) RemoveStaleTempFiles(FrqPath.parent_path());
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);

@@ -223,7 +223,7 @@ TEST_F(FreqFileReadFile, MissingFileAddsNothing) {
     EXPECT_EQ(root->GetFirstChild(), nullptr);
 }
 
-// The file as the finding had it: NUL bytes in a hand-edited list lose no entry and make no
+// A hand-edited list with NUL bytes in it, from disk: they lose no entry and make no
 // folder of a station; what was changed is told by line.
 TEST_F(FreqFileReadFile, NulBytesOnDiskChangeNoShapeAndAreTold) {
     const std::filesystem::path file = Folder / "nul.frq";

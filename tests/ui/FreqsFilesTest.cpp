@@ -219,12 +219,22 @@ TEST_F(FreqsFilesTest, WhatACrashedTunerixLeftIsTakenOverAndCleared) {
     ASSERT_TRUE(std::filesystem::exists(lockPath));
     const std::string stale = TempFileName("Tunerix.frq", GonePid(), 0);
     WriteFile(stale.c_str(), "half a save");
+    // A database remembered from another folder: its killed saves' files go too.
+    const std::filesystem::path elsewhere = Dir / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    WriteFile("elsewhere/mine.frq", "Mine\t145MHz\n");
+    const std::string staleThere = TempFileName("mine.frq", GonePid(), 3);
+    WriteFile(("elsewhere/" + staleThere).c_str(), "half a save");
+    WriteFile("Tunerix.ini", "[General]\nFrqFile=" + (elsewhere / "mine.frq").string() + "\n");
 
     SecondInstanceAnswer answer(false);
     MainWindow& w = OpenFreqs();
     EXPECT_TRUE(answer.Asked.empty());
     EXPECT_TRUE(w.ReadOnlyReason.isEmpty());
+    EXPECT_NE(Find("Mine"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(Dir / stale));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / staleThere));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "mine.frq"));
 }
 
 // A folder that takes no settings at the end was found out only at the next start.
