@@ -5,7 +5,6 @@
 #include "FreqText.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <tuple>
 
@@ -44,10 +43,17 @@ std::string LockoutCaption(int32_t lowHz, int32_t highHz) {
 // (the pages) of entries that were never theirs.
 void Lockouts::Load() {
     List.clear();
-    std::ifstream in(File, std::ios::binary);
+    Why.clear();
+    std::string bytes, problem;
+    if (ReadRegularFile(File, bytes, &problem, &Stamp) == FileOpen::Refused)
+        Why = "The lockouts could not be read from " + File.string() + ": " + problem + ".";
     std::vector<FreqLine> lines;
     std::vector<std::string> names;
-    for (std::string text; std::getline(in, text);) {
+    std::string cleaned;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view text = CleanFreqLine(rest.substr(0, end), cleaned, nullptr);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::optional<FreqLine> line = ParseFreqLine(text);
         if (!line) continue;
         lines.push_back(*line);
@@ -64,7 +70,15 @@ void Lockouts::Load() {
     List.erase(std::unique(List.begin(), List.end()), List.end());
 }
 
+bool Lockouts::ChangedOnDisk() const {
+    return ChangedSince(File, Stamp);
+}
+
 bool Lockouts::Save() {
+    if (!ReadOnly.empty()) {
+        Why = "The lockouts were not saved to " + File.string() + ": " + ReadOnly;
+        return false;
+    }
     if (!Line) Line = std::make_unique<FreqEntry>();
     std::string text;
     for (const LockedRange& r : List) {
@@ -74,6 +88,7 @@ bool Lockouts::Save() {
     std::string why;
     if (WriteFileAtomically(File, text, &why)) {
         Why.clear();
+        Stamp = StampOf(File);
         return true;
     }
     Why = "The lockouts could not be saved to " + File.string() + ": " + why;

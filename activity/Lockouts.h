@@ -3,6 +3,8 @@
 // can be edited by hand like the database; saved whole on every change.
 #pragma once
 
+#include "RegularFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,10 +31,15 @@ public:
     Lockouts& operator=(Lockouts&&) noexcept;
 
     // Reads the file: every entry without entries below it is one lockout (a folder is only
-    // a way of grouping them by hand). A missing file is an empty list.
+    // a way of grouping them by hand). A missing file is an empty list; so is one that cannot
+    // be read (not a regular file, too large), with Problem() saying why.
     void Load();
     // Replaces the file atomically; false with Problem() saying why, the old file kept.
     bool Save();
+    // The file on disk is not the one last read or saved: another program changed it.
+    bool ChangedOnDisk() const;
+    // From now on Save writes nothing and fails with why (another Tunerix owns the folder).
+    void SetReadOnly(std::string why) { ReadOnly = std::move(why); }
 
     bool Contains(int32_t freqHz) const;
     // True when some lockout covers part of lowHz..highHz.
@@ -57,6 +64,8 @@ private:
     std::filesystem::path File;
     std::vector<LockedRange> List;
     std::string Why;
+    std::string ReadOnly;
+    FileStamp Stamp;                 // of the file as last read or saved
     std::unique_ptr<FreqEntry> Line; // each lockout in turn, as the file's line writer takes it
 };
 

@@ -94,6 +94,8 @@ public:
     FreqEntry* GetNext() const { return Next; }
     FreqEntry* GetPrev() const { return Prev; }
     bool IsSingle() const { return MinFreq == MaxFreq; }
+    // One of the children is the single frequency freq.
+    bool HoldsSingle(int32_t freq) const { return FindSingle(freq, nullptr) != nullptr; }
 
     // The level history, null until MakeLevels; MakeLevels fills a new one with NoLevelSample.
     int32_t* GetLevels() const { return Levels.get(); }

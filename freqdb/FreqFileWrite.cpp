@@ -1,10 +1,10 @@
 #include "FreqFile.h"
 
 #include "FreqText.h"
+#include "RegularFile.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -116,31 +116,12 @@ bool WriteTree(const FreqEntry& root, int fd, const FileWriteFunction& write) {
     return WriteAll(fd, out, write);
 }
 
-// A save through a symbolic link replaces the file it points to, not the link.
-std::filesystem::path SaveTarget(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec)) return path;
-    std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-    return ec ? path : resolved;
-}
-
-// Makes a new file beside target that no one else uses; -1 when the folder takes none. Its
-// name is the target's, cut so that the whole stays within the longest name a folder holds.
+// Makes a new file beside target that no one else uses; -1 when the folder takes none.
 int OpenTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     static std::atomic<unsigned> serial{0};
     const std::string name = target.filename().string();
     for (int i = 0; i < TempNameTries; ++i) {
-        // Appended piece by piece: GCC 12 warns wrongly about "." + a string (-Wrestrict).
-        std::string suffix = ".";
-        suffix += std::to_string(::getpid());
-        suffix += '.';
-        suffix += std::to_string(serial++);
-        suffix += ".tmp";
-        const std::size_t room = NAME_MAX - 1 - suffix.size();
-        std::string tempName = ".";
-        tempName.append(name, 0, Utf8CutLength(name, room));
-        tempName += suffix;
-        temp = target.parent_path() / tempName;
+        temp = target.parent_path() / TempFileName(name, ::getpid(), serial++);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -173,8 +154,14 @@ void SayWhy(std::string* why, const char* what, const std::filesystem::path& tar
 }
 
 bool ReplaceFile(const std::filesystem::path& path, std::string* why,
-                 const std::function<bool(int fd)>& fill) {
-    std::filesystem::path target = SaveTarget(path);
+                 const std::function<bool(int fd)>& fill, bool durable = true) {
+    // A save through a symbolic link replaces the file it points to, not the link, and never
+    // anything but a regular file: a device, a FIFO or a folder stays as it is.
+    if (std::string refused = NotARegularFile(path); !refused.empty()) {
+        if (why) *why = refused + "; nothing was written.";
+        return false;
+    }
+    const std::filesystem::path target = SaveTargetOf(path);
     std::filesystem::path temp;
     int fd = OpenTempBeside(target, temp);
     if (fd < 0) {
@@ -183,7 +170,7 @@ bool ReplaceFile(const std::filesystem::path& path, std::string* why,
         return false;
     }
     KeepMode(fd, target);
-    bool written = fill(fd) && ::fsync(fd) == 0;
+    bool written = fill(fd) && (!durable || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -196,7 +183,7 @@ bool ReplaceFile(const std::filesystem::path& path, std::string* why,
         SayWhy(why, "cannot put the new file in place in", target, errno,
                "; the old one is kept as it was.");
     } else {
-        SyncFolder(target);
+        if (durable) SyncFolder(target);
         return true;
     }
     ::unlink(temp.c_str());
@@ -220,6 +207,7 @@ int WriteFreqFile(const FreqEntry& root, const std::filesystem::path& path,
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* why) {
-    return ReplaceFile(path, why, [&](int fd) { return WriteAll(fd, bytes, PosixWrite); });
+                         std::string* why, bool durable) {
+    return ReplaceFile(
+        path, why, [&](int fd) { return WriteAll(fd, bytes, PosixWrite); }, durable);
 }

@@ -1,5 +1,7 @@
 #include "WinEntry.h"
 
+#include <algorithm>
+
 namespace {
 WinEntry* AsWin(FreqEntry* entry) {
     return dynamic_cast<WinEntry*>(entry);
@@ -119,12 +121,29 @@ void WinEntry::SetPicture(TreePicture picture) {
     if (TreeView* view = View()) view->SetNodePicture(Node, picture);
 }
 
+int32_t MiddleOf(const FreqEntry& holder) {
+    return static_cast<int32_t>(holder.GetMinFreq() +
+                                (int64_t{holder.GetMaxFreq()} - holder.GetMinFreq()) / 2);
+}
+
+// Each look-up is one probe of the holder's child index: at most one more than its children.
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz) {
+    const int64_t low = holder.GetMinFreq(), high = holder.GetMaxFreq();
+    const int64_t middle = MiddleOf(holder);
+    const int64_t step = std::max<int64_t>(stepHz, 1);
+    for (int64_t f = middle; f <= high; f += step)
+        if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
+    for (int64_t f = middle - step; f >= low; f -= step)
+        if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
+    return 0;
+}
+
 FreqEntry* AddNewEntry(FreqEntry* at, std::string_view name) {
     if (!at) return nullptr;
     FreqEntry* holder = at->IsSingle() ? at->GetParent() : at;
     if (!holder || !NodeOf(holder)) return nullptr;
-    int64_t span = int64_t{holder->GetMaxFreq()} - holder->GetMinFreq();
-    auto freq = static_cast<int32_t>(holder->GetMinFreq() + span / 2);
+    const int32_t freq = FreeNewEntryFreq(*holder, at->GetStep());
+    if (freq == 0) return nullptr;
     std::unique_ptr<FreqEntry> entry = at->New();
     entry->Set(name, freq, freq, at->GetStep(), at->GetFlags());
     FreqEntry* made = entry.get();

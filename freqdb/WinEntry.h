@@ -53,5 +53,12 @@ TreePicture PictureOf(const FreqEntry& entry);
 
 // Makes a single frequency named name in the middle of the range at (or that holds at, when at
 // is a single frequency), with at's step and flags, and has the view select it and take the
-// focus. Nothing happens when that range shows no node. Returns the new entry, or null.
+// focus. A frequency taken there is never replaced: the entry goes to the nearest free one a
+// whole number of steps above the middle, else below it. Nothing happens when that range
+// shows no node or has no free step. Returns the new entry, or null.
 FreqEntry* AddNewEntry(FreqEntry* at, std::string_view name);
+// The middle of holder's range, where a new entry goes when it is free.
+int32_t MiddleOf(const FreqEntry& holder);
+// The frequency AddNewEntry gives a new entry in holder with step stepHz, or 0 when none is
+// free.
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,85 @@ std::string CheckLockoutFile(const std::filesystem::path& input,
     return {};
 }
 
+// The input without its control bytes, as if they had never been typed: line feeds and tabs
+// stay, every other byte below 32 goes.
+std::string WithoutControlBytes(std::string_view text) {
+    std::string clean;
+    for (char c : text)
+        if (!IsControl(c) || c == '\n' || c == '\t') clean += c;
+    return clean;
+}
+
+// Whether text is well-formed UTF-8 (by the lengths its lead bytes give).
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80                ? 1
+                                   : c >= 0xC2 && c < 0xE0 ? 2
+                                   : c >= 0xE0 && c < 0xF0 ? 3
+                                   : c >= 0xF0 && c < 0xF5 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Whether a name read from a line with control bytes is the name read without them, but for
+// the marks put in their place, and for the end that a longer name lost to the length limit
+// (cut never inside a UTF-8 character: in a name that is no UTF-8 either cut may fall
+// anywhere).
+bool SameButMarks(std::string_view marked, std::string_view plain) {
+    const std::size_t n = marked.size(), m = plain.size();
+    const bool utf8 = IsUtf8(plain);
+    const bool mayBeCut = n + 4 > MaxNameBytes || !utf8;
+    // can[i * (m + 1) + j]: marked from i matches plain from j; 2 is not known yet.
+    std::vector<char> can((n + 1) * (m + 1), 2);
+    const auto match = [&](auto& self, std::size_t i, std::size_t j) -> bool {
+        char& known = can[i * (m + 1) + j];
+        if (known != 2) return known;
+        bool ok;
+        if (i == n)
+            ok = j == m || mayBeCut;
+        else if (j == m && !utf8)
+            ok = true; // the plain name was cut the shorter
+        else
+            ok = (marked.substr(i, ControlByteMark.size()) == ControlByteMark &&
+                  self(self, i + ControlByteMark.size(), j)) ||
+                 (j < m && marked[i] == plain[j] && self(self, i + 1, j + 1));
+        known = ok;
+        return ok;
+    };
+    return match(match, 0, 0);
+}
+
+// Control bytes never change the tree's shape: the entries are those of the same text without
+// them, each with the same values and the same name but for the marks.
+std::string CheckControlBytes(const FreqEntry& read, std::string_view text) {
+    auto plain = NewRoot();
+    ReadFreqText(*plain, WithoutControlBytes(text));
+    const FreqEntry* x = read.GetFirstChild();
+    const FreqEntry* y = plain->GetFirstChild();
+    for (int n = 0; x || y; ++n) {
+        const std::string at = "entry " + std::to_string(n);
+        if (!x || !y) return "control bytes: " + at + " is missing on one side";
+        if (x->GetMinFreq() != y->GetMinFreq() || x->GetMaxFreq() != y->GetMaxFreq() ||
+            x->GetStep() != y->GetStep() || x->GetFlags() != y->GetFlags())
+            return "control bytes changed the values of " + at;
+        if (!SameButMarks(x->GetName(), y->GetName()))
+            return "control bytes changed the name of " + at + ": " + x->GetName() + " vs " +
+                   y->GetName();
+        if ((x->GetFirstChild() == nullptr) != (y->GetFirstChild() == nullptr) ||
+            (x->GetNext() == nullptr) != (y->GetNext() == nullptr))
+            return "control bytes moved " + at;
+        x = FreqEntry::NextInTree(x, &read);
+        y = FreqEntry::NextInTree(y, plain.get());
+    }
+    return {};
+}
+
 } // namespace
 
 std::string CheckFreqFile(const uint8_t* data, size_t size) {
@@ -56,6 +136,8 @@ std::string CheckFreqFile(const uint8_t* data, size_t size) {
     if (!failed.empty()) return "the two readers differ: " + failed;
     failed = TreeRuleBroken(*fromFile);
     if (!failed.empty()) return "read: " + failed;
+    failed = CheckControlBytes(*fromFile, text);
+    if (!failed.empty()) return failed;
 
     if (WriteFreqFile(*fromFile, saved) != 1) return "WriteFreqFile failed";
     const std::string written = ReadBytes(saved);

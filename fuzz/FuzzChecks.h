@@ -15,8 +15,10 @@ std::string CheckReceiverAnswers(const uint8_t* data, size_t size);
 // TextToFreq on the input, and the round trips FreqToText -> TextToFreq of what it gives and
 // of the input's first four bytes as a frequency.
 std::string CheckFreqText(const uint8_t* data, size_t size);
-// The input as a frequency file: both readers give the same tree; the writer's file of it
-// reads back as the same tree and writes back as the same bytes. Read as the lockout list,
+// The input as a frequency file: both readers give the same tree, whose shape and values its
+// control bytes do not change (the same text without them reads as the same entries, names
+// but for the marks); the writer's file of it reads back as the same tree and writes back as
+// the same bytes. Read as the lockout list,
 // every lockout is a sound range and the list saves and reads back unchanged.
 std::string CheckFreqFile(const uint8_t* data, size_t size);
 // The input as the settings file: every key of the program reads within its limits, and a

@@ -1,8 +1,10 @@
 #include "IniFile.h"
 
+#include "FreqFile.h"
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -70,11 +72,15 @@ int32_t LeadingNumber(std::string_view text) {
 }
 
 IniFile::IniFile(std::filesystem::path path) : FilePath(std::move(path)) {
-    std::ifstream in(FilePath, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        Lines.push_back(line);
+    std::string bytes, why;
+    if (ReadRegularFile(FilePath, bytes, &why) == FileOpen::Refused)
+        Why = "The settings could not be read from " + FilePath.string() + ": " + why;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Lines.emplace_back(line);
     }
 }
 
@@ -138,24 +144,17 @@ bool IniFile::WriteInt(IniKey key, int32_t value) {
     return WriteString(key, std::to_string(value));
 }
 
-// Written beside the target and renamed over it, so a failed write never leaves half a file.
-bool IniFile::Save() const {
-    std::filesystem::path temp = FilePath;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string& l : Lines)
-            out << l << '\n';
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+// Written beside the target and renamed over it, so a failed write never leaves half a file;
+// a link is followed, and nothing but a regular file is replaced.
+bool IniFile::Save() {
+    std::string text;
+    for (const std::string& l : Lines)
+        text.append(l).append("\n");
+    std::string why;
+    if (WriteFileAtomically(FilePath, text, &why, false)) {
+        Why.clear(); // each write writes every line: this one has them all
+        return true;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, FilePath, ec);
-    if (!ec) return true;
-    std::filesystem::remove(temp, ec); // its own result must not hide the failed rename
+    Why = "The settings could not be saved to " + FilePath.string() + ": " + why;
     return false;
 }

@@ -18,7 +18,8 @@ struct IniKey {
 
 class IniFile {
 public:
-    // Reads the file once; a missing or unreadable file reads as empty.
+    // Reads the file once; a missing or unreadable file reads as empty (Problem says why
+    // when there is something else than a regular file, or one too large).
     explicit IniFile(std::filesystem::path path);
 
     // The key's value with surrounding blanks removed, at most maxChars characters; def when
@@ -35,15 +36,18 @@ public:
     bool WriteBool(IniKey key, bool on) { return WriteInt(key, on ? 1 : 0); }
 
     const std::filesystem::path& Path() const { return FilePath; }
+    // Why the file could not be read, or the last write failed; empty when all went well.
+    const std::string& Problem() const { return Why; }
 
 private:
     // Index of the key's line, or -1; sectionEnd receives the index after the section's
     // last key line (or -1 when the section is absent).
     int FindKey(IniKey key, int* sectionEnd) const;
-    bool Save() const;
+    bool Save();
 
     std::filesystem::path FilePath;
     std::vector<std::string> Lines;
+    std::string Why;
 };
 
 // The leading decimal number of a text (optional blanks and sign first), saturated to 32

@@ -73,6 +73,9 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
                             QString::fromUtf8(text), QMessageBox::Ok, this);
             box.exec();
         };
+    TellBeforeClosing = [this](const QString& text) {
+        QMessageBox::warning(this, QStringLiteral("Tunerix"), text);
+    };
     BuildFrame();
     Network = new RigctlServer(NetworkRadio(), this);
     WirePages();
@@ -409,6 +412,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     FormDestroy();
+    if (!SettingsProblem.isEmpty() && TellBeforeClosing)
+        TellBeforeClosing(SettingsProblem +
+                          QStringLiteral(" What was set in this session is lost when Tunerix "
+                                         "closes; make the folder writable to keep it next time."));
     event->accept();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AppFolders.h"
+#include "FolderLock.h"
 #include "Lockouts.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
@@ -117,6 +118,12 @@ public:
     AppFolders Folders;
     std::filesystem::path IniPath;
     std::filesystem::path FrqPath;
+    // Not empty when another Tunerix holds the folders: why this one saves nothing there.
+    QString ReadOnlyReason;
+    bool QuitAtStart = false; // the user chose to quit rather than share the folders
+    // Says what the user must know before the window closes (settings not written); a box
+    // by default, replaceable (tests).
+    std::function<void(const QString& text)> TellBeforeClosing;
     int32_t TickTime = 0; // ms of timer interval towards the next display period
 
 protected:
@@ -144,11 +151,15 @@ private:
     void SilenceLinkErrors();
     void ShowWhatTheReceiverCan(const ReceiverLimits& limits);
     ReceiverEngine::Work TuneSettingsBack() const;
-    void WriteSettings();
+    // Writes every page's settings; why they could not be written, or nothing.
+    QString WriteSettings();
     // The lockouts and the activity log's daily files, in the folder of the settings.
     void StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel);
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();
+    // Locks the folders, or asks a second Tunerix on them whether to go on read-only; false
+    // when the user chose to quit. Then removes what killed saves left there.
+    bool TakeFolders();
     void ShowLockouts();
     void ShowLockoutProblem();
     // The rows of the search or the scan end when it no longer runs.
@@ -171,6 +182,8 @@ private:
 
     ReceiverFactory MakeReceiver;
     ErrorBoxFn ErrorBox;
+    FolderLock Lock;
+    QString SettingsProblem;   // why the settings could not be written at shut-down
     uint64_t Activity = 0;     // the sweep or scan whose samples count
     int32_t LastLevel = -1;    // the last level read, by a sweep, a scan or the gauge
     bool Created = false;      // FormCreate has run to its end

@@ -4,7 +4,9 @@
 
 #include "AboutPage.h"
 #include "ActivityPage.h"
+#include "FreqsPage.h"
 #include "LockoutDialog.h"
+#include "RegularFile.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"
 #include "SearchPage.h"
@@ -36,18 +38,46 @@ void MainWindow::FindFolders() {
     AboutSheet->ShowFolders(where, QString::fromStdString(Folders.Problem));
 }
 
+bool MainWindow::TakeFolders() {
+    if (Lock.Take({Folders.Config, Folders.Data})) {
+        for (const std::filesystem::path& folder : {Folders.Config, Folders.Data})
+            RemoveStaleTempFiles(folder);
+        return true;
+    }
+    const QString text =
+        Lock.Problem() + QStringLiteral(". Open Tunerix read-only (nothing is saved there: not the "
+                                        "frequencies, the lockouts nor the settings), or quit?");
+    if (!AskSecondInstance()(text)) {
+        QuitAtStart = true;
+        return false;
+    }
+    ReadOnlyReason = Lock.Problem() + QStringLiteral(", so this one is read-only");
+    return true;
+}
+
 void MainWindow::StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel) {
     const std::filesystem::path folder = Folders.Data;
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
+    if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
     Entries.LockedOut = &LockedOut;
     ActivitySheet->SetFolder(folder);
     ActivitySheet->ReadSettings(ini, maxLevel);
 }
 
 void MainWindow::LockoutsChanged() {
-    LockedOut.Save();
-    ShowLockoutProblem();
+    if (ReadOnlyReason.isEmpty() && LockedOut.ChangedOnDisk() &&
+        !FreqSheet->AskOverwrite(
+            QStringLiteral("%1 was changed by another program since Tunerix read it. Overwrite "
+                           "it with this list of lockouts, and lose those changes?")
+                .arg(QString::fromStdString(LockedOut.Path().string())))) {
+        ShowProblem(QStringLiteral("The lockouts were not saved: %1 is kept as the other program "
+                                   "left it. They apply until Tunerix ends.")
+                        .arg(QString::fromStdString(LockedOut.Path().filename().string())));
+    } else {
+        LockedOut.Save();
+        ShowLockoutProblem();
+    }
     if (LockoutBox) LockoutBox->Refresh();
     SearchSheet->SearchDisplay->update();
     ScanSheet->ScanList->viewport()->update();

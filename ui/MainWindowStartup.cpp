@@ -6,6 +6,7 @@
 #include "FreqsPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
+#include "RegularFile.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -38,6 +40,7 @@ void MainWindow::FormCreate() {
     std::error_code ec;
     StartDir = std::filesystem::current_path(ec);
     FindFolders();
+    if (!TakeFolders()) return; // the user chose to quit
     IniPath = Folders.Config / IniFileName;
 
     const IniFile ini(IniPath);
@@ -54,6 +57,8 @@ void MainWindow::FormCreate() {
                            QString::fromStdString(defaultFrq.string()));
         FrqPath = defaultFrq;
     }
+    // A database kept in a folder of its own leaves its killed saves' files there.
+    if (ReadOnlyReason.isEmpty()) RemoveStaleTempFiles(FrqPath.parent_path());
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
@@ -75,7 +80,8 @@ void MainWindow::FormCreate() {
     if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
     ScanSheet->ReadSettings(ini, limits.MaxLevel);
     StartLockoutsAndLog(ini, limits.MaxLevel);
-    FreqSheet->Start(FrqPath, IniPath);
+    const QString frqProblem = FreqSheet->Start(FrqPath, IniPath);
+    if (!ReadOnlyReason.isEmpty()) FreqSheet->SetReadOnly(ReadOnlyReason, Folders.Data);
     if (!frqGone.isEmpty())
         StatusBar->showMessage(answered ? frqGone
                                         : QString::fromStdString(Receiver->OpenProblem()) +
@@ -83,7 +89,13 @@ void MainWindow::FormCreate() {
     else if (answered)
         StatusBar->showMessage(QStringLiteral("Frequencies from %1")
                                    .arg(QString::fromStdString(FrqPath.filename().string())));
-    if (!Folders.Problem.empty()) ShowProblem(QString::fromStdString(Folders.Problem));
+    // What the user must know of the files, all in one line: a later one would hide it.
+    QStringList problems;
+    for (const std::string& p : {Folders.Problem, ini.Problem(), LockedOut.Problem()})
+        if (!p.empty()) problems << QString::fromStdString(p);
+    if (!frqProblem.isEmpty()) problems << frqProblem;
+    if (!ReadOnlyReason.isEmpty()) problems << ReadOnlyReason + QStringLiteral(".");
+    if (!problems.isEmpty()) ShowProblem(problems.join(QLatin1Char(' ')));
     SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
@@ -227,13 +239,16 @@ void MainWindow::PageControlChange() {
     ActivityChanged();
 }
 
-void MainWindow::WriteSettings() {
+QString MainWindow::WriteSettings() {
+    if (!ReadOnlyReason.isEmpty()) return {};
     IniFile ini(IniPath);
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
-    if (!IsConnected()) return;
-    SearchSheet->WriteSettings(ini);
-    ScanSheet->WriteSettings(ini);
+    if (IsConnected()) {
+        SearchSheet->WriteSettings(ini);
+        ScanSheet->WriteSettings(ini);
+    }
+    return QString::fromStdString(ini.Problem());
 }
 
 // The settings are written first: a dead line may hold the engine's last exchanges for a
@@ -243,7 +258,7 @@ void MainWindow::FormDestroy() {
     ShuttingDown = true;
     SearchTimer->stop();
     EndActivityRows(false, false); // the rows still open are finished and written
-    WriteSettings();
+    SettingsProblem = WriteSettings();
     ReceiverEngine::Work last = TuneSettingsBack();
     Receiver->Shutdown(std::move(last)); // then "EX", and the port is closed
     FreqSheet->DestroyEntries();

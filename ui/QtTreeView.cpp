@@ -5,6 +5,7 @@
 #include "FreqText.h"
 
 #include <QBrush>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -119,10 +120,70 @@ QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
                              QStringLiteral("Modulation"), QStringLiteral("Step")});
     OpenWatch = QObject::connect(Widget, &QTreeWidget::itemExpanded, Widget,
                                  [this](QTreeWidgetItem* item) { FolderOpened(item); });
+    CloseWatch = QObject::connect(Widget, &QTreeWidget::itemCollapsed, Widget,
+                                  [this](QTreeWidgetItem* item) {
+                                      if (!Syncing) CollapseAll(item);
+                                  });
 }
 
 QtTreeView::~QtTreeView() {
     QObject::disconnect(OpenWatch);
+    QObject::disconnect(CloseWatch);
+}
+
+namespace {
+
+// Calls visit for top and every item below it in tree order, parents first, with a path of
+// its own rather than the stack.
+template <typename Visit> void EachItemBelow(QTreeWidgetItem* top, Visit visit) {
+    if (!top) return;
+    visit(top);
+    std::vector<std::pair<QTreeWidgetItem*, int>> path{{top, 0}};
+    while (!path.empty()) {
+        QTreeWidgetItem* item = path.back().first;
+        const int next = path.back().second++;
+        if (next >= item->childCount()) {
+            path.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* child = item->child(next);
+        visit(child);
+        if (child->childCount() > 0) path.emplace_back(child, 0);
+    }
+}
+
+} // namespace
+
+// Everything below closed first: opening a folder lays out the open folders below it in one
+// recursion per level. The layout Qt still owes is done now, while the tree is shallow.
+void QtTreeView::ExpandAll(QTreeWidgetItem* item) {
+    CollapseAll(item);
+    Widget->doItemsLayout();
+    // Columns sized to their contents would measure up to a thousand rows at each folder
+    // opened: they are sized once, at the end.
+    QHeaderView* header = Widget->header();
+    std::vector<QHeaderView::ResizeMode> modes;
+    for (int c = 0; c < header->count(); ++c) {
+        modes.push_back(header->sectionResizeMode(c));
+        if (modes.back() == QHeaderView::ResizeToContents)
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+    EachItemBelow(item, [](QTreeWidgetItem* i) {
+        if (i->childCount() > 0) i->setExpanded(true);
+    });
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionResizeMode(c, modes[static_cast<std::size_t>(c)]);
+}
+
+// Closed from the top: once a folder's rows are gone, closing those below it only forgets
+// that they were open.
+void QtTreeView::CollapseAll(QTreeWidgetItem* item) {
+    if (Closing) return; // a folder this walk closed tells of it
+    Closing = true;
+    EachItemBelow(item, [](QTreeWidgetItem* i) {
+        if (i->isExpanded()) i->setExpanded(false);
+    });
+    Closing = false;
 }
 
 bool QtTreeView::Before(const QTreeWidgetItem* parent, const QtTreeNode& a,

@@ -108,6 +108,13 @@ public:
     QTreeWidget* Tree() const { return Widget; }
     // The items the view has made and not yet deleted.
     int ItemCount() const { return Items; }
+    // Opens item and every folder below it, or closes them all, walking the items itself:
+    // Qt's expandAll lays the tree out in one recursion per level, which a tree of 50,000
+    // levels overflows. Opened from the top down, each folder is laid out one level at a time.
+    // A folder the user closes closes every folder below it too: opening it again then lays
+    // out one level, where Qt would lay out every open level below it in one recursion each.
+    void ExpandAll(QTreeWidgetItem* item);
+    void CollapseAll(QTreeWidgetItem* item);
     // Has Qt lay the tree out once, at its next event, rather than at each change until then:
     // many items to come or go, or folders to open, would each cost a partial layout.
     void DeferLayout();
@@ -176,6 +183,8 @@ private:
     QCollator Collator;
     QIcon Pictures[3];
     QMetaObject::Connection OpenWatch;
+    QMetaObject::Connection CloseWatch;
+    bool Closing = false; // CollapseAll runs
     int Items = 0;
     bool FilterOn = false;
     bool Syncing = false; // the filter itself opens folders

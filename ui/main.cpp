@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     const int port = options.RigctlPort;
     try {
         MainWindow Main(MakeSerialReceiver, ShowReceiverErrorBox, options.ConfigDir);
+        if (Main.QuitAtStart) return 0; // another Tunerix has the folders
         if (port != 0) Main.ServeRigctlOn(port);
         const bool piped = pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
         QSocketNotifier notifier(piped ? SignalPipe[0] : 0, QSocketNotifier::Read);

@@ -74,4 +74,37 @@ TEST(Lockouts, TheFileKeepsThemAndFoldersMadeByHandOnlyGroup) {
     EXPECT_NE(unwritable.Problem().find("no-folder"), std::string::npos);
 }
 
+// Another program (another Tunerix, an editor) changing the file is seen before a save would
+// overwrite it; a save or a load takes the file as it is now.
+TEST(Lockouts, SeesTheFileChangedOnDiskAndSavesNothingReadOnly) {
+    const fs::path dir = fs::path(testing::TempDir()) / "lockouts-changed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / LockoutFileName;
+    Lockouts mine(file);
+    mine.Load();
+    EXPECT_FALSE(mine.ChangedOnDisk()) << "no file, and none read";
+    mine.Add({145500000, 145500000, "Mine"});
+    ASSERT_TRUE(mine.Save());
+    EXPECT_FALSE(mine.ChangedOnDisk());
+
+    Lockouts theirs(file);
+    theirs.Load();
+    theirs.Add({162000000, 163000000, "Theirs"});
+    ASSERT_TRUE(theirs.Save());
+    EXPECT_TRUE(mine.ChangedOnDisk());
+    mine.Load();
+    EXPECT_FALSE(mine.ChangedOnDisk());
+    EXPECT_EQ(mine.Ranges().size(), 2u);
+
+    mine.SetReadOnly("another Tunerix uses the folder.");
+    mine.Add({430000000, 430000000, "Not saved"});
+    EXPECT_FALSE(mine.Save());
+    EXPECT_EQ(mine.Problem(), "The lockouts were not saved to " + file.string() +
+                                  ": another Tunerix uses the folder.");
+    theirs.Load();
+    EXPECT_EQ(theirs.Ranges().size(), 2u);
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -96,6 +96,84 @@ INSTANTIATE_TEST_SUITE_P(
                  "A 145000000..145000000 step 49975 flags 0\n"}),
     NamedBy<&ReadCase::What>{});
 
+// Lines the reading had to change: each says what and where, and no control byte changes the
+// tree's shape (no name cut, no entry lost, no depth moved).
+struct NotedCase {
+    const char* What;
+    std::string Text;
+    const char* Want; // Dump of the entries read
+    std::vector<std::string> Notes;
+};
+void PrintTo(const NotedCase& c, std::ostream* os) {
+    *os << c.What;
+}
+
+class Noted : public ::testing::TestWithParam<NotedCase> {};
+
+TEST_P(Noted, ReadsWhatItCanAndSaysWhatItChanged) {
+    const NotedCase& c = GetParam();
+    std::unique_ptr<FreqEntry> root = EmptyRoot();
+    std::vector<std::string> notes;
+    ReadFreqText(*root, c.Text, &notes);
+    EXPECT_EQ(Dump(*root), c.Want);
+    EXPECT_EQ(notes, c.Notes);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    FreqFile, Noted,
+    ::testing::Values(
+        NotedCase{"a NUL in a name",
+                  "Guard\0ian\t121.5MHz\tAM\n"s,
+                  "Guard\uFFFDian 121500000..121500000 step 49975 flags 2\n",
+                  {"line 1: 1 control byte (code 0): 1 is shown as \uFFFD in the name"}},
+        NotedCase{"a NUL in the indentation",
+                  "Air\t118MHz-137MHz\tAM\n\0\tTower\t118.1MHz\nGuard\t121.5MHz\tAM\n"s,
+                  "Air 118000000..137000000 step 49975 flags 2\n"
+                  "  Tower 118100000..118100000 step 49975 flags 2\n"
+                  "Guard 121500000..121500000 step 49975 flags 2\n",
+                  {"line 2: 1 control byte (code 0): 1 is left out around it"}},
+        NotedCase{"control bytes between and inside fields",
+                  "Guard\x01\t121.5\x1b"
+                  "MHz\tA\x1bM\r\n"s,
+                  "Guard\uFFFD 121500000..121500000 step 49975 flags 2\n",
+                  {"line 1: 3 control bytes (codes 1, 27): 1 is shown as \uFFFD in the name, "
+                   "2 are left out around it"}},
+        NotedCase{"carriage returns at the line end say nothing",
+                  "Tower\t118.1MHz\r\r\n"s,
+                  "Tower 118100000..118100000 step 49975 flags 0\n",
+                  {}},
+        NotedCase{"a line too deep stops the reading",
+                  "A\t144MHz-146MHz\n\t\tB\t145MHz\nC\t150MHz\n"s,
+                  "A 144000000..146000000 step 49975 flags 0\n",
+                  {"line 2: it lies more than one level below the line above it: the reading "
+                   "stopped there, and the rest of the file was not read"}},
+        NotedCase{"a refused line is told, not the lines below it",
+                  "Air\t118MHz-137MHz\n\tLow\t30MHz\n\t\tUnder low\t120MHz\n\tTower\t118.1MHz\n"s,
+                  "Air 118000000..137000000 step 49975 flags 0\n"
+                  "  Tower 118100000..118100000 step 49975 flags 0\n",
+                  {"line 2: no entry made (its range lies outside its folder's, or its folder is "
+                   "a single frequency); the lines below it make none either"}}),
+    [](const auto& info) {
+        std::string name = info.param.What;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(FreqFileRead, ManyChangedLinesAreToldUpToABound) {
+    std::string text;
+    for (std::size_t i = 0; i < MaxReadNotes + 50; ++i)
+        text += Numbered("Ch\x7f\x01", long(i)) + "\t" + std::to_string(400 + i) + "MHz\n";
+    std::unique_ptr<FreqEntry> root = EmptyRoot();
+    std::vector<std::string> notes;
+    EXPECT_EQ(ReadFreqText(*root, text, &notes), int(MaxReadNotes + 50));
+    ASSERT_EQ(notes.size(), MaxReadNotes + 1);
+    EXPECT_EQ(notes.front(), "line 1: 1 control byte (code 1): 1 is shown as \uFFFD in the name");
+    EXPECT_EQ(notes.back(), "and 50 more lines like these");
+    EXPECT_EQ(root->GetChild(0)->GetName(), "Ch\x7f\uFFFD0") << "DEL is no control byte";
+}
+
 TEST(FreqFileRead, SwitchesAndModesOfTheWriterReadBack) {
     std::unique_ptr<FreqEntry> root = EmptyRoot();
     ReadFreqText(*root, "All\t145MHz\t\tLSB\tTAMS\t50Hz\nState\t146MHz\tCW\t.\t100kHz\n");
@@ -134,6 +212,28 @@ TEST_F(FreqFileReadFile, MissingFileAddsNothing) {
     EXPECT_EQ(ReadFreqFile(*root, Folder / "missing.frq"), 0);
     EXPECT_EQ(ReadFreqFile(*root, Folder), 0) << "a folder";
     EXPECT_EQ(root->GetFirstChild(), nullptr);
+}
+
+// A hand-edited list with NUL bytes in it, from disk: they lose no entry and make no
+// folder of a station; what was changed is told by line.
+TEST_F(FreqFileReadFile, NulBytesOnDiskChangeNoShapeAndAreTold) {
+    const std::filesystem::path file = Folder / "nul.frq";
+    WriteText(file, "Air\0band\t118MHz-137MHz\tAM\t.\t25kHz\n"
+                    "\tTower\t118.1MHz\tAM\t.\t25kHz\n"
+                    "\0\tGu\0ard\t121.5MHz\tAM\t.\t25kHz\n"
+                    "\tGround\t121.9MHz\tAM\t.\t25kHz\n"s);
+    std::unique_ptr<FreqEntry> root = EmptyRoot();
+    FreqFileReport report;
+    EXPECT_EQ(ReadFreqFile(*root, file, &report), 4);
+    EXPECT_EQ(Dump(*root), "Air\uFFFDband 118000000..137000000 step 25000 flags 2\n"
+                           "  Tower 118100000..118100000 step 25000 flags 2\n"
+                           "  Gu\uFFFDard 121500000..121500000 step 25000 flags 2\n"
+                           "  Ground 121900000..121900000 step 25000 flags 2\n");
+    EXPECT_EQ(report.Notes,
+              (std::vector<std::string>{
+                  "line 1: 1 control byte (code 0): 1 is shown as \uFFFD in the name",
+                  "line 3: 2 control bytes (code 0): 1 is shown as \uFFFD in the name, 1 is left "
+                  "out around it"}));
 }
 
 TEST_F(FreqFileReadFile, ReadsCarriageReturnsAndLongLinesFromDisk) {

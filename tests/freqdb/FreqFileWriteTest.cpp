@@ -1,5 +1,6 @@
 #include "FreqFile.h"
 #include "FreqFileTestUtil.h"
+#include "RegularFile.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +12,7 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -166,7 +168,7 @@ TEST_F(FreqFileWrite, FolderThatCannotBeWrittenFailsTheSave) {
     EXPECT_EQ(why, "cannot create a temporary file in " + notAFolder.string() +
                        " (Not a directory). Save it in a folder you may write to.");
     EXPECT_EQ(WriteFreqFile(*ExampleTree(), Folder, &why), 0) << "a folder as the target";
-    EXPECT_NE(why.find("(Is a directory)"), std::string::npos) << why;
+    EXPECT_EQ(why, Folder.filename().string() + " is a folder, not a file; nothing was written.");
     EXPECT_EQ(ReadAll(notAFolder), "a regular file");
     EXPECT_EQ(FilesInFolder(), 1u);
 }
@@ -230,6 +232,35 @@ TEST_F(FreqFileWrite, AFolderThatTakesNoNewFileKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(ReadAll(file), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1)
         << "nothing left beside it";
+}
+
+// A save killed half-way leaves its temporary file; the next start removes those of processes
+// that have gone, and nothing else: not a running process's (it may be saving now), not a
+// file of another pattern.
+TEST_F(FreqFileWrite, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::vector<std::string> stale = {TempFileName("Tunerix.frq", child, 0),
+                                            TempFileName("Lockouts.frq", child, 7)};
+    const std::vector<std::string> kept = {TempFileName("Tunerix.frq", ::getpid(), 0),
+                                           TempFileName("Tunerix.frq", 1, 3), // init runs
+                                           ".Tunerix.frq.x.0.tmp",
+                                           "Tunerix.frq.123.0.tmp",
+                                           ".Tunerix.frq.123.0.txt",
+                                           "Tunerix.frq"};
+    EXPECT_EQ(stale.front(), ".Tunerix.frq." + std::to_string(child) + ".0.tmp");
+    for (const auto& names : {stale, kept})
+        for (const std::string& name : names)
+            WriteText(Folder / name, "part of a save");
+    std::filesystem::create_directory(Folder / TempFileName("Folder", child, 1));
+    EXPECT_EQ(RemoveStaleTempFiles(Folder), 2);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(Folder / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(Folder / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(Folder / TempFileName("Folder", child, 1))) << "only files";
 }
 
 // The temporary file's name is made from the target's: a name as long as the system allows

@@ -188,8 +188,29 @@ TEST_F(WinEntryTest, AddNewEntryMakesOneEntryInTheMiddleOfTheRange) {
     EXPECT_EQ(made->GetFlags(), 0x801);
     EXPECT_EQ(View.Selected(), View.Find(static_cast<WinEntry*>(made)->GetNode()));
     EXPECT_EQ(View.FocusCount, 1);
-    AddNewEntry(band, "New Entry");
-    EXPECT_THAT(ChildNames(*band), ElementsAre("R0", "New Entry"));
+    // The middle is taken: the next new entry goes a step above it, never in its place.
+    FreqEntry* second = AddNewEntry(band, "Second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetMinFreq(), 145 * MHz + band->GetStep());
+    EXPECT_THAT(ChildNames(*band), ElementsAre("R0", "New Entry", "Second"));
+    ExpectNodesInStep();
+}
+
+// The steps above the middle first, then those below it; a folder without a free step takes
+// nothing and keeps what it has.
+TEST_F(WinEntryTest, AddNewEntryTakesTheNextFreeStepAndNeverReplaces) {
+    WinEntry* narrow = Add(*Root, "Narrow", 145 * MHz, 145025000);
+    ASSERT_EQ(narrow->Set("Narrow", 145 * MHz, 145025000, 12500, 1), 1);
+    std::vector<int32_t> got;
+    for (int i = 0; i < 3; ++i) {
+        FreqEntry* made = AddNewEntry(narrow, Numbered("New ", i));
+        ASSERT_NE(made, nullptr) << i;
+        got.push_back(made->GetMinFreq());
+    }
+    EXPECT_THAT(got, ElementsAre(145012500, 145025000, 145 * MHz));
+    EXPECT_EQ(FreeNewEntryFreq(*narrow, 12500), 0);
+    EXPECT_EQ(AddNewEntry(narrow, "No room"), nullptr);
+    EXPECT_THAT(ChildNames(*narrow), ElementsAre("New 0", "New 1", "New 2"));
     ExpectNodesInStep();
 }
 

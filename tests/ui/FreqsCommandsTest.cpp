@@ -169,7 +169,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     NextFile = (Dir / "missing.frq").string();
     f.FreqLoadMenuClick();
     ASSERT_NE(Find("Ch16"), nullptr);
-    EXPECT_EQ(Status(), "Could not read " + NextFile);
+    EXPECT_EQ(Status(), "Could not read " + NextFile + ": it is not there");
 }
 
 TEST_F(FreqsTest, LoadCancelledByTheQuestionShowsNoDialog) {

@@ -39,8 +39,13 @@ protected:
         WriteFile("Tunerix.frq", tree);
         MainWindow& w = Open();
         ClickTab(w.FreqSheet);
-        FreqsPage& f = *w.FreqSheet;
-        f.FreqList->expandAll();
+        w.FreqSheet->FreqList->expandAll();
+        TakeBoxes();
+        return w;
+    }
+    // The page's boxes and dialogs answer as the test says and tell it what they showed.
+    void TakeBoxes() {
+        FreqsPage& f = *Window->FreqSheet;
         f.RunFileDialog = [this](QFileDialog& d) {
             Dialogs.push_back(d.windowTitle().toStdString());
             if (!NextFilter.empty()) d.selectNameFilter(QString::fromStdString(NextFilter));
@@ -54,7 +59,10 @@ protected:
         f.ShowCsvReport = [this](const QString&, const QString& r) {
             Reports.push_back(r.toStdString());
         };
-        return w;
+        f.AskOverwrite = [this](const QString& q) {
+            Questions.push_back(q.toStdString());
+            return Overwrite;
+        };
     }
 
     // The entry of that name, searched in the whole tree.
@@ -123,6 +131,7 @@ protected:
     std::string NextFilter;             // and the name filter it chooses ("": as it was)
     std::vector<std::string> Questions; // questions asked
     int Answer = QMessageBox::Cancel;   // and the answer to give
+    bool Overwrite = false;             // the answer to "overwrite another program's changes?"
     std::vector<std::string> Messages;  // messages shown in a box
     std::vector<std::string> Reports;   // import and export reports shown
 };

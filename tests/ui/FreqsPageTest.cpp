@@ -275,13 +275,15 @@ TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
     EXPECT_EQ(Text(f.FreqMinFreq), "1000.05MHz");
     EXPECT_EQ(Shown(), "New Entry");
 
-    f.FreqNewMenu->trigger(); // from the new single frequency: the same place, replaced
-    int named = 0;
-    for (FreqEntry* e = f.RootEntry()->GetFirstChild(); e; e = e->GetNext())
-        named += e->GetName() == "New Entry";
-    EXPECT_EQ(named, 1);
+    // Renamed, it is kept: the next New from it goes one step above, and says so.
+    made->Set("Keep me", made->GetMinFreq(), made->GetMaxFreq(), made->GetStep(), made->GetFlags());
+    f.FreqNewMenu->trigger();
+    ASSERT_NE(Find("Keep me"), nullptr);
+    EXPECT_EQ(Find("Keep me")->GetMinFreq(), 1000050000);
     EXPECT_EQ(f.SelectedEntry->GetName(), "New Entry");
     EXPECT_EQ(f.SelectedEntry->GetParent(), f.RootEntry());
+    EXPECT_EQ(f.SelectedEntry->GetMinFreq(), 1000050000 + BlankEntryStep);
+    EXPECT_EQ(Status(), "New entry at 1000.099975MHz: 1000.05MHz is taken in All Frequencies");
 
     Select("Airband");
     f.FreqNewMenu->trigger();

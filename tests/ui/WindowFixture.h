@@ -87,6 +87,9 @@ protected:
             return sim;
         };
         Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
+        Window->TellBeforeClosing = [this](const QString& text) {
+            ToldAtClose.push_back(text.toStdString());
+        };
         Window->show();
         Settle();
         return *Window;
@@ -133,6 +136,7 @@ protected:
     int Baud = 0;
     std::vector<std::string> Log;              // every command the receiver received, in order
     std::vector<std::string> Boxes;            // every error box shown
+    std::vector<std::string> ToldAtClose;      // what the window said before it closed
     std::function<void(SimReceiver&)> Prepare; // sets the receiver up before start-up
     // Makes the receiver, where a test needs one of another class.
     std::function<std::unique_ptr<BoxedSim>(const char* lineEnd, ErrorBoxFn box)> MakeSim;

@@ -92,6 +92,7 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
     FreqList->setToolTip(QStringLiteral("Frequency database"));
+    FreqList->installEventFilter(this); // "*"
     QFont font(FirstInstalledFamily({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"}));
     font.setPixelSize(TreeFontPixels);
     FreqList->setFont(font);
@@ -374,8 +375,24 @@ void FreqsPage::FreqListDblClick() {
         emit SearchRequested(minHz, maxHz, stepHz, flags);
 }
 
+// The status bar says which frequency the new entry got, and why when it is not the middle.
 void FreqsPage::FreqNewMenuClick() {
-    if (SelectedEntry) AddNewEntry(SelectedEntry, NewEntryName);
+    if (!SelectedEntry) return;
+    const FreqEntry* holder =
+        SelectedEntry->IsSingle() ? SelectedEntry->GetParent() : SelectedEntry;
+    if (!holder) return;
+    const QString folder = QString::fromStdString(holder->GetName());
+    const FreqEntry* made = AddNewEntry(SelectedEntry, NewEntryName);
+    if (!made) {
+        Host.ShowStatus(QStringLiteral("No free frequency in %1 for a new entry").arg(folder));
+        return;
+    }
+    const QString at = QString::fromStdString(FreqToText(made->GetMinFreq()));
+    const int32_t middle = MiddleOf(*holder);
+    Host.ShowStatus(made->GetMinFreq() == middle
+                        ? QStringLiteral("New entry at %1").arg(at)
+                        : QStringLiteral("New entry at %1: %2 is taken in %3")
+                              .arg(at, QString::fromStdString(FreqToText(middle)), folder));
 }
 
 void FreqsPage::FreqCutMenuClick() {

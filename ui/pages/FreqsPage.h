@@ -8,6 +8,7 @@
 #include "CsvExchange.h"
 #include "FreqEntry.h"
 #include "PageHost.h"
+#include "RegularFile.h"
 
 #include <QString>
 #include <QWidget>
@@ -83,19 +84,26 @@ public:
     std::filesystem::path FreqFilePath;      // what Save writes: the file last loaded or saved
     std::filesystem::path SettingsPath;      // where that file is remembered for the next start
     bool FreqsChanged = false;               // the tree has changes that no Save has written
+    FileStamp FreqFileStamp;                 // FreqFilePath as last read or saved
     // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
     std::function<QString(QFileDialog& dialog)> RunFileDialog;
     // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
     std::function<int(const QString& text)> AskFreqQuestion;
     // Tells the user text in a modal box.
     std::function<void(const QString& text)> ShowFreqMessage;
+    // Asks text with Overwrite and Cancel: true to overwrite.
+    std::function<bool(const QString& text)> AskOverwrite;
     // Shows the report of an import or export (a summary line, then one line per row or
     // range) in a box whose text can be copied.
     std::function<void(const QString& title, const QString& report)> ShowCsvReport;
 
-    // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved.
-    // Each file loaded or saved from then on is remembered in the settings file.
-    void Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath);
+    // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved
+    // unless the reading had to change something. Each file loaded or saved from then on is
+    // remembered in the settings file. Returns what the user must know of the reading (a
+    // file refused, lines changed), or nothing.
+    QString Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath);
+    // Saves nowhere in folder from now on, saying why.
+    void SetReadOnly(const QString& why, const std::filesystem::path& folder);
     // Shut-down: the tree's handlers stop, then every entry goes.
     void DestroyEntries();
     WinEntry* RootEntry() const { return Entries.RootEntry; }
@@ -172,11 +180,18 @@ private:
     void PrepareFileDialog(QFileDialog* dialog);
     // path becomes the file Save writes: named on the page and in the settings.
     void TakeFreqFile(const std::filesystem::path& path);
+    // Why the tree may not be written to path now (read-only, or the user kept the changes
+    // another program made); empty to go on.
+    QString SaveRefused(const std::filesystem::path& path);
     // Forgets SelectedEntry and CutEntry when their entry is destroyed, however that happens.
     void ForgetFreqEntry(const FreqEntry* gone);
 
     PageHost& Host;
     SharedEntries& Entries;
+    // Not empty while another Tunerix owns the folder ReadOnlyFolder: why nothing is saved
+    // there (the settings included).
+    QString ReadOnlyReason;
+    std::filesystem::path ReadOnlyFolder;
     bool FillingFreqPanel = false; // ShowFreqEntry is writing into the panel
     bool ReselectingFreqNode = false;
     bool Destroying = false;

@@ -15,11 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -29,10 +30,28 @@ constexpr const char* SaveChangesQuestion = "Save changes to «%1»?";
 constexpr const char* MessageTitle = "Tunerix";
 constexpr const char* RootEntryName = "All Frequencies";
 
-// A regular file that opens for reading (tests run as root, so permissions say little).
-bool Readable(const std::filesystem::path& path) {
+// The same file, however the two paths name it.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path).is_open();
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+// What a reading had to change, as the report box shows it: a summary line, then each note.
+QString NotesReport(const std::filesystem::path& path, const std::vector<std::string>& notes) {
+    QString text = QStringLiteral("%1 was read with changes; the tree counts as changed, so "
+                                  "that you decide whether to save it.")
+                       .arg(PathText(path.filename()));
+    for (const std::string& note : notes)
+        text += QStringLiteral("\n") + QString::fromStdString(note);
+    return text;
+}
+
+QString CannotRead(const std::filesystem::path& path, const FreqFileReport& report) {
+    return QStringLiteral("Could not read %1: %2")
+        .arg(PathText(path), report.Result == FileOpen::Missing
+                                 ? QStringLiteral("it is not there")
+                                 : QString::fromStdString(report.Problem));
 }
 
 QString DefaultRunFileDialog(QFileDialog& dialog) {
@@ -65,23 +84,49 @@ void FreqsPage::BuildDialogs() {
     ShowFreqMessage = [this](const QString& text) {
         QMessageBox::warning(this, QString::fromLatin1(MessageTitle), text);
     };
+    AskOverwrite = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(MessageTitle), text,
+                        QMessageBox::Cancel, this);
+        QPushButton* overwrite =
+            box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == overwrite;
+    };
 }
 
-void FreqsPage::Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath) {
+QString FreqsPage::Start(const std::filesystem::path& frqPath,
+                         const std::filesystem::path& iniPath) {
     Entries.RootEntry = new WinEntry(RootEntryName, *FreqTree);
-    ReadFreqFile(*Entries.RootEntry, frqPath); // a missing file leaves the bare root
+    FreqFileReport report;
+    ReadFreqFile(*Entries.RootEntry, frqPath, &report); // a missing file leaves the bare root
+    FreqFileStamp = report.Stamp;
     FreqPasteMenu->setEnabled(false);
     FreqFilePath = frqPath;
     SettingsPath = iniPath;
     FreqFileName->setText(PathText(frqPath.filename()));
-    FreqFileName->setToolTip(PathText(frqPath));
+    FreqFileName->setToolTip(report.Notes.empty() ? PathText(frqPath)
+                                                  : NotesReport(frqPath, report.Notes));
     for (QFileDialog* d : {FreqSaveAsDialog, FreqLoadDialog}) {
         d->setDirectory(PathText(frqPath.parent_path()));
         d->selectFile(PathText(frqPath.filename()));
     }
     ExpandRoot();
     ShowFreqEntry();
-    FreqsChanged = false; // what start-up read is on disk
+    // What start-up read is on disk, unless the reading changed it.
+    FreqsChanged = !report.Notes.empty();
+    if (report.Result == FileOpen::Refused)
+        return CannotRead(frqPath, report) + QStringLiteral(". The tree starts empty.");
+    if (report.Notes.empty()) return {};
+    return QStringLiteral("%1 was read with changes (%2%3); the tree counts as changed. The "
+                          "file's name on the Freqs page lists them.")
+        .arg(PathText(frqPath.filename()), QString::fromStdString(report.Notes.front()),
+             report.Notes.size() > 1 ? QStringLiteral(", and more") : QString());
+}
+
+void FreqsPage::SetReadOnly(const QString& why, const std::filesystem::path& folder) {
+    ReadOnlyReason = why;
+    ReadOnlyFolder = folder;
 }
 
 FreqsPage::~FreqsPage() = default;
@@ -116,7 +161,7 @@ void FreqsPage::TakeFreqFile(const std::filesystem::path& path) {
     // cannot hold (a line break, beyond the reader's limit) is not remembered: the next start
     // reads the file remembered before, rather than a cut or broken name.
     const std::string text = full.string();
-    if (SettingsPath.empty() || text.size() > Limit::FrqFileChars ||
+    if (SettingsPath.empty() || !ReadOnlyReason.isEmpty() || text.size() > Limit::FrqFileChars ||
         text.find_first_of("\r\n") != std::string::npos)
         return;
     IniFile(SettingsPath).WriteString(Key::FrqFile, "\"" + text + "\"");
@@ -127,8 +172,29 @@ void FreqsPage::PrepareFileDialog(QFileDialog* dialog) {
     dialog->selectFile(PathText(FreqFilePath.filename()));
 }
 
+QString FreqsPage::SaveRefused(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!ReadOnlyReason.isEmpty() &&
+        std::filesystem::equivalent(std::filesystem::absolute(path, ec).parent_path(),
+                                    ReadOnlyFolder, ec))
+        return ReadOnlyReason + QStringLiteral(". Save As to another folder keeps the changes.");
+    // Another program's version is replaced only when the user says so.
+    if (!SameFile(path, FreqFilePath) || !ChangedSince(path, FreqFileStamp)) return {};
+    if (AskOverwrite(QStringLiteral("%1 was changed by another program since Tunerix read it. "
+                                    "Overwrite it with this tree, and lose those changes?")
+                         .arg(PathText(path))))
+        return {};
+    return QStringLiteral("it was changed by another program and is kept as that program left "
+                          "it. Load it, or Save As another file");
+}
+
 bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
     if (!Entries.RootEntry) return false;
+    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
+        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
+                            .arg(PathText(path), refused));
+        return false;
+    }
     std::string why;
     if (!WriteFreqFile(*Entries.RootEntry, path, &why)) {
         ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
@@ -136,6 +202,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
         return false;
     }
     TakeFreqFile(path);
+    FreqFileStamp = StampOf(path);
     FreqsChanged = false;
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
                         .arg(Entries.RootEntry->CountBelow())
@@ -145,8 +212,14 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
 
 bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
     if (!Entries.RootEntry) return false;
-    if (!Readable(path)) {
-        Host.ShowStatus(QStringLiteral("Could not read %1").arg(PathText(path)));
+    FreqFileReport report;
+    // Looked at first: a file that cannot be read leaves the tree as it is.
+    const OpenedFile check = OpenRegularFile(path);
+    if (check.Fd >= 0) ::close(check.Fd);
+    if (check.Result != FileOpen::Opened) {
+        report.Result = check.Result;
+        report.Problem = check.Problem;
+        Host.ShowStatus(CannotRead(path, report));
         return false;
     }
     FreqFind->clear(); // the new tree is shown whole
@@ -155,9 +228,10 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         QSignalBlocker quietTree(FreqList);
         QSignalBlocker quietSelection(FreqList->selectionModel());
         Entries.RootEntry->FreeChildren();
-        ReadFreqFile(*Entries.RootEntry, path);
+        ReadFreqFile(*Entries.RootEntry, path, &report);
     }
     TakeFreqFile(path);
+    FreqFileStamp = report.Stamp;
     FreqsChanged = true; // a load counts as a change until a Save writes it
     ExpandRoot();
     Entries.RootEntry->SelectNode();
@@ -165,6 +239,10 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
                         .arg(Entries.RootEntry->CountBelow())
                         .arg(PathText(path)));
+    if (report.Result == FileOpen::Refused) Host.ShowProblem(CannotRead(path, report));
+    if (!report.Notes.empty())
+        ShowCsvReport(QStringLiteral("Reading of %1").arg(PathText(path.filename())),
+                      NotesReport(path, report.Notes));
     return true;
 }
 

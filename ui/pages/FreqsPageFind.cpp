@@ -1,5 +1,6 @@
 // The Freqs page's find box: the tree shows only the entries matching a name or a frequency.
 // On a large tree it waits for a pause in typing, so that a word typed fast costs one filter.
+// Also the tree's "*" key, which opens every folder below the current one.
 #include "FreqsPage.h"
 
 #include "PageHost.h"
@@ -35,6 +36,13 @@ void FreqsPage::BuildFind(QVBoxLayout* column) {
 }
 
 bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
+    // "*" opens everything below the current folder, by the view's own walk (Qt's would
+    // overflow the stack on a deep tree).
+    if (watched == FreqList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk && FreqTree) {
+        FreqTree->ExpandAll(FreqList->currentItem());
+        return true;
+    }
     if (watched == FreqFind && event->type() == QEvent::FocusIn && FreqTree)
         FreqTree->PrepareFilter();
     if (watched == FreqFind && event->type() == QEvent::KeyPress &&
