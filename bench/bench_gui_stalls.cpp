@@ -76,7 +76,7 @@ void BM_GuiStalls(benchmark::State& state) {
     long results = 0;
     for (auto _ : state) {
         MainWindow w(MakeSerialReceiver, [](const char*) {});
-        ReceiverEngine& e = *w.Receiver;
+        ReceiverEngine& e = w.Engine();
         e.StateChanged = [&results, next = e.StateChanged](Origin o, const ReceiverState& s) {
             ++results;
             next(o, s);
@@ -146,7 +146,7 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         MainWindow w(MakeSerialReceiver, [](const char*) {});
-        ReceiverEngine& e = *w.Receiver;
+        ReceiverEngine& e = w.Engine();
         e.SweepSample = [&samples, next = e.SweepSample](const Sample& s) {
             ++samples;
             next(s);

@@ -44,7 +44,7 @@ struct Window {
     std::unique_ptr<MainWindow> Main;
     explicit Window(ReceiverFactory factory) {
         Main = std::make_unique<MainWindow>(std::move(factory), [](const char*) {});
-        Main->SearchTimer->stop();
+        Main->TickByHand();
         Main->StepByHand();
         Main->AboutSheet->SettleTime->setValue(0); // the work of a step, not the receiver's wait
         Main->show();
@@ -53,7 +53,7 @@ struct Window {
     // Turns of the running sweep or scan, delivered.
     void Step(int turns = 1) {
         for (int i = 0; i < turns; ++i)
-            Main->Receiver->StepNow();
+            Main->Engine().StepNow();
         Main->Settle();
     }
 };
@@ -127,7 +127,7 @@ void BM_ScanListPaint(benchmark::State& state) {
             levels[i] = static_cast<int32_t>(rnd() % 66) - 1;
     }
     w.PageControl->setCurrentWidget(w.ScanSheet);
-    w.Receiver->Stop(); // the painting alone
+    w.Engine().Stop(); // the painting alone
     w.Settle();
     w.resize(ListWidth, ListHeight);
     QApplication::processEvents();

@@ -8,11 +8,13 @@
 #include "AR8000.h"
 #include "Win8000.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,7 +124,9 @@ public:
     // Starts the engine thread, makes the receiver there and reads its state; returns when
     // that is done, true when the receiver answered. Its errors wait for Deliver.
     bool Open(Factory factory);
-    // The same without waiting: done runs on the GUI thread once the receiver was read.
+    // The same without waiting: done runs on the GUI thread once the receiver was read. The
+    // errors of the opening go to ErrorReported just before, and only when it answered: one
+    // that did not is told once, by OpenProblem.
     void OpenLater(Factory factory, std::function<void(bool answered)> done);
     bool IsOpen() const { return Opened && !Closed; }
     // When Open's receiver did not answer: why, and what to do.
@@ -133,16 +137,22 @@ public:
 
     // Runs work on the engine thread after everything asked before it, then tells
     // StateChanged the receiver's state (tagged with origin), then runs done on the GUI thread.
-    void Post(Origin origin, Work work, std::function<void()> done = {});
+    // A request that can no longer be answered (the engine is not open, or stopped before the
+    // answer was delivered) runs cancelled instead, on the GUI thread: exactly one of the two
+    // runs when cancelled is given.
+    void Post(Origin origin, Work work, std::function<void()> done = {},
+              std::function<void()> cancelled = {});
     // Post with a value made on the engine thread and handed to done on the GUI thread.
     template <class T>
-    void Ask(Origin origin, std::function<T(AR8000&)> work, std::function<void(T)> done) {
+    void Ask(Origin origin, std::function<T(AR8000&)> work, std::function<void(T)> done,
+             std::function<void()> cancelled = {}) {
         auto slot = std::make_shared<T>();
         Post(
             origin, [work = std::move(work), slot](AR8000& r) { *slot = work(r); },
             [done = std::move(done), slot] {
                 if (done) done(std::move(*slot));
-            });
+            },
+            std::move(cancelled));
     }
 
     // The activity that runs between requests, one turn at a time; each returns its number,
@@ -165,9 +175,23 @@ public:
     // follows a new frequency only after a moment.
     void SetSettleTime(std::chrono::milliseconds settle);
 
-    // Ends the activity, drops the requests not yet begun, lets the current exchange finish,
-    // runs last, destroys the receiver (which signs off) and joins the thread.
+    // GUI thread. Ends the activity, drops the requests not yet begun (answering them
+    // cancelled), makes the request under way end early where it can (a memory transfer, at
+    // its next channel), then, on the engine thread, runs last, destroys the receiver (which
+    // signs off) and ends the thread; returns at once. Nothing more is delivered, except
+    // that Ended runs once the thread has ended.
+    void StopLater(Work last = {});
+    std::function<void()> Ended;
+    // StopLater, then waits for the thread's end and joins it.
     void Shutdown(Work last = {});
+    // GUI thread: waits up to limit for the thread to end after StopLater and joins it; true
+    // when it has ended (or never ran).
+    bool WaitEnded(std::chrono::milliseconds limit);
+    // The thread has ended (or never ran).
+    bool HasEnded() const;
+    // GUI thread, after StopLater: the thread is left to end on its own, and this object must
+    // then never be destroyed (the program is ending and the line will not let it go).
+    void Abandon();
     // Engine thread: true once Shutdown has begun (a long request may end early).
     bool Stopping() const;
 
@@ -198,6 +222,8 @@ private:
     void WatchLink();
     void TryReconnect();
     void Send(std::function<void()> result);
+    void Notify();
+    void CancelUnanswered();
     void Push(std::function<void()> job);
 
     mutable std::mutex Lock;
@@ -205,8 +231,10 @@ private:
     std::condition_variable IdleWake; // WaitIdle
     std::deque<std::function<void()>> Requests;
     bool Quit = false;
-    bool Running = false; // a request or a turn is under way
-    bool Ending = false;  // Shutdown has begun
+    bool Running = false;               // a request or a turn is under way
+    bool Ending = false;                // Shutdown has begun
+    bool Finished = false;              // the thread has left its loop, the receiver is gone
+    std::atomic<bool> StopAsked{false}; // what the receiver's long exchanges check
 
     std::mutex ResultLock;
     std::deque<std::function<void()>> Results;
@@ -230,6 +258,9 @@ private:
     bool Started = false; // the thread runs
     bool Opened = false;  // the receiver has been read
     bool Closed = false;
+    bool EndTold = false; // Ended has run
+    uint64_t LastRequest = 0;
+    std::map<uint64_t, std::function<void()>> Unanswered; // cancelled of each request waiting
     uint64_t LastActivity = 0;
     ReceiverLimits Limit;
     ReceiverState LastState;

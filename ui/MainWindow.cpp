@@ -61,8 +61,8 @@ std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, c
 
 MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
                        std::filesystem::path configDir)
-    : Receiver(std::make_unique<ReceiverEngine>()), ConfigDir(std::move(configDir)),
-      MakeReceiver(std::move(factory)), ErrorBox(std::move(errorBox)) {
+    : ConfigDir(std::move(configDir)), MakeReceiver(std::move(factory)),
+      ErrorBox(std::move(errorBox)) {
     setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
     resize(WindowWidth, WindowHeight);
     // The program's own box opens centred on this window rather than on the screen.
@@ -143,21 +143,22 @@ void MainWindow::BuildFrame() {
     SearchTimer = new QTimer(this);
 }
 
+// Each engine the connection makes reports to the window.
 void MainWindow::WireEngine() {
-    ReceiverEngine& e = *Receiver;
-    e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
-    e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
-    e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
-    e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
-    e.LinkLost = [this](const std::string& device) { ReceiverLost(device); };
-    e.LinkBack = [this] { ReceiverBack(); };
-    LinkDown = false;
+    Link.SetWiring([this](ReceiverEngine& e) {
+        e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
+        e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
+        e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
+        e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
+    });
+    connect(&Link, &Connection::Opened, this, &MainWindow::ReceiverOpened);
+    connect(&Link, &Connection::LinkLost, this, &MainWindow::ReceiverLost);
+    connect(&Link, &Connection::LinkBack, this, &MainWindow::ReceiverBack);
 }
 
 // The window and the database stay usable; the engine reopens the device by itself.
-void MainWindow::ReceiverLost(const std::string& device) {
-    LinkDown = true;
-    LostDevice = QString::fromStdString(device);
+void MainWindow::ReceiverLost(const QString& device) {
+    LostDevice = device;
     const QString text = QStringLiteral("Receiver lost: %1 \u2014 reconnecting").arg(LostDevice);
     FreqDisplay->setText(text);
     StatusBar->showMessage(text);
@@ -166,12 +167,11 @@ void MainWindow::ReceiverLost(const std::string& device) {
 // The current page's settings go back to the receiver, and the search or scan goes on from
 // where it was.
 void MainWindow::ReceiverBack() {
-    LinkDown = false;
     if (!IsConnected() || ShuttingDown) return;
     StatusBar->showMessage(QStringLiteral("Receiver back on %1").arg(LostDevice));
     if (CurrentPage == TuneSheet) TuneSheet->ApplyTuneSettings();
     if (CurrentPage == SearchSheet) SearchSheet->Enter();
-    ShowReceiverState(Origin::None, Receiver->State());
+    ShowReceiverState(Origin::None, Engine().State());
     ActivityChanged();
 }
 
@@ -190,7 +190,7 @@ void MainWindow::WirePages() {
     connect(SearchTimer, &QTimer::timeout, this, &MainWindow::SearchTimerTimer);
     connect(AboutSheet, &AboutPage::SpeedChanged, this, &MainWindow::SetSpeed);
     connect(AboutSheet, &AboutPage::SettleChanged, this,
-            [this](int ms) { Receiver->SetSettleTime(std::chrono::milliseconds(ms)); });
+            [this](int ms) { Engine().SetSettleTime(std::chrono::milliseconds(ms)); });
     connect(FreqSheet, &FreqsPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
@@ -250,8 +250,10 @@ QWidget* MainWindow::Sheet(PageId page) const {
     return nullptr;
 }
 
+// A receiver that was read and has not been disconnected, even while its line is away; the
+// window has taken it once a page is current.
 bool MainWindow::IsConnected() const {
-    return CurrentPage != nullptr && CurrentPage != AboutSheet;
+    return Link.HasReceiver() && CurrentPage != nullptr && CurrentPage != AboutSheet;
 }
 
 Origin MainWindow::CurrentOrigin() const {
@@ -302,11 +304,11 @@ void MainWindow::ActivityChanged() {
     const bool sweeping = CurrentPage == SearchSheet && SearchSheet->Plan(sweep);
     const bool scanning = !sweeping && CurrentPage == ScanSheet && ScanSheet->Plan(scan);
     if (sweeping) {
-        Activity = Receiver->StartSweep(sweep);
+        Activity = Engine().StartSweep(sweep);
     } else if (scanning) {
-        Activity = Receiver->StartScan(std::move(scan));
+        Activity = Engine().StartScan(std::move(scan));
     } else if (Activity != 0) {
-        Receiver->Stop();
+        Engine().Stop();
         Activity = 0;
     }
     EndActivityRows(sweeping, scanning);
@@ -314,7 +316,7 @@ void MainWindow::ActivityChanged() {
 }
 
 void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
-    if (!IsConnected() || ShuttingDown || LinkDown) return;
+    if (!IsConnected() || ShuttingDown || LinkDown()) return;
     const int32_t f = state.FreqHz;
     const char* name = ModulationOf(state.Flags);
     FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)
@@ -359,11 +361,21 @@ void MainWindow::SetSpeed(int stepsPerSecond) {
     const int ms =
         Limit::MsPerSecond / std::clamp(stepsPerSecond, Limit::MinScans, Limit::MaxScans);
     SearchTimer->setInterval(ms);
-    Receiver->SetStepInterval(std::chrono::milliseconds(fastest ? 0 : ms));
+    Engine().SetStepInterval(std::chrono::milliseconds(fastest ? 0 : ms));
 }
 
 void MainWindow::StepByHand() {
-    Receiver->SetManualSteps(true);
+    StepsByHand = true;
+    Engine().SetManualSteps(true);
+}
+
+void MainWindow::TickByHand() {
+    TicksByHand = true;
+    SearchTimer->stop();
+}
+
+void MainWindow::StartDisplayTimer() {
+    if (!TicksByHand) SearchTimer->start();
 }
 
 // Each tick is also a turn of the scan: while scanning is not current the turn is a gap in
@@ -379,12 +391,16 @@ void MainWindow::SearchTimerTimer() {
     TuneSheet->PollLevel();
 }
 
+// A connection being made counts as work under way.
 void MainWindow::Settle() {
     for (int i = 0; i < SettleRounds; ++i) {
-        Receiver->WaitIdle();
-        Receiver->Deliver();
+        ReceiverEngine& e = Engine();
+        e.WaitIdle();
+        e.Deliver();
         QCoreApplication::processEvents();
-        if (!Receiver->Busy() && !Receiver->HasResults()) return;
+        if (&e == &Engine() && !e.Busy() && !e.HasResults() &&
+            Link.Now() != Connection::State::Connecting)
+            return;
     }
 }
 
@@ -490,7 +506,7 @@ RigctlRadio MainWindow::NetworkRadio() {
 
 Rigctl::Description MainWindow::DescribeReceiver() const {
     Rigctl::Description d;
-    const ReceiverLimits& limits = Receiver->Limits();
+    const ReceiverLimits& limits = Link.Engine().Limits();
     if (limits.MaxFreqHz > 0) {
         d.MinFreqHz = limits.MinFreqHz;
         d.MaxFreqHz = limits.MaxFreqHz;
@@ -508,8 +524,8 @@ Rigctl::Description MainWindow::DescribeReceiver() const {
 
 Rigctl::Reading MainWindow::ReadReceiver() const {
     Rigctl::Reading r;
-    r.Connected = IsConnected() && !LinkDown && !ShuttingDown;
-    const ReceiverState& state = Receiver->State();
+    r.Connected = IsConnected() && !LinkDown() && !ShuttingDown;
+    const ReceiverState& state = Link.Engine().State();
     r.FreqHz = state.FreqHz;
     const int modulation = state.Flags & ModulationMask;
     r.Modulation = modulation < int(std::size(ModulationName)) ? modulation : -1;
@@ -527,13 +543,16 @@ void MainWindow::NetworkTune(const QString& client, int32_t freqHz, int32_t flag
         return;
     }
     TuneSheet->TuneTo(freqHz, TuneSheet->TuneStep, flags, false);
-    Receiver->Post(
+    // The reply is shared: a disconnect in between answers it "cancelled" instead.
+    auto reply = std::make_shared<RigctlRadio::Done>(std::move(done));
+    Engine().Post(
         Origin::None, [](AR8000&) {},
-        [this, client, done = std::move(done)] {
-            const ReceiverState& now = Receiver->State();
+        [this, client, reply] {
+            const ReceiverState& now = Engine().State();
             ShowStatus(QStringLiteral("Tuned to %1 [%2] by %3")
                            .arg(QString::fromStdString(FreqToText(now.FreqHz)),
                                 QString::fromLatin1(ModulationOf(now.Flags)), client));
-            done(Rigctl::RigOk);
-        });
+            (*reply)(Rigctl::RigOk);
+        },
+        [reply] { (*reply)(Rigctl::RigEIO); });
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AppFolders.h"
+#include "Connection.h"
 #include "Lockouts.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
@@ -71,19 +72,22 @@ public:
     void Settle();
     // Sweeps and scans step only when asked (tests): no pacing by the speed setting.
     void StepByHand();
+    // The display timer never runs, now or once connected: its ticks are the caller's
+    // (SearchTimerTimer; tests).
+    void TickByHand();
     // The rigctld-compatible server on the About page's address and port, or closed when it
     // is off there; ServeRigctlOn is the command line's --rigctl-port.
     void ServeRigctl();
     void ServeRigctlOn(int port);
 
     // PageHost
-    ReceiverEngine& Engine() override { return *Receiver; }
+    ReceiverEngine& Engine() override { return Link.Engine(); }
     Origin CurrentOrigin() const override;
     void MakeCurrent(PageId page) override;
     void ShowPage(PageId page) override;
     PageId ShownPage() const override;
     bool IsConnected() const override;
-    bool Ignoring() const override { return !Receiver->IsOpen() || ShuttingDown; }
+    bool Ignoring() const override { return !Link.Engine().IsOpen() || ShuttingDown; }
     void ShowStatus(const QString& text, bool repaintNow = false) override;
     void ShowProblem(const QString& text) override;
     void ShowProgress(const QString& text) override;
@@ -106,7 +110,7 @@ public:
     MemoryPage* ScannerSheet = nullptr;
     QWidget* CurrentPage = nullptr;
 
-    std::unique_ptr<ReceiverEngine> Receiver;
+    Connection Link; // the receiver's engine and its life cycle
     RigctlServer* Network = nullptr;
     SharedEntries Entries;
     Lockouts LockedOut;
@@ -134,18 +138,22 @@ private:
     void WirePages();
     // Makes the receiver on the engine thread, at the port, speed and line end given.
     ReceiverEngine::Factory ReceiverOn(const std::string& port, int baud, bool lineFeed) const;
+    // The receiver was read, at start-up or after Connect.
+    void ReceiverOpened(bool answered);
+    // Start-up's part once the receiver was read: what depends on what it can do.
+    void FinishStartup(bool answered);
     // The receiver answered: its state becomes the Tune settings (and, the first time, the
     // search's defaults); the Tune page is current and the display timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
-    void ReceiverLost(const std::string& device);
+    void ReceiverLost(const QString& device);
     void ReceiverBack();
     void SilenceLinkErrors();
     void ShowWhatTheReceiverCan(const ReceiverLimits& limits);
     ReceiverEngine::Work TuneSettingsBack() const;
     void WriteSettings();
     // The lockouts and the activity log's daily files, in the folder of the settings.
-    void StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel);
+    void StartLockoutsAndLog(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();
     void ShowLockouts();
@@ -158,6 +166,7 @@ private:
     void TakeSweepSample(const Sample& sample);
     void TakeScanSample(const Sample& sample);
     void SetSpeed(int stepsPerSecond);
+    void StartDisplayTimer();
     // The receiver's error boxes: one at a time, the same text never queued twice.
     void ReceiverErrorBox(const std::string& text);
     // What the server reads and does: the last known state and level, and a network client's
@@ -175,9 +184,13 @@ private:
     bool ShuttingDown = false; // FormDestroy has begun
     bool Destroyed = false;    // FormDestroy has run
     bool Shown = false;        // FormShow has run
-    bool LinkDown = false;     // the device went away; the engine reconnects
+    bool LinkDown() const { return Link.Now() == Connection::State::Reconnecting; }
     QString LostDevice;
-    bool Connecting = false;          // Connect waits for the receiver
+    bool StartupDone = false;         // the first receiver was read
+    bool TicksByHand = false;         // the display timer is not started
+    bool StepsByHand = false;         // every engine steps only when asked
+    std::string ConnectPort;          // the port Connect opens
+    QString FrqGone;                  // start-up: the remembered frequency file is not there
     bool EverConnected = false;       // the search has taken a receiver's defaults
     int ErrorBoxMask = -1;            // codes whose errors show a box
     int BoxDepth = 0;                 // error boxes open now

@@ -34,13 +34,13 @@ void MainWindow::FindFolders() {
     AboutSheet->ShowFolders(where, QString::fromStdString(Folders.Problem));
 }
 
-void MainWindow::StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel) {
+void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
     const std::filesystem::path folder = Folders.Data;
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     Entries.LockedOut = &LockedOut;
     ActivitySheet->SetFolder(folder);
-    ActivitySheet->ReadSettings(ini, maxLevel);
+    ActivitySheet->ReadSettings(ini, 0); // the receiver's levels follow once it was read
 }
 
 void MainWindow::LockoutsChanged() {

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+
 namespace {
 
 constexpr const char* LineEndCRLF = "\r\n";
@@ -32,8 +34,8 @@ constexpr int LinkErrorsSilenced = ~((1 << ErrReceive) | (1 << ErrSend));
 
 } // namespace
 
-// The receiver is opened and read on the engine thread; the window is not shown before
-// that is done, so there is nothing to keep live meanwhile.
+// The receiver is opened and read on the engine thread: the window shows at once, saying
+// that it connects, and what depends on the receiver follows once it was read.
 void MainWindow::FormCreate() {
     std::error_code ec;
     StartDir = std::filesystem::current_path(ec);
@@ -45,51 +47,71 @@ void MainWindow::FormCreate() {
     // nothing: the remembered name stays until a file is loaded or saved.
     const std::filesystem::path defaultFrq = Folders.Data / FrqFileName;
     FrqPath = ini.ReadString(Key::FrqFile, "", Limit::FrqFileChars);
-    QString frqGone;
     if (FrqPath.empty()) {
         FrqPath = defaultFrq;
     } else if (!std::filesystem::exists(FrqPath, ec)) {
-        frqGone = QStringLiteral("%1 is not there: read %2 instead")
+        FrqGone = QStringLiteral("%1 is not there: read %2 instead")
                       .arg(QString::fromStdString(FrqPath.string()),
                            QString::fromStdString(defaultFrq.string()));
         FrqPath = defaultFrq;
     }
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
-    const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
+    ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
 
-    const bool answered = Receiver->Open(ReceiverOn(port, speed, lineFeed));
-    CurrentPage = answered ? static_cast<QWidget*>(TuneSheet) : AboutSheet;
-    // A receiver that is not there is told once, in the window, with the cause and the fix,
-    // not as a chain of boxes before the window appears.
-    if (!answered) ErrorBoxMask = 0;
-    Receiver->Deliver();
-    SilenceLinkErrors();
-
-    const ReceiverState& state = Receiver->State();
-    const ReceiverLimits& limits = Receiver->Limits();
-    TuneSheet->Start(state, limits.MaxLevel);
-    AboutSheet->Start(windowTitle(), port, speed, lineFeed, ini);
-    AboutSheet->SetConnected(answered);
-    AboutSheet->ShowConnection(port, Receiver->OpenProblem());
-    if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
-    ScanSheet->ReadSettings(ini, limits.MaxLevel);
-    StartLockoutsAndLog(ini, limits.MaxLevel);
+    CurrentPage = AboutSheet;
+    AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
+    AboutSheet->SetConnected(false);
+    AboutSheet->ShowConnecting(ConnectPort);
+    StartLockoutsAndLog(ini);
     FreqSheet->Start(FrqPath, IniPath);
-    if (!frqGone.isEmpty())
-        StatusBar->showMessage(answered ? frqGone
-                                        : QString::fromStdString(Receiver->OpenProblem()) +
-                                              QStringLiteral(" ") + frqGone);
-    else if (answered)
-        StatusBar->showMessage(QStringLiteral("Frequencies from %1")
-                                   .arg(QString::fromStdString(FrqPath.filename().string())));
+    StatusBar->showMessage(!FrqGone.isEmpty()
+                               ? FrqGone
+                               : QStringLiteral("Frequencies from %1")
+                                     .arg(QString::fromStdString(FrqPath.filename().string())));
     if (!Folders.Problem.empty()) ShowProblem(QString::fromStdString(Folders.Problem));
+    Created = true;
+    Link.Connect(ReceiverOn(ConnectPort, speed, lineFeed));
+}
+
+void MainWindow::ReceiverOpened(bool answered) {
+    if (ShuttingDown) return;
+    if (!StartupDone) {
+        StartupDone = true;
+        FinishStartup(answered);
+        return;
+    }
+    answered ? TakeReceiver(ConnectPort) : ConnectFailed(ConnectPort);
+}
+
+void MainWindow::FinishStartup(bool answered) {
+    const IniFile ini(IniPath);
+    const ReceiverState& state = Link.OpenedState();
+    const ReceiverLimits& limits = Link.Limits();
+    // A receiver that is not there is told once, in the window, with the cause and the fix,
+    // not as a chain of boxes.
+    SilenceLinkErrors();
+    TuneSheet->Start(state, limits.MaxLevel);
+    AboutSheet->SetConnected(answered);
+    AboutSheet->ShowConnection(ConnectPort, Link.Problem());
+    ScanSheet->ReadSettings(ini, limits.MaxLevel);
+    ActivitySheet->SetMaxLevel(limits.MaxLevel);
     SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
-    Created = true;
-    // Last: no tick may arrive before everything above is in place.
-    if (IsConnected()) SearchTimer->start();
+    if (!answered) {
+        const QString problem = QString::fromStdString(Link.Problem());
+        StatusBar->showMessage(FrqGone.isEmpty() ? problem
+                                                 : problem + QStringLiteral(" ") + FrqGone);
+    }
+    if (answered) {
+        CurrentPage = TuneSheet;
+        ShowPage(PageId::Tune);
+        ShowReceiverState(Origin::Tune, state);
+        // The keyboard reaches the frequency entry at once, not the tab bar.
+        if (Shown) TuneSheet->FreqInput->setFocus();
+        StartDisplayTimer();
+    }
     ActivityChanged();
 }
 
@@ -116,71 +138,61 @@ ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud
 // Receive and send errors stop showing a box once the receiver has been read.
 void MainWindow::SilenceLinkErrors() {
     ErrorBoxMask = LinkErrorsSilenced;
-    Receiver->Post(Origin::None, [](AR8000& r) { r.SetErrorBoxes(LinkErrorsSilenced); });
+    Engine().Post(Origin::None, [](AR8000& r) { r.SetErrorBoxes(LinkErrorsSilenced); });
 }
 
 void MainWindow::ConnectClick() {
-    if (Connecting || ShuttingDown || !Created) return;
+    if (Link.Now() == Connection::State::Connecting || ShuttingDown || !Created) return;
     const bool wasConnected = IsConnected();
     Disconnect();
     if (wasConnected) {
         AboutSheet->ShowConnection("", "Disconnected.");
         return;
     }
-    const std::string port = AboutSheet->PortValue();
+    ConnectPort = AboutSheet->PortValue();
     const int baud = AboutSheet->SpeedSelect->currentText().toInt();
-    Connecting = true;
-    AboutSheet->ShowConnecting(port);
+    AboutSheet->ShowConnecting(ConnectPort);
     ErrorBoxMask = 0; // told on the About page, as at start-up
-    Receiver->OpenLater(ReceiverOn(port, baud, AboutSheet->CheckCRLF->isChecked()),
-                        [this, port](bool answered) {
-                            Connecting = false;
-                            // Not from inside the engine's own delivery: a failed one goes.
-                            QTimer::singleShot(0, this, [this, port, answered] {
-                                answered ? TakeReceiver(port) : ConnectFailed(port);
-                            });
-                        });
+    Link.Connect(ReceiverOn(ConnectPort, baud, AboutSheet->CheckCRLF->isChecked()));
 }
 
 void MainWindow::ConnectFailed(const std::string& port) {
-    const std::string problem = Receiver->OpenProblem();
+    const std::string problem = Link.Problem();
     Disconnect();
     AboutSheet->ShowConnection(port, problem);
     StatusBar->showMessage(QString::fromStdString(problem));
 }
 
 void MainWindow::TakeReceiver(const std::string& port) {
-    if (ShuttingDown || !Receiver->IsOpen()) return;
-    Receiver->Deliver();
+    if (ShuttingDown || !Engine().IsOpen()) return;
     SilenceLinkErrors();
-    const ReceiverState state = Receiver->State();
-    const ReceiverLimits& limits = Receiver->Limits();
+    const ReceiverState state = Engine().State();
+    const ReceiverLimits& limits = Engine().Limits();
     TuneSheet->Start(state, limits.MaxLevel);
     // Without a receiver at start-up the search holds placeholders: it takes this one's.
     if (!EverConnected) SearchSheet->Start(state, limits, IniFile(IniPath));
     EverConnected = true;
     ShowWhatTheReceiverCan(limits);
     SetSpeed(AboutSheet->ScanSearchSpeed->value());
-    Receiver->SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
+    Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
+    if (StepsByHand) Engine().SetManualSteps(true);
     CurrentPage = TuneSheet;
     ShowPage(PageId::Tune);
     ShowReceiverState(Origin::Tune, state);
-    SearchTimer->start();
+    StartDisplayTimer();
     AboutSheet->SetConnected(true);
     AboutSheet->ShowConnection(port, "");
     StatusBar->showMessage(QStringLiteral("Connected on %1").arg(QString::fromStdString(port)));
 }
 
-// The link there is goes (the Tune settings given back, then "EX"); a new engine waits for
-// the next Connect.
+// The link there is goes: the engine is told to stop and ends on its own thread (the Tune
+// settings given back, then "EX"); what it has not answered is answered cancelled.
 void MainWindow::Disconnect() {
     ReceiverEngine::Work last = TuneSettingsBack();
     Activity = 0;
     SearchTimer->stop();
-    Receiver->Shutdown(std::move(last));
-    Receiver = std::make_unique<ReceiverEngine>();
-    WireEngine();
     CurrentPage = AboutSheet;
+    Link.Disconnect(std::move(last));
     ShowPage(PageId::About);
     FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
     AboutSheet->SetConnected(false);
@@ -199,18 +211,19 @@ void MainWindow::FormShow() {
         QSignalBlocker quiet(PageControl);
         PageControl->setCurrentWidget(CurrentPage);
     }
-    if (IsConnected()) ShowReceiverState(CurrentOrigin(), Receiver->State());
+    if (IsConnected()) ShowReceiverState(CurrentOrigin(), Engine().State());
     // The keyboard reaches the frequency entry at once, not the tab bar.
     if (CurrentPage == TuneSheet) TuneSheet->FreqInput->setFocus();
     PageControl->repaint();
 }
 
 void MainWindow::PageControlChange() {
-    if (!Created || Ignoring()) return;
+    if (!Created || ShuttingDown) return;
     if (!IsConnected()) {
         ShowPage(PageId::About); // without a receiver the window stays on About
         return;
     }
+    if (Ignoring()) return;
     QWidget* page = PageControl->currentWidget();
     if (page == TuneSheet) {
         CurrentPage = TuneSheet;
@@ -244,8 +257,9 @@ void MainWindow::FormDestroy() {
     SearchTimer->stop();
     EndActivityRows(false, false); // the rows still open are finished and written
     WriteSettings();
-    ReceiverEngine::Work last = TuneSettingsBack();
-    Receiver->Shutdown(std::move(last)); // then "EX", and the port is closed
+    // The engine ends on its own ("EX", the port closed); the window waits for that only once
+    // it has gone, in the connection's destructor.
+    Link.Close(TuneSettingsBack());
     FreqSheet->DestroyEntries();
     delete Entries.ScanRoot;
     Entries.ScanRoot = nullptr;

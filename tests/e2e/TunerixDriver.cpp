@@ -183,9 +183,9 @@ private:
     // the command's own) and the window has taken the result; the message loop runs
     // meanwhile, as it would for a user.
     void AnswerDisplayWhenIdle() {
-        if (!Main.Receiver->IsOpen()) return Answer("ok " + Main.FreqDisplay->text().toStdString());
-        Main.Receiver->Post(Origin::None, {},
-                            [this] { Answer("ok " + Main.FreqDisplay->text().toStdString()); });
+        if (!Main.Engine().IsOpen()) return Answer("ok " + Main.FreqDisplay->text().toStdString());
+        Main.Engine().Post(Origin::None, {},
+                           [this] { Answer("ok " + Main.FreqDisplay->text().toStdString()); });
     }
 
     MainWindow& Main;
@@ -205,7 +205,14 @@ int main(int argc, char** argv) {
     MainWindow Main(MakeCountingReceiver);
     Driver driver(Main);
     Main.show();
-    Answer("ready");
+    // Ready once start-up has read the receiver (or found it silent): the window shows at
+    // once and connects behind it.
+    if (Main.Link.Now() == Connection::State::Connecting)
+        QObject::connect(
+            &Main.Link, &Connection::Opened, &Main, [] { Answer("ready"); },
+            Qt::SingleShotConnection);
+    else
+        Answer("ready");
     QApplication::exec();
     return 0;
 }

@@ -73,7 +73,7 @@ protected:
     // every run takes the same turns whatever the build's speed.
     MainWindow& OpenByHand() {
         MainWindow& w = Open();
-        w.SearchTimer->stop();
+        w.TickByHand();
         w.StepByHand();
         Settle();
         return w;
@@ -83,7 +83,7 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
             Window->SearchTimerTimer();
-            Window->Receiver->StepNow();
+            Window->Engine().StepNow();
             Settle();
         }
     }

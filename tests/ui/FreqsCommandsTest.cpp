@@ -67,8 +67,8 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         EXPECT_EQ(w.SearchSheet->SearchMin, c.MinHz);
         EXPECT_EQ(w.SearchSheet->SearchMax, c.MaxHz);
         // The sweep keeps the receiver busy on the engine thread: read what it last told.
-        EXPECT_EQ(w.Receiver->State().StepHz, c.StepHz);
-        EXPECT_EQ(w.Receiver->State().Flags & ModulationMask, 2);
+        EXPECT_EQ(w.Engine().State().StepHz, c.StepHz);
+        EXPECT_EQ(w.Engine().State().Flags & ModulationMask, 2);
         Close();
     }
 }

@@ -196,7 +196,7 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     const QString status = w.ProgressDisplay->text();
     const QString display = w.FreqDisplay->text();
 
-    w.Receiver->StepNow();
+    w.Engine().StepNow();
     s.SearchStart->click();
     ASSERT_EQ(s.SearchStart->text().toStdString(), "Start");
     Settle();

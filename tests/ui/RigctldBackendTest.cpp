@@ -153,7 +153,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     w.TuneSheet->FreqInput->setText("118.1M");
     w.TuneSheet->TuneEnterButton->click();
     Settle();
-    EXPECT_EQ(w.Receiver->State().FreqHz, 118100000);
+    EXPECT_EQ(w.Engine().State().FreqHz, 118100000);
     EXPECT_EQ(Display(), "118.10000MHz   [NFM]");
     w.TuneSheet->PollLevel();
     Settle();
@@ -168,7 +168,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     Settle();
     std::vector<int32_t> seen;
     for (int i = 0; i < 12; ++i) {
-        w.Receiver->StepNow();
+        w.Engine().StepNow();
         Settle();
         seen.push_back(s.SearchFreq);
     }
@@ -188,9 +188,9 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     ClickTab(w.ScanSheet);
     std::vector<int32_t> visited;
     for (int i = 0; i < 3; ++i) {
-        w.Receiver->StepNow();
+        w.Engine().StepNow();
         Settle();
-        visited.push_back(w.Receiver->State().FreqHz);
+        visited.push_back(w.Engine().State().FreqHz);
     }
     std::sort(visited.begin(), visited.end());
     EXPECT_EQ(visited, (std::vector<int32_t>{144100000, 144200000, 144300000}));

@@ -447,7 +447,7 @@ TEST_F(ScannerPageTest, ClosingDuringDownloadAllBanksOnASilentReceiverEnds) {
     w.close();
     EXPECT_FALSE(w.isVisible());
 
-    // The engine thread is joined by now, so Log is complete.
+    Close(); // the window's end waits for the engine's: Log is complete
     Lines sent;
     for (const std::string& c : Log)
         if (c != "RX") sent.push_back(c); // the read-back after each setting

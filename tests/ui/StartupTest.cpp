@@ -362,7 +362,7 @@ TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
     w.TuneSheet->TuneEnterButton->click();
     Settle();
     EXPECT_EQ(Sim->GetError(), ErrReceive);
-    EXPECT_EQ(w.Receiver->State().Error, ErrReceive);
+    EXPECT_EQ(w.Engine().State().Error, ErrReceive);
     EXPECT_TRUE(Boxes.empty());
     Sim->Model().SetSilent(false);
     TypeInto(w.TuneSheet->StepInput, "2000kHz");
@@ -378,7 +378,7 @@ protected:
     void OnBox(const char* text) override {
         WindowTest::OnBox(text);
         Window->close();
-        ReceiverDuringBox = Window->Receiver->IsOpen();
+        ReceiverDuringBox = Window->Engine().IsOpen();
         VisibleDuringBox = Window->isVisible();
     }
     bool ReceiverDuringBox = false, VisibleDuringBox = false;
@@ -386,7 +386,7 @@ protected:
 
 TEST_F(CloseInBoxTest, ClosingDuringABoxIsPostponed) {
     MainWindow& w = Open();
-    const std::string step = FreqToText(w.Receiver->State().StepHz);
+    const std::string step = FreqToText(w.Engine().State().StepHz);
     TypeInto(w.TuneSheet->StepInput, "2000kHz"); // refused with a box
     QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
     Settle();
@@ -396,7 +396,7 @@ TEST_F(CloseInBoxTest, ClosingDuringABoxIsPostponed) {
     // The delivery ran to its end: the box shows the receiver's own step again.
     EXPECT_EQ(w.TuneSheet->StepInput->currentText().toStdString(), step);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
-    EXPECT_FALSE(w.Receiver->IsOpen()); // shut down once the box had gone
+    EXPECT_FALSE(w.Engine().IsOpen()); // shut down once the box had gone
 }
 
 } // namespace

@@ -161,8 +161,8 @@ TEST_F(WindowTest, DisplayingAStateSendsNoCommand) {
              t.Modulation == 3 ? 0 : 3, !t.Auto, !t.Attn};
         Sim->Model().State().Muting =
             Sim->Model().State().Muting == MutingSquelch ? MutingMute : MutingSquelch;
-        w.Receiver->Post(w.CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
-        ASSERT_TRUE(w.Receiver->WaitIdle()); // read, not yet delivered
+        w.Engine().Post(w.CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
+        ASSERT_TRUE(w.Engine().WaitIdle()); // read, not yet delivered
         Log.clear();
         Settle(); // the state goes into the display and the controls of the page shown
         EXPECT_TRUE(Log.empty()) << Log.front();

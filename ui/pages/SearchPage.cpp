@@ -385,17 +385,19 @@ void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32
     if (fromAligned) fromHz = SearchMin, toHz = SearchMax;
     SetRunning(false);
     Host.MakeCurrent(PageId::Search);
+    // Again on the grid of the step just applied, which the sweep can reach. Cancelled (the
+    // receiver went before it was applied): the search still runs once a receiver is there.
+    auto run = [this, fromHz, toHz] {
+        SetSearchRange(fromHz, toHz);
+        SetRunning(true);
+    };
     Host.Engine().Post(
         Origin::Search,
         [flags, stepHz](AR8000& r) {
             r.SetFlags(flags);
             r.SetStep(stepHz);
         },
-        [this, fromHz, toHz] {
-            // Again on the grid of the step just applied, which the sweep can reach.
-            SetSearchRange(fromHz, toHz);
-            SetRunning(true);
-        });
+        run, run);
 }
 
 void SearchPage::SetRunning(bool on) {

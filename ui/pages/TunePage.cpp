@@ -184,7 +184,8 @@ void TunePage::PollLevel() {
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
-        });
+        },
+        [this] { LevelAsked = false; }); // dropped at a disconnect: the next poll asks again
 }
 
 void TunePage::EnterKeyText(const char* text) {
