@@ -123,7 +123,7 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
 void ReceiverEngine::TakeOpening(const Opening& result) {
     Opened = true;
     Limit = result.Limits;
-    LastState = result.State;
+    Take(result.State);
     Problem = result.Problem;
 }
 
@@ -179,11 +179,35 @@ void ReceiverEngine::Post(Origin origin, Work work, std::function<void()> done,
             Current->Sweep->FromHz = state.FreqHz;
         Send([this, origin, id, state, done = std::move(done)] {
             if (id != 0) Unanswered.erase(id);
-            LastState = state;
+            Take(state);
             if (StateChanged) StateChanged(origin, state);
             if (done) done();
         });
     });
+}
+
+void ReceiverEngine::Take(const ReceiverState& state, int32_t level) {
+    if (state.FreqHz != Snapshot.State.FreqHz ||
+        (state.Flags & ModulationMask) != (Snapshot.State.Flags & ModulationMask))
+        Snapshot.Level = -1;
+    if (level >= 0) Snapshot.Level = level;
+    Snapshot.State = state;
+    LastState = state;
+}
+
+void ReceiverEngine::ReadLevel(Origin origin, bool status, std::function<void(int)> done,
+                               std::function<void()> cancelled) {
+    Ask<int>(
+        origin,
+        [status](AR8000& r) {
+            if (status) r.Refresh();
+            return r.GetLevel();
+        },
+        [this, done = std::move(done)](int level) {
+            Take(LastState, level); // the state this request ended in
+            if (done) done(level);
+        },
+        std::move(cancelled));
 }
 
 uint64_t ReceiverEngine::StartSweep(const SweepPlan& plan) {
@@ -310,7 +334,7 @@ void ReceiverEngine::TryReconnect() {
         NextTurn = std::chrono::steady_clock::now();
         const ReceiverState state = StateOf(*Receiver);
         Send([this, state] {
-            LastState = state;
+            Take(state);
             if (LinkBack) LinkBack();
         });
         return;
@@ -414,7 +438,7 @@ void ReceiverEngine::NoteHold(Activity& a, Sample& s) {
 
 void ReceiverEngine::Publish(const Sample& s, bool sweep) {
     Send([this, s, sweep] {
-        LastState = s.State;
+        Take(s.State, s.Level);
         auto& to = sweep ? SweepSample : ScanSample;
         if (to) to(s);
     });

@@ -100,6 +100,13 @@ struct Sample {
     std::chrono::steady_clock::time_point When;
 };
 
+// What the receiver was last known to hold, and the level read there: both from one
+// exchange, so that they never describe two channels.
+struct ReceiverReading {
+    ReceiverState State;
+    int32_t Level = -1; // -1: not read at this frequency and modulation yet
+};
+
 class ReceiverEngine {
 public:
     // Makes the receiver, on the engine thread; report is where its errors go.
@@ -134,6 +141,8 @@ public:
     const ReceiverLimits& Limits() const { return Limit; }
     // The state last delivered to the GUI thread.
     const ReceiverState& State() const { return LastState; }
+    // The same state with the freshest level read in it (a sample's, or ReadLevel's).
+    const ReceiverReading& Reading() const { return Snapshot; }
 
     // Runs work on the engine thread after everything asked before it, then tells
     // StateChanged the receiver's state (tagged with origin), then runs done on the GUI thread.
@@ -154,6 +163,11 @@ public:
             },
             std::move(cancelled));
     }
+
+    // Reads the level (after the whole status, when asked) after everything asked before;
+    // done gets it, and Reading takes it with the state it was read in.
+    void ReadLevel(Origin origin, bool status, std::function<void(int level)> done,
+                   std::function<void()> cancelled = {});
 
     // The activity that runs between requests, one turn at a time; each returns its number,
     // which its samples carry. Starting one ends the other; Stop ends both.
@@ -223,6 +237,8 @@ private:
     void TryReconnect();
     void Send(std::function<void()> result);
     void Notify();
+    // GUI thread: the state delivered now; the level stays only where the receiver stays.
+    void Take(const ReceiverState& state, int32_t level = -1);
     void CancelUnanswered();
     void Push(std::function<void()> job);
 
@@ -264,5 +280,6 @@ private:
     uint64_t LastActivity = 0;
     ReceiverLimits Limit;
     ReceiverState LastState;
+    ReceiverReading Snapshot;
     std::string Problem;
 };

@@ -179,8 +179,6 @@ void MainWindow::WirePages() {
     WireEngine();
     connect(AboutSheet, &AboutPage::ConnectClicked, this, &MainWindow::ConnectClick);
     connect(AboutSheet, &AboutPage::RigctlChanged, this, &MainWindow::ServeRigctl);
-    connect(TuneSheet->LevelGauge, &QProgressBar::valueChanged, this,
-            [this](int value) { LastLevel = value - 1; }); // the gauge shows level + 1
     TuneSheet->WatchKeys(FreqDisplay);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -340,7 +338,6 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
 // frequency, so that the next sweep goes on from there.
 void MainWindow::TakeSweepSample(const Sample& sample) {
     if (ShuttingDown) return;
-    if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Search, sample.State);
     if (sample.Activity != Activity || CurrentPage != SearchSheet) return;
     SearchSheet->TakeSample(sample);
@@ -349,7 +346,6 @@ void MainWindow::TakeSweepSample(const Sample& sample) {
 
 void MainWindow::TakeScanSample(const Sample& sample) {
     if (sample.Activity != Activity || CurrentPage != ScanSheet || ShuttingDown) return;
-    if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Scan, sample.State);
     ScanSheet->TakeSample(sample);
     ActivitySheet->TakeScanSample(sample);
@@ -525,11 +521,13 @@ Rigctl::Description MainWindow::DescribeReceiver() const {
 Rigctl::Reading MainWindow::ReadReceiver() const {
     Rigctl::Reading r;
     r.Connected = IsConnected() && !LinkDown() && !ShuttingDown;
-    const ReceiverState& state = Link.Engine().State();
+    // One reading: the level is the one read where the frequency and mode are.
+    const ReceiverReading& now = Link.Engine().Reading();
+    const ReceiverState& state = now.State;
     r.FreqHz = state.FreqHz;
     const int modulation = state.Flags & ModulationMask;
     r.Modulation = modulation < int(std::size(ModulationName)) ? modulation : -1;
-    r.Level = LastLevel;
+    r.Level = now.Level;
     r.Squelch = (state.Flags & FlagSquelch) != 0;
     return r;
 }

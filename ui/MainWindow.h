@@ -179,7 +179,6 @@ private:
     ReceiverFactory MakeReceiver;
     ErrorBoxFn ErrorBox;
     uint64_t Activity = 0;     // the sweep or scan whose samples count
-    int32_t LastLevel = -1;    // the last level read, by a sweep, a scan or the gauge
     bool Created = false;      // FormCreate has run to its end
     bool ShuttingDown = false; // FormDestroy has begun
     bool Destroyed = false;    // FormDestroy has run

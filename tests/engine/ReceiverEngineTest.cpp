@@ -281,6 +281,28 @@ TEST_F(EngineTest, ShutdownDropsWhatHasNotBegunAndSignsOffLast) {
     EXPECT_EQ(ran, 1);
 }
 
+// What network clients read: the level stays in the reading only while the receiver stays
+// where it was read, so that a frequency and a level never describe two channels.
+TEST_F(EngineTest, TheReadingKeepsALevelOnlyWhereItWasRead) {
+    int read = -2;
+    Engine.ReadLevel(Origin::None, false, [&](int level) { read = level; });
+    Settle();
+    ASSERT_GE(read, 0);
+    EXPECT_EQ(Engine.Reading().Level, read);
+    EXPECT_EQ(Engine.Reading().State, Engine.State());
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.Refresh(); }); // stays where it is
+    Settle();
+    EXPECT_EQ(Engine.Reading().Level, read);
+    Tune(118100000);
+    Settle();
+    EXPECT_EQ(Engine.Reading().State.FreqHz, 118100000);
+    EXPECT_EQ(Engine.Reading().Level, -1); // not read there yet
+    Engine.ReadLevel(Origin::None, true, [&](int level) { read = level; });
+    Settle();
+    EXPECT_EQ(Engine.Reading().Level, read);
+    EXPECT_EQ(Engine.Reading().State.FreqHz, 118100000);
+}
+
 // StopLater returns while a request still holds the engine: every request whose answer can no
 // longer come is answered cancelled at once, none of them done; the thread ends on its own
 // once the held request lets go, and Ended says so.

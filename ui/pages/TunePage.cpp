@@ -175,12 +175,8 @@ void TunePage::PollLevel() {
     LevelAsked = true;
     const bool status = ++PollsSinceStatus >= PollsPerStatus;
     if (status) PollsSinceStatus = 0;
-    Host.Engine().Ask<int>(
-        status ? Host.CurrentOrigin() : Origin::None,
-        [status](AR8000& r) {
-            if (status) r.Refresh();
-            return r.GetLevel();
-        },
+    Host.Engine().ReadLevel(
+        status ? Host.CurrentOrigin() : Origin::None, status,
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
