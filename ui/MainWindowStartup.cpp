@@ -240,13 +240,17 @@ void MainWindow::PageControlChange() {
     ActivityChanged();
 }
 
+// Written once, with every key: the window is still on the screen meanwhile.
 void MainWindow::WriteSettings() {
     IniFile ini(IniPath);
+    ini.HoldWrites();
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
-    if (!IsConnected()) return;
-    SearchSheet->WriteSettings(ini);
-    ScanSheet->WriteSettings(ini);
+    if (IsConnected()) {
+        SearchSheet->WriteSettings(ini);
+        ScanSheet->WriteSettings(ini);
+    }
+    ini.Flush();
 }
 
 // The settings are written first: a dead line may hold the engine's last exchanges for a
