@@ -169,8 +169,7 @@ void MainWindow::ReceiverLost(const QString& device) {
 void MainWindow::ReceiverBack() {
     if (!IsConnected() || ShuttingDown) return;
     StatusBar->showMessage(QStringLiteral("Receiver back on %1").arg(LostDevice));
-    if (CurrentPage == TuneSheet) TuneSheet->ApplyTuneSettings();
-    if (CurrentPage == SearchSheet) SearchSheet->Enter();
+    if (Current) Current->Enter();
     ShowReceiverState(Origin::None, Engine().State());
     ActivityChanged();
 }
@@ -250,19 +249,33 @@ QWidget* MainWindow::Sheet(PageId page) const {
 
 // A receiver that was read and has not been disconnected, even while its line is away; the
 // window has taken it once a page is current.
+std::array<ReceiverClient*, 3> MainWindow::Clients() const {
+    return {SearchSheet, TuneSheet, ScanSheet};
+}
+
+ReceiverClient* MainWindow::ClientOf(PageId page) const {
+    switch (page) {
+    case PageId::Tune:
+        return TuneSheet;
+    case PageId::Search:
+        return SearchSheet;
+    case PageId::Scan:
+        return ScanSheet;
+    default:
+        return nullptr;
+    }
+}
+
 bool MainWindow::IsConnected() const {
-    return Link.HasReceiver() && CurrentPage != nullptr && CurrentPage != AboutSheet;
+    return Link.HasReceiver() && Current != nullptr;
 }
 
 Origin MainWindow::CurrentOrigin() const {
-    if (CurrentPage == TuneSheet) return Origin::Tune;
-    if (CurrentPage == SearchSheet) return Origin::Search;
-    if (CurrentPage == ScanSheet) return Origin::Scan;
-    return Origin::None;
+    return Current ? Current->Tag() : Origin::None;
 }
 
 void MainWindow::MakeCurrent(PageId page) {
-    CurrentPage = Sheet(page);
+    Current = ClientOf(page);
     ActivityChanged();
 }
 
@@ -297,14 +310,13 @@ void MainWindow::ShowProgress(const QString& text) {
 // One activity at most, and only for the page the receiver works for.
 void MainWindow::ActivityChanged() {
     if (!Created || ShuttingDown || !IsConnected()) return;
-    SweepPlan sweep;
-    ScanPlan scan;
-    const bool sweeping = CurrentPage == SearchSheet && SearchSheet->Plan(sweep);
-    const bool scanning = !sweeping && CurrentPage == ScanSheet && ScanSheet->Plan(scan);
+    ActivityPlan plan = Current->PlanNow();
+    const bool sweeping = std::holds_alternative<SweepPlan>(plan);
+    const bool scanning = std::holds_alternative<ScanPlan>(plan);
     if (sweeping) {
-        Activity = Engine().StartSweep(sweep);
+        Activity = Engine().StartSweep(std::get<SweepPlan>(plan));
     } else if (scanning) {
-        Activity = Engine().StartScan(std::move(scan));
+        Activity = Engine().StartScan(std::move(std::get<ScanPlan>(plan)));
     } else if (Activity != 0) {
         Engine().Stop();
         Activity = 0;
@@ -319,10 +331,8 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
     const char* name = ModulationOf(state.Flags);
     FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)
                                      : QString::asprintf("%3.2fkHz   [%s]", f * 0.001, name));
-    if (origin == Origin::Search)
-        SearchSheet->TakeState(state);
-    else if (origin == Origin::Tune)
-        TuneSheet->TakeState(state);
+    for (ReceiverClient* client : Clients())
+        if (client->Tag() == origin) client->TakeState(state);
     // An exchange for a page that is no longer current (a step still on its way when the
     // user switched) leaves the controls to the page now current.
     if (origin != CurrentOrigin()) return;
@@ -339,15 +349,15 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
 void MainWindow::TakeSweepSample(const Sample& sample) {
     if (ShuttingDown) return;
     ShowReceiverState(Origin::Search, sample.State);
-    if (sample.Activity != Activity || CurrentPage != SearchSheet) return;
-    SearchSheet->TakeSample(sample);
+    if (sample.Activity != Activity || Current != SearchSheet) return;
+    Current->TakeSample(sample);
     ActivitySheet->TakeSearchSample(sample, SearchSheet->SearchStep, SearchSheet->SweepsUp());
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {
-    if (sample.Activity != Activity || CurrentPage != ScanSheet || ShuttingDown) return;
+    if (sample.Activity != Activity || Current != ScanSheet || ShuttingDown) return;
     ShowReceiverState(Origin::Scan, sample.State);
-    ScanSheet->TakeSample(sample);
+    Current->TakeSample(sample);
     ActivitySheet->TakeScanSample(sample);
 }
 
@@ -378,13 +388,12 @@ void MainWindow::StartDisplayTimer() {
 // the channels' histories, so they stay in step with time.
 void MainWindow::SearchTimerTimer() {
     if (Ignoring()) return;
-    if (CurrentPage != ScanSheet) ScanSheet->MarkGap();
+    if (Current != ScanSheet) ScanSheet->MarkGap();
     TickTime += SearchTimer->interval();
     if (TickTime < DisplayPeriodMs) return;
     TickTime = 0;
-    SearchSheet->FadeSearchCells();
-    SearchSheet->PaintSearchDisplay();
-    TuneSheet->PollLevel();
+    for (ReceiverClient* client : Clients())
+        client->Tick();
 }
 
 // A connection being made counts as work under way.

@@ -1,7 +1,7 @@
 // The main window: the frame (the frequency display, the page control, the status bar and
-// the display timer), the receiver engine, and the wiring between the pages and the engine.
-// Each page owns its controls and its state; the window decides which page the receiver
-// works for (CurrentPage), routes the receiver's state and samples to that page, runs the
+// the display timer), the connection to the receiver, and the wiring between the pages and
+// the engine. Each page owns its controls and its state; the window decides which client the
+// receiver works for (Current), routes the receiver's state and samples to it, runs the
 // start-up and shut-down, and shows the receiver's errors.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -37,6 +38,7 @@ class AboutPage;
 class MemoryPage;
 class ActivityPage;
 class LockoutDialog;
+class ReceiverClient;
 
 // Makes the receiver on a port, at a baud rate, with a line end; box shows its errors.
 using ReceiverFactory = std::function<std::unique_ptr<AR8000>(const char* portName, int baudRate,
@@ -108,7 +110,7 @@ public:
     ActivityPage* ActivitySheet = nullptr;
     AboutPage* AboutSheet = nullptr;
     MemoryPage* ScannerSheet = nullptr;
-    QWidget* CurrentPage = nullptr;
+    ReceiverClient* Current = nullptr; // the client the receiver works for; none: not taken
 
     Connection Link; // the receiver's engine and its life cycle
     RigctlServer* Network = nullptr;
@@ -160,6 +162,10 @@ private:
     // The rows of the search or the scan end when it no longer runs.
     void EndActivityRows(bool sweeping, bool scanning);
     QWidget* Sheet(PageId page) const;
+    // The pages that drive the receiver, in the order they tick.
+    std::array<ReceiverClient*, 3> Clients() const;
+    // The page's client, or none for a page that does not drive the receiver.
+    ReceiverClient* ClientOf(PageId page) const;
     // The receiver's state after an exchange: the display, the triple of the page the
     // exchange served, and the controls of the page shown when that page is current.
     void ShowReceiverState(Origin origin, const ReceiverState& state);

@@ -59,7 +59,7 @@ void MainWindow::FormCreate() {
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
 
-    CurrentPage = AboutSheet;
+    Current = nullptr;
     AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
     AboutSheet->SetConnected(false);
     AboutSheet->ShowConnecting(ConnectPort);
@@ -91,12 +91,11 @@ void MainWindow::FinishStartup(bool answered) {
     // A receiver that is not there is told once, in the window, with the cause and the fix,
     // not as a chain of boxes.
     SilenceLinkErrors();
-    TuneSheet->Start(state, limits.MaxLevel);
+    for (ReceiverClient* client : Clients())
+        client->ReadSettings(ini, state, limits);
     AboutSheet->SetConnected(answered);
     AboutSheet->ShowConnection(ConnectPort, Link.Problem());
-    ScanSheet->ReadSettings(ini, limits.MaxLevel);
     ActivitySheet->SetMaxLevel(limits.MaxLevel);
-    SearchSheet->Start(state, limits, ini);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
     if (!answered) {
@@ -105,7 +104,7 @@ void MainWindow::FinishStartup(bool answered) {
                                                  : problem + QStringLiteral(" ") + FrqGone);
     }
     if (answered) {
-        CurrentPage = TuneSheet;
+        Current = TuneSheet;
         ShowPage(PageId::Tune);
         ShowReceiverState(Origin::Tune, state);
         // The keyboard reaches the frequency entry at once, not the tab bar.
@@ -176,7 +175,7 @@ void MainWindow::TakeReceiver(const std::string& port) {
     SetSpeed(AboutSheet->ScanSearchSpeed->value());
     Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
     if (StepsByHand) Engine().SetManualSteps(true);
-    CurrentPage = TuneSheet;
+    Current = TuneSheet;
     ShowPage(PageId::Tune);
     ShowReceiverState(Origin::Tune, state);
     StartDisplayTimer();
@@ -191,7 +190,7 @@ void MainWindow::Disconnect() {
     ReceiverEngine::Work last = TuneSettingsBack();
     Activity = 0;
     SearchTimer->stop();
-    CurrentPage = AboutSheet;
+    Current = nullptr;
     Link.Disconnect(std::move(last));
     ShowPage(PageId::About);
     FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
@@ -209,11 +208,12 @@ void MainWindow::FormShow() {
     PageControl->setFocus();
     {
         QSignalBlocker quiet(PageControl);
-        PageControl->setCurrentWidget(CurrentPage);
+        auto* page = dynamic_cast<QWidget*>(Current);
+        PageControl->setCurrentWidget(page ? page : AboutSheet);
     }
     if (IsConnected()) ShowReceiverState(CurrentOrigin(), Engine().State());
     // The keyboard reaches the frequency entry at once, not the tab bar.
-    if (CurrentPage == TuneSheet) TuneSheet->FreqInput->setFocus();
+    if (Current == TuneSheet) TuneSheet->FreqInput->setFocus();
     PageControl->repaint();
 }
 
@@ -224,17 +224,11 @@ void MainWindow::PageControlChange() {
         return;
     }
     if (Ignoring()) return;
-    QWidget* page = PageControl->currentWidget();
-    if (page == TuneSheet) {
-        CurrentPage = TuneSheet;
-        TuneSheet->Enter();
-    } else if (page == SearchSheet) {
-        CurrentPage = SearchSheet;
-        SearchSheet->Enter();
-    } else if (page == ScanSheet) {
-        CurrentPage = ScanSheet;
-        ScanSheet->ScanList->setFocus();
-    } else if (page == FreqSheet) {
+    // Showing a page that drives the receiver makes it the receiver's client.
+    if (ReceiverClient* client = ClientOf(ShownPage())) {
+        Current = client;
+        client->Enter();
+    } else if (ShownPage() == PageId::Freqs) {
         FreqSheet->FreqList->setFocus();
     }
     ActivityChanged();
@@ -246,10 +240,9 @@ void MainWindow::WriteSettings() {
     ini.HoldWrites();
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
-    if (IsConnected()) {
-        SearchSheet->WriteSettings(ini);
-        ScanSheet->WriteSettings(ini);
-    }
+    if (IsConnected())
+        for (ReceiverClient* client : Clients())
+            client->WriteSettings(ini);
     ini.Flush();
 }
 

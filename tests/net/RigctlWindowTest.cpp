@@ -53,13 +53,13 @@ TEST_F(RigctlWindowTest, ANetworkTuneReachesTheReceiverAndStopsASearch) {
     ClickTab(w.SearchSheet);
     w.SearchSheet->SearchUpClick();
     Step(3);
-    ASSERT_EQ(w.CurrentPage, w.SearchSheet);
+    ASSERT_EQ(w.Current, w.SearchSheet);
     ASSERT_NE(Sim->GetFrequency(), 145000000); // the sweep moves the receiver
 
     Rigctl({"F", "145500000"});
     Settle();
     EXPECT_EQ(Sim->Model().State().Tuning.FreqHz, 145500000);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
     EXPECT_THAT(StatusText(),
                 MatchesRegex("Tuned to 145\\.5MHz \\[NFM\\] by 127\\.0\\.0\\.1:[0-9]+"));
@@ -92,7 +92,7 @@ TEST_F(RigctlWindowTest, ReadsComeFromWhatTheWindowKnows) {
     const RunResult r = Rigctl({"f", "m", "l", "RAWSTR", "v"});
     EXPECT_THAT(r.out, MatchesRegex(std::to_string(at) + "\nFM\n12000\n[0-9]+\nVFOA\n"));
     EXPECT_TRUE(Log.empty()) << Log.front();
-    EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+    EXPECT_EQ(w.Current, w.SearchSheet);
 }
 
 TEST_F(RigctlWindowTest, OffByDefaultAndAPortInUseIsTold) {

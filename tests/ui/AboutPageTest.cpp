@@ -127,7 +127,7 @@ TEST_F(WindowTest, ConnectTakesAnotherPortWithoutARestart) {
     ASSERT_TRUE(w.IsConnected()) << a.ConnectionState->text().toStdString();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Port, "/dev/right");
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(a.ConnectButton->text(), "Disconnect");
     EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);

@@ -92,7 +92,7 @@ TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ClickTab(w.TermSheet);
     EXPECT_TRUE(w.TermSheet->TermInput->hasFocus());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
     }
     EXPECT_EQ(Sim->GetFlags() & ModulationMask, 1);
     EXPECT_EQ(w.TuneSheet->TuneFlags & ModulationMask, 1);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_TRUE(w.FreqDisplay->text().endsWith(QStringLiteral("[NFM]")));
     EXPECT_EQ(Newest(w.Entries.ScanRoot->GetChild(1)), NoLevelSample);
 }
@@ -142,7 +142,7 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     EXPECT_EQ(s.ScanList->count(), 0);
     EXPECT_EQ(Sim->GetFrequency(), 144100000);
     EXPECT_EQ(Sim->GetStep(), 12500);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.TuneSheet->TuneFreq, 144100000);
 }
 

@@ -272,7 +272,7 @@ TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
     const Lines tree = Names(w.Entries.RootEntry);
     Click(m.ARAddScanBank);
     EXPECT_EQ(Names(w.Entries.ScanRoot), BankA);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet);
     EXPECT_EQ(Names(w.Entries.RootEntry), tree) << "the tree is not touched";
     EXPECT_EQ(SeenWith("MA").back(),
@@ -288,7 +288,7 @@ TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
     PickItem(m.CurrentScanBank, "Bank #j");
     Click(m.ARAddScanBank);
     EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
 }
 
 TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
@@ -298,7 +298,7 @@ TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
     PickItem(m.CurrentScanBank, "Bank #B");
     Click(m.ARSetScanBank);
     EXPECT_EQ(Names(w.Entries.ScanRoot), BankB);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
 }
 
 TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
@@ -322,14 +322,14 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         w.SearchSheet->SearchStep = c.searchStep;
         w.SearchSheet->SearchEnabled = 0;
         const int oldMin = w.SearchSheet->SearchMin, oldMax = w.SearchSheet->SearchMax;
-        QWidget* oldPage = w.CurrentPage;
+        ReceiverClient* oldPage = w.Current;
         Click(m.ARSetSearchRange);
         EXPECT_EQ(SeenWith("SR").back().first, "SRb") << c.what;
         if (c.min == 0) {
             EXPECT_EQ(w.SearchSheet->SearchMin, oldMin) << c.what;
             EXPECT_EQ(w.SearchSheet->SearchMax, oldMax) << c.what;
             EXPECT_EQ(w.SearchSheet->SearchEnabled, 0) << c.what;
-            EXPECT_EQ(w.CurrentPage, oldPage) << c.what;
+            EXPECT_EQ(w.Current, oldPage) << c.what;
             Close();
             continue;
         }
@@ -340,7 +340,7 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         EXPECT_EQ(w.SearchSheet->SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
         EXPECT_EQ(w.SearchSheet->SearchEnabled, 1) << c.what;
         EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop") << c.what;
-        EXPECT_EQ(w.CurrentPage, w.SearchSheet) << c.what;
+        EXPECT_EQ(w.Current, w.SearchSheet) << c.what;
         EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet) << c.what;
         Close();
         Seen.clear();

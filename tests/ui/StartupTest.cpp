@@ -31,7 +31,7 @@ int IndexOf(const std::vector<std::string>& log, const std::string& command) {
 TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     MainWindow& w = Open();
     EXPECT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Display(), "145.50000MHz   [NFM]");
     EXPECT_TRUE(w.SearchTimer->isActive());
@@ -56,7 +56,7 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     WriteFile("Tunerix.ini", "[Search]\nStep=25000\n");
     MainWindow& w = Open(/*silent=*/true);
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_EQ(w.CurrentPage, w.AboutSheet);
+    EXPECT_EQ(w.Current, nullptr);
     EXPECT_EQ(w.PageControl->currentWidget(), w.AboutSheet);
     EXPECT_EQ(Display(), "NO CONNECTION");
     EXPECT_FALSE(w.SearchTimer->isActive());
@@ -308,13 +308,13 @@ TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
     Tune(145612500, 12500);
     EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
     ClickTab(w.SearchSheet);
-    EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+    EXPECT_EQ(w.Current, w.SearchSheet);
     PickItem(w.SearchSheet->StepInput2, "25kHz");
     Settle();
     EXPECT_EQ(Sim->GetStep(), 25000);
     Log.clear();
     ClickTab(w.TuneSheet);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(Sim->GetFrequency(), 145612500);
     EXPECT_EQ(Sim->GetStep(), 12500);
     int step = IndexOf(Log, "ST012500"), freq = IndexOf(Log, "RF0145612500");
@@ -345,11 +345,11 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
     w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
     ClickTab(w.ScanSheet);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
     for (QWidget* sheet :
          std::initializer_list<QWidget*>{w.FreqSheet, w.TermSheet, w.AboutSheet, w.ScannerSheet}) {
         ClickTab(sheet);
-        EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+        EXPECT_EQ(w.Current, w.ScanSheet);
     }
     EXPECT_TRUE(Log.empty()) << Log.front();
 }

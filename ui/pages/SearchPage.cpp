@@ -353,6 +353,17 @@ void SearchPage::Enter() {
     Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
 }
 
+ActivityPlan SearchPage::PlanNow() const {
+    SweepPlan plan;
+    if (Plan(plan)) return plan;
+    return {};
+}
+
+void SearchPage::Tick() {
+    FadeSearchCells();
+    PaintSearchDisplay();
+}
+
 bool SearchPage::Plan(SweepPlan& plan) const {
     if (!SearchEnabled) return false;
     plan.MinHz = SearchMin;

@@ -5,6 +5,7 @@
 
 #include "ControlSet.h"
 #include "PageHost.h"
+#include "ReceiverClient.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class QProgressBar;
 class QPushButton;
 class UpDownPair;
 
-class TunePage : public QWidget {
+class TunePage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
     TunePage(PageHost& host, QWidget* parent);
@@ -50,11 +51,17 @@ public:
 
     // Start-up, once the receiver has been read.
     void Start(const ReceiverState& state, int32_t maxLevel);
-    // The page became current: the receiver gets the Tune settings back.
-    void Enter();
+    // ReceiverClient. Enter: the receiver gets the Tune settings back; Tick: the gauge.
+    Origin Tag() const override { return Origin::Tune; }
+    void Enter() override;
+    void Tick() override { PollLevel(); }
+    void ReadSettings(const IniFile&, const ReceiverState& state,
+                      const ReceiverLimits& limits) override {
+        Start(state, limits.MaxLevel);
+    }
     void ApplyTuneSettings();
     // The receiver's state after a request of this page's.
-    void TakeState(const ReceiverState& state);
+    void TakeState(const ReceiverState& state) override;
     // Tunes to an entry or channel, making this page current (and showing it when asked).
     void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
     // The search's settings become the Tune settings, shown on this page (which the search
