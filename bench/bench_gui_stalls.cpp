@@ -11,6 +11,7 @@
 // 9600 baud, and start-up on a pseudo-terminal whose receiver never answers: how long the
 // GUI thread is held by the call, and the worst lateness of the probe in the seconds after.
 #include "AboutPage.h"
+#include "BenchControls.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "ChildProcess.h"
@@ -277,7 +278,7 @@ void BM_EndDuringDownload(benchmark::State& state) {
             if (how == Ending::Close)
                 w.close();
             else
-                w.AboutSheet->ConnectButton->click();
+                Control<QPushButton>(w.AboutSheet, "Connect")->click();
             callMs = double(call.nsecsElapsed()) / 1e6;
             worstMs = std::max(callMs, WorstLateFor(AfterMs));
             end.start(); // the window is gone: what is left is waiting for the old engine

@@ -3,9 +3,10 @@
 // window (so the thread handoff is counted in), a full repaint of the signal display
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once. Over a real line:
 // bench_line_speed.
+#include "AboutPage.h"
+#include "BenchControls.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
-#include "AboutPage.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"
@@ -17,8 +18,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
-#include <QSpinBox>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -46,7 +47,8 @@ struct Window {
         Main = std::make_unique<MainWindow>(std::move(factory), [](const char*) {});
         Main->TickByHand();
         Main->StepByHand();
-        Main->AboutSheet->SettleTime->setValue(0); // the work of a step, not the receiver's wait
+        Control<QSpinBox>(Main->AboutSheet, "Settle time after a retune")
+            ->setValue(0); // the work of a step, not the receiver's wait
         Main->show();
         Main->Settle();
     }

@@ -463,7 +463,7 @@ void MainWindow::ReceiverErrorBox(const std::string& text) {
 // Hints show exactly while "Show hints" is checked: tool tips of this window are dropped
 // otherwise, so every page can simply set its tool tips.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && AboutSheet && !AboutSheet->CheckHints->isChecked()) {
+    if (event->type() == QEvent::ToolTip && AboutSheet && !AboutSheet->HintsShown()) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w == this || isAncestorOf(w))) return true;
     }
@@ -471,13 +471,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ServeRigctl() {
-    if (!AboutSheet->CheckRigctl->isChecked()) {
+    const AboutPage::ServerSettings server = AboutSheet->Server();
+    if (!server.On) {
         Network->Close();
         AboutSheet->ShowRigctl(QStringLiteral("Other programs cannot tune the receiver."), false);
         return;
     }
-    const QString address = AboutSheet->RigctlAddress->text().trimmed();
-    if (!Network->Listen(address, AboutSheet->RigctlPort->value())) {
+    const QString address = QString::fromStdString(server.Address);
+    if (!Network->Listen(address, server.Port)) {
         AboutSheet->ShowRigctl(Network->Problem(), true);
         ShowProblem(Network->Problem());
         return;

@@ -148,11 +148,11 @@ void MainWindow::ConnectClick() {
         AboutSheet->ShowConnection("", "Disconnected.");
         return;
     }
-    ConnectPort = AboutSheet->PortValue();
-    const int baud = AboutSheet->SpeedSelect->currentText().toInt();
+    const AboutPage::ConnectRequest asked = AboutSheet->Request();
+    ConnectPort = asked.Port;
     AboutSheet->ShowConnecting(ConnectPort);
     ErrorBoxMask = 0; // told on the About page, as at start-up
-    Link.Connect(ReceiverOn(ConnectPort, baud, AboutSheet->CheckCRLF->isChecked()));
+    Link.Connect(ReceiverOn(ConnectPort, asked.Baud, asked.LineFeed));
 }
 
 void MainWindow::ConnectFailed(const std::string& port) {
@@ -172,8 +172,8 @@ void MainWindow::TakeReceiver(const std::string& port) {
     if (!EverConnected) SearchSheet->Start(state, limits, IniFile(IniPath));
     EverConnected = true;
     ShowWhatTheReceiverCan(limits);
-    SetSpeed(AboutSheet->ScanSearchSpeed->value());
-    Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
+    SetSpeed(AboutSheet->ScansPerSecond());
+    Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleMs()));
     if (StepsByHand) Engine().SetManualSteps(true);
     Current = TuneSheet;
     ShowPage(PageId::Tune);

@@ -104,8 +104,8 @@ public: // for the table's steps
     }
     // The About page's button, while connected.
     void ClickDisconnect() {
-        ASSERT_EQ(Window->AboutSheet->ConnectButton->text(), "Disconnect");
-        Window->AboutSheet->ConnectButton->click();
+        ASSERT_EQ(Control<QPushButton>(Window->AboutSheet, "Connect")->text(), "Disconnect");
+        Control<QPushButton>(Window->AboutSheet, "Connect")->click();
     }
     // Display periods of the window's timer, each delivered.
     void Ticks(int periods) {
@@ -185,7 +185,7 @@ TEST_F(DisconnectTest, WhatWasInFlightIsAnsweredAndGoesOnAfterConnect) {
         Held.Release();
         ASSERT_TRUE(WaitFor([&] { return w.Link.Ending() == 0; }));
 
-        w.AboutSheet->ConnectButton->click(); // Connect
+        Control<QPushButton>(w.AboutSheet, "Connect")->click(); // Connect
         Settle();
         ASSERT_TRUE(w.IsConnected());
         c.AfterConnect(*this, w);

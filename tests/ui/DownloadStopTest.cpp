@@ -51,7 +51,7 @@ TEST_F(WindowTest, DisconnectAndCloseDuringABankDownloadReturnAtOnce) {
             w.close();
             EXPECT_FALSE(w.isVisible());
         } else {
-            w.AboutSheet->ConnectButton->click();
+            Control<QPushButton>(w.AboutSheet, "Connect")->click();
             EXPECT_FALSE(w.IsConnected());
         }
         QCoreApplication::processEvents();

@@ -144,7 +144,8 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     MainWindow& w = *Window;
     w.show();
     Settle();
-    ASSERT_TRUE(w.IsConnected()) << w.AboutSheet->ConnectionState->text().toStdString();
+    ASSERT_TRUE(w.IsConnected())
+        << Control<QLabel>(w.AboutSheet, "Connection")->text().toStdString();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(w.PageControl->isTabEnabled(w.PageControl->indexOf(w.ScannerSheet)));
     EXPECT_FALSE(w.TuneSheet->Set->CheckAttn->isEnabled());

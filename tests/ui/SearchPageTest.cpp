@@ -133,7 +133,7 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
     MainWindow& w = OpenOnSmallRange();
     SearchPage& s = *w.SearchSheet;
     for (const auto& c : cases) {
-        w.AboutSheet->ScanSearchSpeed->setValue(c.Speed);
+        Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(c.Speed);
         s.SearchDecayRate->setValue(c.Decay);
         w.TickTime = 0;
         s.SearchLevels[10] = 33 | Bright;

@@ -37,8 +37,8 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     EXPECT_TRUE(w.SearchTimer->isActive());
     EXPECT_EQ(w.SearchTimer->interval(), 100);
     EXPECT_EQ(w.windowTitle().toStdString(), "Tunerix 1.0 for Linux");
-    EXPECT_EQ(w.AboutSheet->TitleLabel->text(), w.windowTitle());
-    EXPECT_TRUE(w.AboutSheet->CompiledOn->text().startsWith("compiled on "));
+    EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Title")->text(), w.windowTitle());
+    EXPECT_TRUE(Control<QLabel>(w.AboutSheet, "Compiled on")->text().startsWith("compiled on "));
     const TunePage& t = *w.TuneSheet;
     EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
     EXPECT_EQ(t.LevelGauge->maximum(), 64);
@@ -62,7 +62,7 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     EXPECT_FALSE(w.SearchTimer->isActive());
     // One message in the window, with the cause and what to do, and no box before it.
     EXPECT_TRUE(Boxes.empty());
-    const std::string told = w.AboutSheet->ConnectionState->text().toStdString();
+    const std::string told = Control<QLabel>(w.AboutSheet, "Connection")->text().toStdString();
     EXPECT_TRUE(told.starts_with("No answer from the receiver.")) << told;
     EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), told);
     for (QWidget* sheet :
@@ -104,13 +104,15 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
         {"[General]\nLineFeed=0\n", "line end",
          [](MainWindow&, auto&, int, auto& le) { return le; }, "\r"},
         {"[General]\nLineFeed=0\n", "CR+LF box",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->CheckCRLF->isChecked()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Use CR+LF")->isChecked());
+         },
          "0"},
         {"[General]\nPort=COM7\n", "port", [](MainWindow&, auto& p, int, auto&) { return p; },
          "COM7"},
         {"[General]\nPort=COM7\n", "port shown",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->PortSelect->currentText().toStdString();
+             return Control<QComboBox>(w.AboutSheet, "Port")->currentText().toStdString();
          },
          "COM7"},
         {"[General]\nPort=COM3\n", "port kept",
@@ -120,7 +122,7 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          [](MainWindow&, auto&, int b, auto&) { return Num(b); }, "19200"},
         {"[General]\nSpeed=19200\n", "speed shown",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->SpeedSelect->currentText().toStdString();
+             return Control<QComboBox>(w.AboutSheet, "Speed")->currentText().toStdString();
          },
          "19200"},
         {"", "timer",
@@ -129,35 +131,41 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "1000"},
         {"[general]\nSCANS=50\n", "speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->ScanSearchSpeed->value());
+             return Num(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value());
          },
          "20"},
         {"[General]\nScans=21\n", "fastest speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->ScanSearchSpeedDisplay->text().toStdString();
+             return Control<QLabel>(w.AboutSheet, "Steps per second")->text().toStdString();
          },
          "As fast as the line allows"},
         {"[General]\nScans=21\n", "timer at the fastest speed",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "50"},
         {"[General]\nScans=22\n", "past the fastest speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->ScanSearchSpeed->value());
+             return Num(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value());
          },
          "20"},
         {"", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "10"},
         {"[General]\nSettleMs=35\n", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "35"},
         {"[General]\nSettleMs=-5\n", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "0"},
         {"[General]\nScans=3 steps\n", "timer",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "333"},
         {"[General]\nHints=1\n", "hints",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->CheckHints->isChecked());
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
          },
          "1"},
         {"", "hunt", [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); },
@@ -259,8 +267,8 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
 TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
     WriteFile("Tunerix.ini", "; kept\n[general]\nColour=blue\nport=COM7\n[Other]\nx=1\n");
     MainWindow& w = Open();
-    w.AboutSheet->ScanSearchSpeed->setValue(5);
-    w.AboutSheet->CheckHints->click();
+    Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(5);
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
     Close();
     const std::string text = ReadFile("Tunerix.ini");
     for (const char* line : {"; kept", "Colour=blue", "[Other]", "x=1"})

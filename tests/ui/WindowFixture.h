@@ -3,6 +3,7 @@
 // sent back delivered) before it looks at the window or the simulator.
 #pragma once
 
+#include "Controls.h"
 #include "MainWindow.h"
 #include "SimLink.h"
 #include "TunePage.h"
