@@ -11,10 +11,10 @@
 // 9600 baud, and start-up on a pseudo-terminal whose receiver never answers: how long the
 // GUI thread is held by the call, and the worst lateness of the probe in the seconds after.
 #include "AboutPage.h"
-#include "BenchControls.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "ChildProcess.h"
+#include "Controls.h"
 #include "MainWindow.h"
 #include "MemoryPage.h"
 #include "SearchDisplay.h"

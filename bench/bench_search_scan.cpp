@@ -4,9 +4,9 @@
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once. Over a real line:
 // bench_line_speed.
 #include "AboutPage.h"
-#include "BenchControls.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
+#include "Controls.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"

@@ -208,7 +208,7 @@ void MainWindow::WirePages() {
                 SearchSheet->SearchRange(from, to, step, flags, true);
             });
     connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
-    connect(TuneSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(SearchSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet,
             &ScanPage::ScanClearMenuClick);
@@ -338,7 +338,7 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
     if (origin != CurrentOrigin()) return;
     QWidget* shown = PageControl->currentWidget();
     if (shown == TuneSheet)
-        TuneSheet->Set->ShowSet(state.StepHz, state.Flags);
+        TuneSheet->ShowSet(state.StepHz, state.Flags);
     else if (shown == SearchSheet)
         SearchSheet->Set->ShowSet(state.StepHz, state.Flags);
 }
@@ -501,11 +501,12 @@ RigctlRadio MainWindow::NetworkRadio() {
     radio.Describe = [this] { return DescribeReceiver(); };
     radio.Read = [this] { return ReadReceiver(); };
     radio.Tune = [this](const QString& client, int64_t freqHz, RigctlRadio::Done done) {
-        NetworkTune(client, int32_t(freqHz), TuneSheet->TuneFlags, std::move(done));
+        NetworkTune(client, int32_t(freqHz), TuneSheet->Settings().Flags, std::move(done));
     };
     radio.SetModulation = [this](const QString& client, int modulation, RigctlRadio::Done done) {
-        NetworkTune(client, TuneSheet->TuneFreq,
-                    (TuneSheet->TuneFlags & ~ModulationMask) | modulation, std::move(done));
+        const TunePage::TuneSettings tune = TuneSheet->Settings();
+        NetworkTune(client, tune.FreqHz, (tune.Flags & ~ModulationMask) | modulation,
+                    std::move(done));
     };
     return radio;
 }
@@ -550,7 +551,7 @@ void MainWindow::NetworkTune(const QString& client, int32_t freqHz, int32_t flag
         done(Rigctl::RigEIO);
         return;
     }
-    TuneSheet->TuneTo(freqHz, TuneSheet->TuneStep, flags, false);
+    TuneSheet->TuneTo(freqHz, TuneSheet->Settings().StepHz, flags, false);
     // The reply is shared: a disconnect in between answers it "cancelled" instead.
     auto reply = std::make_shared<RigctlRadio::Done>(std::move(done));
     Engine().Post(

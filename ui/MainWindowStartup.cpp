@@ -108,7 +108,7 @@ void MainWindow::FinishStartup(bool answered) {
         ShowPage(PageId::Tune);
         ShowReceiverState(Origin::Tune, state);
         // The keyboard reaches the frequency entry at once, not the tab bar.
-        if (Shown) TuneSheet->FreqInput->setFocus();
+        if (Shown) TuneSheet->FocusEntry();
         StartDisplayTimer();
     }
     ActivityChanged();
@@ -122,7 +122,7 @@ void MainWindow::ShowWhatTheReceiverCan(const ReceiverLimits& limits) {
     PageControl->setTabToolTip(memory, limits.HasMemory
                                            ? QString()
                                            : QStringLiteral("This receiver has no AR8000 memory"));
-    TuneSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
+    TuneSheet->SetSwitchesAvailable(limits.HasSwitches);
     SearchSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
 }
 
@@ -200,8 +200,8 @@ void MainWindow::Disconnect() {
 // What a link gives the receiver before it closes: the Tune settings, when it was connected.
 ReceiverEngine::Work MainWindow::TuneSettingsBack() const {
     if (!IsConnected()) return {};
-    const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
-    return [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
+    const TunePage::TuneSettings t = TuneSheet->Settings();
+    return [t](AR8000& r) { ApplySettings(r, t.FreqHz, t.StepHz, t.Flags); };
 }
 
 void MainWindow::FormShow() {
@@ -213,7 +213,7 @@ void MainWindow::FormShow() {
     }
     if (IsConnected()) ShowReceiverState(CurrentOrigin(), Engine().State());
     // The keyboard reaches the frequency entry at once, not the tab bar.
-    if (Current == TuneSheet) TuneSheet->FreqInput->setFocus();
+    if (Current == TuneSheet) TuneSheet->FocusEntry();
     PageControl->repaint();
 }
 

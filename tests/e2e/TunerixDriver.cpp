@@ -17,6 +17,7 @@
 //   quit                      closes the window as the user would
 // A box that opens is answered after a moment (Save, Yes or OK) and reported on standard
 // error as "box: <text>", so a run never waits for a user.
+#include "Controls.h"
 #include "FreqFile.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
@@ -128,8 +129,8 @@ private:
         if (verb == "tab") return Tab(rest);
         if (verb == "click") return Click(rest.section(' ', 0, 0), rest.section(' ', 1));
         if (verb == "tune") {
-            Main.TuneSheet->FreqInput->setText(rest);
-            Main.TuneSheet->TuneEnterButton->click();
+            Control<QLineEdit>(Main.TuneSheet, "Frequency")->setText(rest);
+            Control<QPushButton>(Main.TuneSheet, "ENT")->click();
             return AnswerDisplayWhenIdle();
         }
         if (verb == "wait") {

@@ -61,7 +61,7 @@ TEST_F(RigctlWindowTest, ANetworkTuneReachesTheReceiverAndStopsASearch) {
     Settle();
     EXPECT_EQ(Sim->Model().State().Tuning.FreqHz, 145500000);
     EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145500000);
     EXPECT_THAT(StatusText(),
                 MatchesRegex("Tuned to 145\\.5MHz \\[NFM\\] by 127\\.0\\.0\\.1:[0-9]+"));
     Step(3); // no sweep runs any more

@@ -118,8 +118,9 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     bool tuned = false;
     for (int i = 0; i < TuneAttempts && !tuned; ++i) {
         const int32_t hz = RecoveryHz + i * RecoveryStepHz;
-        w.TuneSheet->FreqInput->setText(QString::fromStdString(FreqToText(hz)));
-        w.TuneSheet->TuneEnterButton->click();
+        Control<QLineEdit>(w.TuneSheet, "Frequency")
+            ->setText(QString::fromStdString(FreqToText(hz)));
+        Control<QPushButton>(w.TuneSheet, "ENT")->click();
         Settle();
         // Read back from the receiver, and shown.
         tuned = Sim->GetFrequency() == hz && Display().rfind("433.", 0) == 0;

@@ -66,7 +66,7 @@ public:
 
 TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
     MainWindow& w = Open();
-    QComboBox* mode = w.TuneSheet->ModeInput;
+    QComboBox* mode = Control<QComboBox>(w.TuneSheet, "Modulation");
     ToolTipSpy spy;
     mode->installEventFilter(&spy);
     auto hover = [&] {
@@ -130,11 +130,11 @@ TEST_F(WindowTest, ConnectTakesAnotherPortWithoutARestart) {
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Control<QPushButton>(&a, "Connect")->text(), "Disconnect");
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145500000);
     EXPECT_EQ(w.SearchSheet->SearchStep, 25000); // the search's defaults, from the settings
     EXPECT_TRUE(w.SearchTimer->isActive());
-    w.TuneSheet->FreqInput->setText("118.1M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 118100000);
     EXPECT_EQ(Display(), "118.10000MHz   [NFM]");

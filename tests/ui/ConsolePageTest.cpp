@@ -83,7 +83,7 @@ TEST_F(ConsoleTest, DisplayFollowsACommandThatRetunes) {
     Send("RF0120500000");
     EXPECT_EQ(Display(), "120.50000MHz   [NFM]");
     EXPECT_EQ(Sim->GetFrequency(), 120500000);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 120500000); // the Tune page owns the receiver
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 120500000); // the Tune page owns the receiver
 }
 
 TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {

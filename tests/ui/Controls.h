@@ -1,15 +1,12 @@
-// Finds a page's control the way a screen reader or a user names it: by its accessible name.
+// Finds a page's control the way a screen reader or a user names it: by its accessible name;
+// null when the page has none of that name (a test then fails at once on it).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <QString>
 #include <QWidget>
 
-template <class T> T* Control(QWidget* page, const char* name) {
+template <class T> T* Control(const QWidget* page, const char* name) {
     for (T* w : page->findChildren<T*>())
         if (w->accessibleName() == QLatin1String(name)) return w;
-    ADD_FAILURE() << "no control named \"" << name << "\"";
-    static T* none = new T; // a stand-in, so that the failing test goes on to its end
-    return none;
+    return nullptr;
 }

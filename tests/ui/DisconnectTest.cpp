@@ -141,7 +141,7 @@ TEST_F(DisconnectTest, WhatWasInFlightIsAnsweredAndGoesOnAfterConnect) {
              t.Ticks(2);
              EXPECT_NE(std::find(t.Log.begin(), t.Log.end(), "LM"), t.Log.end())
                  << "the gauge reads no more";
-             EXPECT_GT(w.TuneSheet->LevelGauge->value(), 0);
+             EXPECT_GT(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(), 0);
          }},
         {"a search's start", Gate::At::Step,
          [](DisconnectTest&, MainWindow& w) {

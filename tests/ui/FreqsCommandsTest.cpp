@@ -31,7 +31,7 @@ TEST_F(FreqsTest, DoubleClickTunesOnTheEntrysOwnStep) {
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
     EXPECT_EQ(Display(), "145.61250MHz   [NFM]");
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
 }
 
 TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {

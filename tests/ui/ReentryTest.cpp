@@ -117,7 +117,7 @@ TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
         EXPECT_EQ(md.back(), "MD1");
     }
     EXPECT_EQ(Sim->GetFlags() & ModulationMask, 1);
-    EXPECT_EQ(w.TuneSheet->TuneFlags & ModulationMask, 1);
+    EXPECT_EQ(w.TuneSheet->Settings().Flags & ModulationMask, 1);
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_TRUE(w.FreqDisplay->text().endsWith(QStringLiteral("[NFM]")));
     EXPECT_EQ(Newest(w.Entries.ScanRoot->GetChild(1)), NoLevelSample);
@@ -143,7 +143,7 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     EXPECT_EQ(Sim->GetFrequency(), 144100000);
     EXPECT_EQ(Sim->GetStep(), 12500);
     EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 144100000);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144100000);
 }
 
 TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {

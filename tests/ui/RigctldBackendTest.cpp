@@ -148,17 +148,18 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
         << Control<QLabel>(w.AboutSheet, "Connection")->text().toStdString();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(w.PageControl->isTabEnabled(w.PageControl->indexOf(w.ScannerSheet)));
-    EXPECT_FALSE(w.TuneSheet->Set->CheckAttn->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(w.TuneSheet, "Attenuator")->isEnabled());
     EXPECT_FALSE(w.SearchSheet->Set->CheckSquelch->isEnabled());
 
-    w.TuneSheet->FreqInput->setText("118.1M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
     EXPECT_EQ(w.Engine().State().FreqHz, 118100000);
     EXPECT_EQ(Display(), "118.10000MHz   [NFM]");
     w.TuneSheet->PollLevel();
     Settle();
-    EXPECT_GT(w.TuneSheet->LevelGauge->value(), 0); // level + 1: a reading came
+    EXPECT_GT(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(),
+              0); // level + 1: a reading came
 
     SearchPage& s = *w.SearchSheet;
     ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));

@@ -145,7 +145,7 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
         EXPECT_EQ(w.Current, owner) << p.Path;
         if (p.OnTunePage) {
             EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet) << p.Path;
-            EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500) << p.Path;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500) << p.Path;
         }
         Close();
     }

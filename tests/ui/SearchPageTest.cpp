@@ -116,7 +116,7 @@ TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     Settle();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(w.Current, w.SearchSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145062500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145062500);
     Step();
     EXPECT_EQ(Sim->GetFrequency(), 145075000);
 }
@@ -153,11 +153,11 @@ TEST_F(SearchPageTest, TheGaugeIsReadOncePerPeriodOnTheTunePage) {
     AddStation(145500000, 30);
     w.SearchTimerTimer(); // 100 of 500 ms
     Settle();
-    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(), 0);
     for (int i = 0; i < 4; ++i)
         w.SearchTimerTimer();
     Settle(); // the reading comes back from the engine
-    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 31);
+    EXPECT_EQ(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(), 31);
 }
 
 TEST_F(SearchPageTest, RangeRules) {
@@ -223,7 +223,7 @@ TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Sim->GetFrequency(), 144512500);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 144512500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500);
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {

@@ -40,11 +40,11 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Title")->text(), w.windowTitle());
     EXPECT_TRUE(Control<QLabel>(w.AboutSheet, "Compiled on")->text().startsWith("compiled on "));
     const TunePage& t = *w.TuneSheet;
-    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
-    EXPECT_EQ(t.LevelGauge->maximum(), 64);
-    EXPECT_EQ(t.TuneFreq, 145500000);
-    EXPECT_EQ(t.TuneStep, 12500);
-    EXPECT_EQ(t.StepInput->currentText().toStdString(), "12.5kHz");
+    EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "M");
+    EXPECT_EQ(Control<QProgressBar>(&t, "Signal strength")->maximum(), 64);
+    EXPECT_EQ(t.Settings().FreqHz, 145500000);
+    EXPECT_EQ(t.Settings().StepHz, 12500);
+    EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "12.5kHz");
     EXPECT_TRUE(Boxes.empty());
     ASSERT_NE(w.Entries.RootEntry, nullptr);
     EXPECT_EQ(w.FreqSheet->RootEntry(), w.Entries.RootEntry);
@@ -314,7 +314,7 @@ TEST_F(WindowTest, DefaultSearchRangeNearTheTopDoesNotOverflow) {
 TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
     MainWindow& w = Open();
     Tune(145612500, 12500);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
     ClickTab(w.SearchSheet);
     EXPECT_EQ(w.Current, w.SearchSheet);
     PickItem(w.SearchSheet->StepInput2, "25kHz");
@@ -366,15 +366,15 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
 TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
     MainWindow& w = Open();
     Sim->Model().SetSilent(true);
-    w.TuneSheet->FreqInput->setText("145M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("145M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
     EXPECT_EQ(Sim->GetError(), ErrReceive);
     EXPECT_EQ(w.Engine().State().Error, ErrReceive);
     EXPECT_TRUE(Boxes.empty());
     Sim->Model().SetSilent(false);
-    TypeInto(w.TuneSheet->StepInput, "2000kHz");
-    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
+    TypeInto(Control<QComboBox>(w.TuneSheet, "Step"), "2000kHz");
+    QTest::keyClick(Control<QComboBox>(w.TuneSheet, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
 }
@@ -395,14 +395,14 @@ protected:
 TEST_F(CloseInBoxTest, ClosingDuringABoxIsPostponed) {
     MainWindow& w = Open();
     const std::string step = FreqToText(w.Engine().State().StepHz);
-    TypeInto(w.TuneSheet->StepInput, "2000kHz"); // refused with a box
-    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
+    TypeInto(Control<QComboBox>(w.TuneSheet, "Step"), "2000kHz"); // refused with a box
+    QTest::keyClick(Control<QComboBox>(w.TuneSheet, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
     EXPECT_TRUE(ReceiverDuringBox);
     EXPECT_TRUE(VisibleDuringBox);
     // The delivery ran to its end: the box shows the receiver's own step again.
-    EXPECT_EQ(w.TuneSheet->StepInput->currentText().toStdString(), step);
+    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Step")->currentText().toStdString(), step);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
     EXPECT_FALSE(w.Engine().IsOpen()); // shut down once the box had gone
 }
