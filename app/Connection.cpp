@@ -111,17 +111,6 @@ void Connection::Retire(ReceiverEngine::Work last) {
     engine->StopLater(std::move(last));
 }
 
-bool Connection::WaitEnded(std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    bool all = true;
-    for (auto& engine : Old) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        all = engine->WaitEnded(std::max(left, std::chrono::milliseconds(0))) && all;
-    }
-    return all;
-}
-
 int Connection::Ending() const {
     return int(std::count_if(Old.begin(), Old.end(), [](const auto& e) { return !e->HasEnded(); }));
 }

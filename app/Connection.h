@@ -62,8 +62,6 @@ public:
     void Disconnect(ReceiverEngine::Work last = {});
     // As Disconnect, for good: Closing.
     void Close(ReceiverEngine::Work last = {});
-    // Waits up to limit for every engine told to stop to end; true when all have.
-    bool WaitEnded(std::chrono::milliseconds limit);
     // Engines told to stop that have not ended yet (tests).
     int Ending() const;
 
