@@ -107,8 +107,8 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
         b->click();
         Settle();
     }
-    w.TermSheet->TermInput->setText("RX");
-    w.TermSheet->TermInputKeyPress();
+    Control<QLineEdit>(w.TermSheet, "Command")->setText("RX");
+    QTest::keyClick(Control<QLineEdit>(w.TermSheet, "Command"), Qt::Key_Return);
     Settle();
     ClickTab(w.TuneSheet);
     Ticks(TicksPerPage);
