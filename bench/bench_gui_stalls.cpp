@@ -105,7 +105,7 @@ void BM_GuiStalls(benchmark::State& state) {
             break; // the start page polls the gauge
         case Situation::DownloadBanks:
             w.PageControl->setCurrentWidget(w.ScannerSheet);
-            w.ScannerSheet->ARDLAllScanBanks->click();
+            Control<QPushButton>(w.ScannerSheet, "Download All Banks")->click();
             break;
         }
         late = Probe();
@@ -271,7 +271,7 @@ void BM_EndDuringDownload(benchmark::State& state) {
                 return;
             }
             w.PageControl->setCurrentWidget(w.ScannerSheet);
-            w.ScannerSheet->ARDLAllScanBanks->click();
+            Control<QPushButton>(w.ScannerSheet, "Download All Banks")->click();
             WorstLateFor(IntoDownloadMs);
             QElapsedTimer call;
             call.start();

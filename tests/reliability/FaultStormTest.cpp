@@ -102,8 +102,9 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     w.ScanSheet->AddToScanList(w.Entries.RootEntry);
     ClickTab(w.ScanSheet);
     Ticks(TicksPerPage);
-    for (QPushButton* b : {w.ScannerSheet->ARDLAllSearchRanges, w.ScannerSheet->ARDLAllScanBanks,
-                           w.ScannerSheet->ARDLScanBank}) {
+    for (QPushButton* b : {Control<QPushButton>(w.ScannerSheet, "Download All Ranges"),
+                           Control<QPushButton>(w.ScannerSheet, "Download All Banks"),
+                           Control<QPushButton>(w.ScannerSheet, "Download This Bank")}) {
         b->click();
         Settle();
     }

@@ -42,7 +42,7 @@ TEST_F(WindowTest, DisconnectAndCloseDuringABankDownloadReturnAtOnce) {
             ASSERT_TRUE(sim.Freeze());
         }
         if (!c.Closing) ClickTab(w.AboutSheet); // the page with the button, the download going on
-        w.ScannerSheet->ARDLAllScanBanks->click();
+        Control<QPushButton>(w.ScannerSheet, "Download All Banks")->click();
         ASSERT_TRUE(w.Engine().Busy());
         int endingWhenHandled = -1;
         QTimer::singleShot(0, &w, [&] { endingWhenHandled = w.Link.Ending(); });
