@@ -209,7 +209,7 @@ void MainWindow::WirePages() {
             });
     connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
     connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
-    connect(SearchSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(SearchSheet, &SearchPage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet,
             &ScanPage::ScanClearMenuClick);
     // A list given to the scan makes scanning current behind the page shown.
@@ -220,8 +220,8 @@ void MainWindow::WirePages() {
     connect(FreqSheet, &FreqsPage::ScanRequested, ScanSheet, scan);
     connect(ScannerSheet, &MemoryPage::ScanRequested, ScanSheet, scan);
     connect(ScannerSheet, &MemoryPage::SearchSettingsWanted, SearchSheet, [this](FreqEntry& into) {
-        const SearchPage& s = *SearchSheet;
-        into.Store("", s.SearchMin, s.SearchMax, s.SearchStep, s.SearchFlags);
+        const SearchPage::SearchSettings s = SearchSheet->Settings();
+        into.Store("", s.MinHz, s.MaxHz, s.StepHz, s.Flags);
     });
 }
 
@@ -340,7 +340,7 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
     if (shown == TuneSheet)
         TuneSheet->ShowSet(state.StepHz, state.Flags);
     else if (shown == SearchSheet)
-        SearchSheet->Set->ShowSet(state.StepHz, state.Flags);
+        SearchSheet->ShowSet(state.StepHz, state.Flags);
 }
 
 // A step of a sweep already stopped or replaced (still on its way when the user acted) is
@@ -351,7 +351,8 @@ void MainWindow::TakeSweepSample(const Sample& sample) {
     ShowReceiverState(Origin::Search, sample.State);
     if (sample.Activity != Activity || Current != SearchSheet) return;
     Current->TakeSample(sample);
-    ActivitySheet->TakeSearchSample(sample, SearchSheet->SearchStep, SearchSheet->SweepsUp());
+    ActivitySheet->TakeSearchSample(sample, SearchSheet->Settings().StepHz,
+                                    SearchSheet->SweepsUp());
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {

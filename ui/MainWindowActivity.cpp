@@ -49,8 +49,8 @@ void MainWindow::LockoutsChanged() {
                     QStringLiteral(" They apply until Tunerix ends; check that the folder can "
                                    "be written to."));
     if (LockoutBox) LockoutBox->Refresh();
-    SearchSheet->SearchDisplay->update();
-    ScanSheet->ScanList->viewport()->update();
+    SearchSheet->ShowLockouts();
+    ScanSheet->ShowLockouts();
     ActivityChanged(); // the sweep or the scan runs on with the new list
 }
 

@@ -123,7 +123,7 @@ void MainWindow::ShowWhatTheReceiverCan(const ReceiverLimits& limits) {
                                            ? QString()
                                            : QStringLiteral("This receiver has no AR8000 memory"));
     TuneSheet->SetSwitchesAvailable(limits.HasSwitches);
-    SearchSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
+    SearchSheet->SetSwitchesAvailable(limits.HasSwitches);
 }
 
 ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud,

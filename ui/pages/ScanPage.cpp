@@ -183,6 +183,10 @@ bool ScanPage::IsLocked(const FreqEntry& channel) const {
     return Entries.LockedOut && Entries.LockedOut->Contains(channel.GetMinFreq());
 }
 
+void ScanPage::ShowLockouts() {
+    ScanList->viewport()->update();
+}
+
 void ScanPage::Enter() {
     ScanList->setFocus();
 }

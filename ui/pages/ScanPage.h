@@ -73,6 +73,8 @@ public:
     void ReadSettings(const IniFile& ini, int32_t maxLevel);
     // What the engine should scan now; false when the list is empty.
     bool Plan(ScanPlan& plan) const;
+    // The lockouts changed: the list shows them anew.
+    void ShowLockouts();
     // A turn while scanning is not current: the next channel's history gets no sample.
     void MarkGap();
     // Copies the single frequencies under entry into the scan list.

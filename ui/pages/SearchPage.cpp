@@ -89,6 +89,7 @@ void SearchPage::BuildPanel() {
     grid->addWidget(HuntThreshold, 6, 0, 1, 2);
 
     Set = new ControlSet(Host, panel, "Modulation type", "Frequency step");
+    connect(Set, &ControlSet::StepApplied, this, &SearchPage::StepApplied);
     ModeInput2 = Set->ModeInput;
     StepInput2 = Set->StepInput;
     CheckAttn2 = Set->CheckAttn;
@@ -351,6 +352,18 @@ void SearchPage::WriteSettings(IniFile& ini) const {
 void SearchPage::Enter() {
     const int32_t f = SearchFreq, s = SearchStep, g = SearchFlags;
     Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
+}
+
+void SearchPage::SetSwitchesAvailable(bool available) {
+    Set->SetSwitchesAvailable(available);
+}
+
+void SearchPage::ShowSet(int32_t stepHz, int32_t flags) {
+    Set->ShowSet(stepHz, flags);
+}
+
+void SearchPage::ShowLockouts() {
+    SearchDisplay->update();
 }
 
 ActivityPlan SearchPage::PlanNow() const {

@@ -123,6 +123,17 @@ public:
     void WriteSettings(IniFile& ini) const override;
     // What the engine should sweep now; false when the search is stopped.
     bool Plan(SweepPlan& plan) const;
+    // The search's range, step and flags as they stand.
+    struct SearchSettings {
+        int32_t MinHz = 0, MaxHz = 0, StepHz = 0, Flags = 0;
+    };
+    SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
+    // The switches greyed, with a hint, for a receiver that has none.
+    void SetSwitchesAvailable(bool available);
+    // Shows the modulation, step and switches of a state; sends nothing.
+    void ShowSet(int32_t stepHz, int32_t flags);
+    // The lockouts changed: the display shows them anew.
+    void ShowLockouts();
     // Searches a range with a step and flags (an entry's or a receiver range's), making this
     // page current behind whatever is shown. Once the step is applied, the edges go onto its
     // grid again: the given edges (an entry's), or with fromAligned the edges as first
@@ -171,6 +182,8 @@ public:
     void Button3Click();
 
 signals:
+    // A step the user chose on this page has been applied (the range follows it).
+    void StepApplied();
     // The Tune button: the search's settings for the Tune page.
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The middle button on the display: the Tune page tunes to the frequency under it.
