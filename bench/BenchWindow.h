@@ -29,7 +29,7 @@ struct BenchWindow {
                 return std::make_unique<SimAR8000>(lineEnd);
             },
             [](const char*) {});
-        Main->SearchTimer->stop();
+        Main->TickByHand();
         Main->show();
         Main->Settle();
         Main->PageControl->setCurrentWidget(Main->FreqSheet);

@@ -7,9 +7,14 @@
 // Then a sweep as fast as the line allows at 9600 baud on a 1920-pixel-wide window with the
 // waterfall shown: the GUI thread's share of one core, the sweep's steps a second, and the
 // time of a full repaint of the plot and the waterfall, taken ten times a second meanwhile.
+// Then the ends of a link: Disconnect and closing 300 ms into Download All Banks at 1200 and
+// 9600 baud, and start-up on a pseudo-terminal whose receiver never answers: how long the
+// GUI thread is held by the call, and the worst lateness of the probe in the seconds after.
+#include "AboutPage.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "ChildProcess.h"
+#include "Controls.h"
 #include "MainWindow.h"
 #include "MemoryPage.h"
 #include "SearchDisplay.h"
@@ -76,7 +81,7 @@ void BM_GuiStalls(benchmark::State& state) {
     long results = 0;
     for (auto _ : state) {
         MainWindow w(MakeSerialReceiver, [](const char*) {});
-        ReceiverEngine& e = *w.Receiver;
+        ReceiverEngine& e = w.Engine();
         e.StateChanged = [&results, next = e.StateChanged](Origin o, const ReceiverState& s) {
             ++results;
             next(o, s);
@@ -100,7 +105,7 @@ void BM_GuiStalls(benchmark::State& state) {
             break; // the start page polls the gauge
         case Situation::DownloadBanks:
             w.PageControl->setCurrentWidget(w.ScannerSheet);
-            w.ScannerSheet->ARDLAllScanBanks->click();
+            Control<QPushButton>(w.ScannerSheet, "Download All Banks")->click();
             break;
         }
         late = Probe();
@@ -146,7 +151,7 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         MainWindow w(MakeSerialReceiver, [](const char*) {});
-        ReceiverEngine& e = *w.Receiver;
+        ReceiverEngine& e = w.Engine();
         e.SweepSample = [&samples, next = e.SweepSample](const Sample& s) {
             ++samples;
             next(s);
@@ -204,6 +209,125 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FastSweepWithWaterfall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Runs the event loop with the probe going for ms; the worst lateness of a turn.
+double WorstLateFor(int ms) {
+    double worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 expected = ProbeMs;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, double(std::max<qint64>(0, now - expected)));
+        expected = now + ProbeMs;
+    });
+    probe.start(ProbeMs);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return worst;
+}
+
+bool WaitConnected(MainWindow& w) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.IsConnected() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return w.IsConnected();
+}
+
+enum class Ending { Disconnect, Close };
+
+void BM_EndDuringDownload(benchmark::State& state) {
+    const auto how = static_cast<Ending>(state.range(0));
+    const int baud = int(state.range(1));
+    constexpr int IntoDownloadMs = 300;
+    constexpr int AfterMs = 1500;
+    TempDir folder;
+    {
+        // Bank A full: its listing alone keeps the line busy for seconds.
+        std::ofstream memory(folder.Path() / "memory.txt");
+        for (int n = 0; n < 50; ++n)
+            memory << "MXA" << (n < 10 ? "0" : "") << n << " MP0 RF0" << 145000000 + n * 25000
+                   << " ST025000 AU0 MD1 AT0 TMCh" << n << "\n";
+    }
+    SimProcess sim({"--baud", std::to_string(baud), "--memory", (folder.Path() / "memory.txt")});
+    if (sim.DevicePath().empty()) {
+        state.SkipWithError("ar8000-sim did not start");
+        return;
+    }
+    std::ofstream(folder.Path() / "Tunerix.ini")
+        << "[General]\nPort=" << sim.DevicePath() << "\nSpeed=" << baud << "\nScans=20\n";
+    double callMs = 0, worstMs = 0, endMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer end;
+        {
+            MainWindow w(MakeSerialReceiver, [](const char*) {});
+            w.show();
+            if (!WaitConnected(w)) {
+                state.SkipWithError("the window did not connect to ar8000-sim");
+                return;
+            }
+            w.PageControl->setCurrentWidget(w.ScannerSheet);
+            Control<QPushButton>(w.ScannerSheet, "Download All Banks")->click();
+            WorstLateFor(IntoDownloadMs);
+            QElapsedTimer call;
+            call.start();
+            if (how == Ending::Close)
+                w.close();
+            else
+                Control<QPushButton>(w.AboutSheet, "Connect")->click();
+            callMs = double(call.nsecsElapsed()) / 1e6;
+            worstMs = std::max(callMs, WorstLateFor(AfterMs));
+            end.start(); // the window is gone: what is left is waiting for the old engine
+        }
+        endMs = double(end.nsecsElapsed()) / 1e6;
+    }
+    state.counters["call_ms"] = callMs;
+    state.counters["worst_stall_ms"] = worstMs;
+    state.counters["end_wait_ms"] = endMs; // after the window has gone (close only matters)
+}
+BENCHMARK(BM_EndDuringDownload)
+    ->ArgNames({"close", "baud"})
+    ->Args({int(Ending::Disconnect), 1200})
+    ->Args({int(Ending::Disconnect), 9600})
+    ->Args({int(Ending::Close), 1200})
+    ->Args({int(Ending::Close), 9600})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The receiver's terminal is there but nothing answers (the simulator stopped); beside it
+// the same start on a receiver that answers, for what building the window itself takes.
+void BM_StartupOnADeadLine(benchmark::State& state) {
+    const bool dead = state.range(0) != 0;
+    SimProcess sim;
+    if (sim.DevicePath().empty() || (dead && !sim.Freeze())) {
+        state.SkipWithError("ar8000-sim did not start");
+        return;
+    }
+    TempDir folder;
+    std::ofstream(folder.Path() / "Tunerix.ini") << "[General]\nPort=" << sim.DevicePath() << "\n";
+    double shownMs = 0, worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        MainWindow w(MakeSerialReceiver, [](const char*) {});
+        w.show();
+        QApplication::processEvents();
+        shownMs = double(clock.nsecsElapsed()) / 1e6;
+        worstMs = std::max(shownMs, WorstLateFor(1000));
+    }
+    state.counters["shown_after_ms"] = shownMs;
+    state.counters["worst_stall_ms"] = worstMs;
+}
+BENCHMARK(BM_StartupOnADeadLine)
+    ->ArgName("dead")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

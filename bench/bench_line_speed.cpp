@@ -91,7 +91,7 @@ Figures Measure(Run what, int baud, int settleMs) {
             next(s);
         };
     };
-    count(what == Run::Search ? w.Receiver->SweepSample : w.Receiver->ScanSample);
+    count(what == Run::Search ? w.Engine().SweepSample : w.Engine().ScanSample);
     if (what == Run::Search) {
         w.SearchSheet->SetSearchRange(BandLowHz, BandLowHz + 400 * ChannelStepHz);
         w.PageControl->setCurrentWidget(w.SearchSheet);
@@ -187,7 +187,7 @@ void BM_SweepThroughRigctld(benchmark::State& state) {
         w.Settle();
         if (!w.IsConnected()) break;
         long steps = 0;
-        w.Receiver->SweepSample = [&steps, next = w.Receiver->SweepSample](const Sample& s) {
+        w.Engine().SweepSample = [&steps, next = w.Engine().SweepSample](const Sample& s) {
             ++steps;
             next(s);
         };

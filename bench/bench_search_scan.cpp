@@ -3,9 +3,10 @@
 // window (so the thread handoff is counted in), a full repaint of the signal display
 // at 1000 and 2000 pixels, and a scan list of 1,000 channels painted once. Over a real line:
 // bench_line_speed.
+#include "AboutPage.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
-#include "AboutPage.h"
+#include "Controls.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"
@@ -17,8 +18,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
-#include <QSpinBox>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -44,16 +45,17 @@ struct Window {
     std::unique_ptr<MainWindow> Main;
     explicit Window(ReceiverFactory factory) {
         Main = std::make_unique<MainWindow>(std::move(factory), [](const char*) {});
-        Main->SearchTimer->stop();
+        Main->TickByHand();
         Main->StepByHand();
-        Main->AboutSheet->SettleTime->setValue(0); // the work of a step, not the receiver's wait
+        Control<QSpinBox>(Main->AboutSheet, "Settle time after a retune")
+            ->setValue(0); // the work of a step, not the receiver's wait
         Main->show();
         Main->Settle();
     }
     // Turns of the running sweep or scan, delivered.
     void Step(int turns = 1) {
         for (int i = 0; i < turns; ++i)
-            Main->Receiver->StepNow();
+            Main->Engine().StepNow();
         Main->Settle();
     }
 };
@@ -127,7 +129,7 @@ void BM_ScanListPaint(benchmark::State& state) {
             levels[i] = static_cast<int32_t>(rnd() % 66) - 1;
     }
     w.PageControl->setCurrentWidget(w.ScanSheet);
-    w.Receiver->Stop(); // the painting alone
+    w.Engine().Stop(); // the painting alone
     w.Settle();
     w.resize(ListWidth, ListHeight);
     QApplication::processEvents();

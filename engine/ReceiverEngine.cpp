@@ -85,6 +85,7 @@ struct ReceiverEngine::Opening {
     ReceiverLimits Limits;
     ReceiverState State;
     std::string Problem;
+    std::vector<std::string> Errors; // reported while opening
 };
 
 std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory factory) {
@@ -92,14 +93,22 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
     Started = true;
     Thread = std::thread([this] { Run(); });
     Push([this, result, factory = std::move(factory)] {
-        // The receiver's errors go back as values, to be shown on the GUI thread.
-        ErrorBoxFn report = [this](const char* text) {
-            Send([this, t = std::string(text ? text : "")] {
+        // The receiver's errors go back as values, to be shown on the GUI thread; those of
+        // the opening wait for its outcome.
+        auto opening = std::make_shared<bool>(true);
+        ErrorBoxFn report = [this, result, opening](const char* text) {
+            std::string t(text ? text : "");
+            if (*opening) {
+                result->Errors.push_back(std::move(t));
+                return;
+            }
+            Send([this, t = std::move(t)] {
                 if (ErrorReported) ErrorReported(t);
             });
         };
         if (factory) Receiver = factory(report);
         if (!Receiver) Receiver = std::make_unique<AR8000>("\r\n"); // no link: never answers
+        Receiver->WatchStop(&StopAsked);
         result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
                           Receiver->MaxStep(),      Receiver->MaxLevel(),     Receiver->HasMemory(),
                           Receiver->HasSwitches()};
@@ -109,6 +118,7 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
             result->Answered = Receiver->Refresh();
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();
+        *opening = false;
     });
     return result;
 }
@@ -116,7 +126,7 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
 void ReceiverEngine::TakeOpening(const Opening& result) {
     Opened = true;
     Limit = result.Limits;
-    LastState = result.State;
+    Take(result.State);
     Problem = result.Problem;
 }
 
@@ -125,6 +135,10 @@ bool ReceiverEngine::Open(Factory factory) {
     auto result = StartOpen(std::move(factory));
     WaitIdle(std::chrono::hours(1)); // bounded by the link's own time-outs
     TakeOpening(*result);
+    for (const std::string& text : result->Errors)
+        Send([this, text] {
+            if (ErrorReported) ErrorReported(text);
+        });
     return result->Answered;
 }
 
@@ -134,6 +148,9 @@ void ReceiverEngine::OpenLater(Factory factory, std::function<void(bool answered
     Push([this, result, done = std::move(done)] {
         Send([this, result, done] {
             TakeOpening(*result);
+            if (result->Answered && ErrorReported)
+                for (const std::string& text : result->Errors)
+                    ErrorReported(text);
             if (done) done(result->Answered);
         });
     });
@@ -148,21 +165,52 @@ void ReceiverEngine::Push(std::function<void()> job) {
     Wake.notify_one();
 }
 
-void ReceiverEngine::Post(Origin origin, Work work, std::function<void()> done) {
-    if (!IsOpen()) return;
-    Push([this, origin, work = std::move(work), done = std::move(done)]() mutable {
+void ReceiverEngine::Post(Origin origin, Work work, std::function<void()> done,
+                          std::function<void()> cancelled) {
+    if (!IsOpen()) {
+        if (cancelled) cancelled();
+        return;
+    }
+    uint64_t id = 0;
+    if (cancelled) Unanswered.emplace(id = ++LastRequest, std::move(cancelled));
+    Push([this, origin, id, work = std::move(work), done = std::move(done)]() mutable {
         AR8000& r = *Receiver;
         if (work) work(r);
         const ReceiverState state = StateOf(r);
         // The sweep goes on from where a request of its own page left the receiver.
         if (origin == Origin::Search && Current && Current->Sweep)
             Current->Sweep->FromHz = state.FreqHz;
-        Send([this, origin, state, done = std::move(done)] {
-            LastState = state;
+        Send([this, origin, id, state, done = std::move(done)] {
+            if (id != 0) Unanswered.erase(id);
+            Take(state);
             if (StateChanged) StateChanged(origin, state);
             if (done) done();
         });
     });
+}
+
+void ReceiverEngine::Take(const ReceiverState& state, int32_t level) {
+    if (state.FreqHz != Snapshot.State.FreqHz ||
+        (state.Flags & ModulationMask) != (Snapshot.State.Flags & ModulationMask))
+        Snapshot.Level = -1;
+    if (level >= 0) Snapshot.Level = level;
+    Snapshot.State = state;
+    LastState = state;
+}
+
+void ReceiverEngine::ReadLevel(Origin origin, bool status, std::function<void(int)> done,
+                               std::function<void()> cancelled) {
+    Ask<int>(
+        origin,
+        [status](AR8000& r) {
+            if (status) r.Refresh();
+            return r.GetLevel();
+        },
+        [this, done = std::move(done)](int level) {
+            Take(LastState, level); // the state this request ended in
+            if (done) done(level);
+        },
+        std::move(cancelled));
 }
 
 uint64_t ReceiverEngine::StartSweep(const SweepPlan& plan) {
@@ -264,6 +312,11 @@ void ReceiverEngine::Run() {
     hold.unlock();
     Current.reset();
     Receiver.reset(); // signs off with "EX" and closes the port
+    hold.lock();
+    Finished = true;
+    hold.unlock();
+    IdleWake.notify_all();
+    Notify(); // the GUI thread may join now
 }
 
 void ReceiverEngine::WatchLink() {
@@ -284,7 +337,7 @@ void ReceiverEngine::TryReconnect() {
         NextTurn = std::chrono::steady_clock::now();
         const ReceiverState state = StateOf(*Receiver);
         Send([this, state] {
-            LastState = state;
+            Take(state);
             if (LinkBack) LinkBack();
         });
         return;
@@ -388,7 +441,7 @@ void ReceiverEngine::NoteHold(Activity& a, Sample& s) {
 
 void ReceiverEngine::Publish(const Sample& s, bool sweep) {
     Send([this, s, sweep] {
-        LastState = s.State;
+        Take(s.State, s.Level);
         auto& to = sweep ? SweepSample : ScanSample;
         if (to) to(s);
     });
@@ -399,6 +452,10 @@ void ReceiverEngine::Send(std::function<void()> result) {
         std::lock_guard<std::mutex> hold(ResultLock);
         Results.push_back(std::move(result));
     }
+    Notify();
+}
+
+void ReceiverEngine::Notify() {
     if (Signal >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = write(Signal, &one, sizeof one);
@@ -415,11 +472,16 @@ void ReceiverEngine::Deliver() {
         std::function<void()> next;
         {
             std::lock_guard<std::mutex> hold(ResultLock);
-            if (Results.empty() || Closed) return;
+            if (Closed) Results.clear();
+            if (Results.empty()) break;
             next = std::move(Results.front());
             Results.pop_front();
         }
         next();
+    }
+    if (Closed && !EndTold && Ended && HasEnded()) {
+        EndTold = true;
+        Ended(); // last: it may destroy this engine
     }
 }
 
@@ -443,9 +505,10 @@ bool ReceiverEngine::WaitIdle(std::chrono::milliseconds limit) {
     return IdleWake.wait_for(hold, limit, [&] { return Quit || (!Running && Requests.empty()); });
 }
 
-void ReceiverEngine::Shutdown(Work last) {
-    if (!Thread.joinable()) {
+void ReceiverEngine::StopLater(Work last) {
+    if (!Thread.joinable() || Closed) {
         Closed = Started;
+        CancelUnanswered();
         return;
     }
     ++LastActivity;
@@ -460,9 +523,44 @@ void ReceiverEngine::Shutdown(Work last) {
             Quit = true;
         });
     }
+    StopAsked = true;
     Wake.notify_one();
-    Thread.join();
     Closed = true;
-    std::lock_guard<std::mutex> hold(ResultLock);
-    Results.clear();
+    {
+        std::lock_guard<std::mutex> hold(ResultLock);
+        Results.clear();
+    }
+    CancelUnanswered();
+}
+
+void ReceiverEngine::CancelUnanswered() {
+    // Moved out first: a page's answer to a cancel may post again (and be cancelled at once).
+    std::map<uint64_t, std::function<void()>> cancelled;
+    cancelled.swap(Unanswered);
+    for (auto& [id, cancel] : cancelled)
+        cancel();
+}
+
+void ReceiverEngine::Shutdown(Work last) {
+    StopLater(std::move(last));
+    if (Thread.joinable()) Thread.join();
+}
+
+bool ReceiverEngine::HasEnded() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Finished || !Started;
+}
+
+bool ReceiverEngine::WaitEnded(std::chrono::milliseconds limit) {
+    if (!Thread.joinable()) return true;
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        if (!IdleWake.wait_for(hold, limit, [&] { return Finished; })) return false;
+    }
+    Thread.join();
+    return true;
+}
+
+void ReceiverEngine::Abandon() {
+    if (Thread.joinable()) Thread.detach();
 }

@@ -8,11 +8,13 @@
 #include "AR8000.h"
 #include "Win8000.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,6 +100,13 @@ struct Sample {
     std::chrono::steady_clock::time_point When;
 };
 
+// What the receiver was last known to hold, and the level read there: both from one
+// exchange, so that they never describe two channels.
+struct ReceiverReading {
+    ReceiverState State;
+    int32_t Level = -1; // -1: not read at this frequency and modulation yet
+};
+
 class ReceiverEngine {
 public:
     // Makes the receiver, on the engine thread; report is where its errors go.
@@ -122,7 +131,9 @@ public:
     // Starts the engine thread, makes the receiver there and reads its state; returns when
     // that is done, true when the receiver answered. Its errors wait for Deliver.
     bool Open(Factory factory);
-    // The same without waiting: done runs on the GUI thread once the receiver was read.
+    // The same without waiting: done runs on the GUI thread once the receiver was read. The
+    // errors of the opening go to ErrorReported just before, and only when it answered: one
+    // that did not is told once, by OpenProblem.
     void OpenLater(Factory factory, std::function<void(bool answered)> done);
     bool IsOpen() const { return Opened && !Closed; }
     // When Open's receiver did not answer: why, and what to do.
@@ -130,20 +141,33 @@ public:
     const ReceiverLimits& Limits() const { return Limit; }
     // The state last delivered to the GUI thread.
     const ReceiverState& State() const { return LastState; }
+    // The same state with the freshest level read in it (a sample's, or ReadLevel's).
+    const ReceiverReading& Reading() const { return Snapshot; }
 
     // Runs work on the engine thread after everything asked before it, then tells
     // StateChanged the receiver's state (tagged with origin), then runs done on the GUI thread.
-    void Post(Origin origin, Work work, std::function<void()> done = {});
+    // A request that can no longer be answered (the engine is not open, or stopped before the
+    // answer was delivered) runs cancelled instead, on the GUI thread: exactly one of the two
+    // runs when cancelled is given.
+    void Post(Origin origin, Work work, std::function<void()> done = {},
+              std::function<void()> cancelled = {});
     // Post with a value made on the engine thread and handed to done on the GUI thread.
     template <class T>
-    void Ask(Origin origin, std::function<T(AR8000&)> work, std::function<void(T)> done) {
+    void Ask(Origin origin, std::function<T(AR8000&)> work, std::function<void(T)> done,
+             std::function<void()> cancelled = {}) {
         auto slot = std::make_shared<T>();
         Post(
             origin, [work = std::move(work), slot](AR8000& r) { *slot = work(r); },
             [done = std::move(done), slot] {
                 if (done) done(std::move(*slot));
-            });
+            },
+            std::move(cancelled));
     }
+
+    // Reads the level (after the whole status, when asked) after everything asked before;
+    // done gets it, and Reading takes it with the state it was read in.
+    void ReadLevel(Origin origin, bool status, std::function<void(int level)> done,
+                   std::function<void()> cancelled = {});
 
     // The activity that runs between requests, one turn at a time; each returns its number,
     // which its samples carry. Starting one ends the other; Stop ends both.
@@ -165,9 +189,23 @@ public:
     // follows a new frequency only after a moment.
     void SetSettleTime(std::chrono::milliseconds settle);
 
-    // Ends the activity, drops the requests not yet begun, lets the current exchange finish,
-    // runs last, destroys the receiver (which signs off) and joins the thread.
+    // GUI thread. Ends the activity, drops the requests not yet begun (answering them
+    // cancelled), makes the request under way end early where it can (a memory transfer, at
+    // its next channel), then, on the engine thread, runs last, destroys the receiver (which
+    // signs off) and ends the thread; returns at once. Nothing more is delivered, except
+    // that Ended runs once the thread has ended.
+    void StopLater(Work last = {});
+    std::function<void()> Ended;
+    // StopLater, then waits for the thread's end and joins it.
     void Shutdown(Work last = {});
+    // GUI thread: waits up to limit for the thread to end after StopLater and joins it; true
+    // when it has ended (or never ran).
+    bool WaitEnded(std::chrono::milliseconds limit);
+    // The thread has ended (or never ran).
+    bool HasEnded() const;
+    // GUI thread, after StopLater: the thread is left to end on its own, and this object must
+    // then never be destroyed (the program is ending and the line will not let it go).
+    void Abandon();
     // Engine thread: true once Shutdown has begun (a long request may end early).
     bool Stopping() const;
 
@@ -198,6 +236,10 @@ private:
     void WatchLink();
     void TryReconnect();
     void Send(std::function<void()> result);
+    void Notify();
+    // GUI thread: the state delivered now; the level stays only where the receiver stays.
+    void Take(const ReceiverState& state, int32_t level = -1);
+    void CancelUnanswered();
     void Push(std::function<void()> job);
 
     mutable std::mutex Lock;
@@ -205,8 +247,10 @@ private:
     std::condition_variable IdleWake; // WaitIdle
     std::deque<std::function<void()>> Requests;
     bool Quit = false;
-    bool Running = false; // a request or a turn is under way
-    bool Ending = false;  // Shutdown has begun
+    bool Running = false;               // a request or a turn is under way
+    bool Ending = false;                // Shutdown has begun
+    bool Finished = false;              // the thread has left its loop, the receiver is gone
+    std::atomic<bool> StopAsked{false}; // what the receiver's long exchanges check
 
     std::mutex ResultLock;
     std::deque<std::function<void()>> Results;
@@ -231,8 +275,12 @@ private:
     bool Started = false; // the thread runs
     bool Opened = false;  // the receiver has been read
     bool Closed = false;
+    bool EndTold = false; // Ended has run
+    uint64_t LastRequest = 0;
+    std::map<uint64_t, std::function<void()>> Unanswered; // cancelled of each request waiting
     uint64_t LastActivity = 0;
     ReceiverLimits Limit;
     ReceiverState LastState;
+    ReceiverReading Snapshot;
     std::string Problem;
 };

@@ -3,6 +3,7 @@
 
 #include "Scanner.h"
 
+#include <atomic>
 #include <string>
 
 class AR8000 : public Scanner {
@@ -70,6 +71,10 @@ public:
     // AR8000 page; the attenuator, auto mode, mute and squelch switches.
     virtual bool HasMemory() const { return true; }
     virtual bool HasSwitches() const { return true; }
+    // A long exchange (a memory transfer) ends at its next channel once stop is set: the link
+    // is being closed. Set by the receiver's owner before the receiver is used.
+    void WatchStop(const std::atomic<bool>* stop) { StopAsked = stop; }
+    bool StopRequested() const { return StopAsked && StopAsked->load(std::memory_order_relaxed); }
     // Bytes read from the line so far, answers or not.
     long BytesHeard() const { return Heard; }
 
@@ -121,6 +126,7 @@ private:
     bool LeanNow() const;
     bool Lean = false;
     bool StateKnown = false;
+    const std::atomic<bool>* StopAsked = nullptr;
     long Heard = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);

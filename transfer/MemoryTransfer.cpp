@@ -158,7 +158,7 @@ std::unique_ptr<FreqEntry> DownloadSearchRanges(AR8000& receiver) {
 // Only "A".."J": the lower-case ranges are reached one at a time.
 FreqEntry& DownloadSearchRanges(AR8000& receiver, FreqEntry& group) {
     receiver.Lock();
-    for (int i = 0; i < LettersPerCase; ++i) {
+    for (int i = 0; i < LettersPerCase && !receiver.StopRequested(); ++i) {
         const char letter = AR8000::BankLetter(i);
         char answer[AR8000::ListingAnswerSize];
         int r = receiver.Send(Format(ReadRangeFormat, letter).c_str(), answer,
@@ -190,7 +190,7 @@ FreqEntry& DownloadScanBank(AR8000& receiver, char letter, FreqEntry& group, boo
     char line[AR8000::ListingAnswerSize];
     int r = receiver.Send(Format(ListBankFormat, letter).c_str(), line, AR8000::ListingAnswerSize);
     for (int n = 1; n <= AR8000::ChannelsPerBank && receiver.LastAnswerComplete() &&
-                    IsChannelLine(line, r, letter);
+                    IsChannelLine(line, r, letter) && !receiver.StopRequested();
          ++n) {
         AddFromLine(receiver, group, line, Format(ChannelNameFormat, n), true);
         r = receiver.ReadAnswer(line, AR8000::ListingAnswerSize);
@@ -250,8 +250,8 @@ int UploadScanBank(AR8000& receiver, char letter, const FreqEntry& source, int* 
     ClearScanBank(receiver, letter);
     receiver.Lock();
     int count = 0;
-    for (const FreqEntry* c = list->GetFirstChild(); c && count < AR8000::ChannelsPerBank;
-         c = c->GetNext()) {
+    for (const FreqEntry* c = list->GetFirstChild();
+         c && count < AR8000::ChannelsPerBank && !receiver.StopRequested(); c = c->GetNext()) {
         const int32_t flags = c->GetFlags();
         const std::string cmd = Format(
             WriteChannelFormat, letter, count, Switch(flags, FlagChannelProtect),

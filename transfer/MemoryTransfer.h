@@ -1,7 +1,8 @@
 // The receiver's memory to and from frequency entries: its search ranges and scan banks
 // (AR8000::BankCount of each, named by AR8000::BankLetter) read into entry trees and written
 // back from them. Every operation refuses a character that is not an ASCII letter before
-// anything is sent.
+// anything is sent. Each one ends early, channel by channel, once the receiver's stop is
+// requested (AR8000::WatchStop): what it read or wrote so far is its result.
 #pragma once
 
 #include "AR8000.h"

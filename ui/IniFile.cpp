@@ -137,6 +137,11 @@ bool IniFile::WriteString(IniKey key, std::string_view value) {
         Lines.push_back(header);
         Lines.push_back(line);
     }
+    return Held || Save();
+}
+
+bool IniFile::Flush() {
+    Held = false;
     return Save();
 }
 

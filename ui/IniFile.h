@@ -30,10 +30,15 @@ public:
     // A 0/1 key: on when its number is not 0.
     bool ReadBool(IniKey key, bool def) const { return ReadInt(key, def ? 1 : 0) != 0; }
 
-    // Each write goes to the file at once; false when the file could not be written.
+    // Each write goes to the file at once (unless held); false when the file could not be
+    // written.
     bool WriteString(IniKey key, std::string_view value);
     bool WriteInt(IniKey key, int32_t value);
     bool WriteBool(IniKey key, bool on) { return WriteInt(key, on ? 1 : 0); }
+
+    // Many keys at once: the writes wait until Flush, which writes the file once.
+    void HoldWrites() { Held = true; }
+    bool Flush();
 
     const std::filesystem::path& Path() const { return FilePath; }
     // Why the file could not be read, or the last write failed; empty when all went well.
@@ -48,6 +53,7 @@ private:
     std::filesystem::path FilePath;
     std::vector<std::string> Lines;
     std::string Why;
+    bool Held = false;
 };
 
 // The leading decimal number of a text (optional blanks and sign first), saturated to 32

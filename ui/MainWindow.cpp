@@ -61,8 +61,8 @@ std::unique_ptr<AR8000> MakeSerialReceiver(const char* portName, int baudRate, c
 
 MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
                        std::filesystem::path configDir)
-    : Receiver(std::make_unique<ReceiverEngine>()), ConfigDir(std::move(configDir)),
-      MakeReceiver(std::move(factory)), ErrorBox(std::move(errorBox)) {
+    : ConfigDir(std::move(configDir)), MakeReceiver(std::move(factory)),
+      ErrorBox(std::move(errorBox)) {
     setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
     resize(WindowWidth, WindowHeight);
     // The program's own box opens centred on this window rather than on the screen.
@@ -146,21 +146,22 @@ void MainWindow::BuildFrame() {
     SearchTimer = new QTimer(this);
 }
 
+// Each engine the connection makes reports to the window.
 void MainWindow::WireEngine() {
-    ReceiverEngine& e = *Receiver;
-    e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
-    e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
-    e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
-    e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
-    e.LinkLost = [this](const std::string& device) { ReceiverLost(device); };
-    e.LinkBack = [this] { ReceiverBack(); };
-    LinkDown = false;
+    Link.SetWiring([this](ReceiverEngine& e) {
+        e.StateChanged = [this](Origin o, const ReceiverState& s) { ShowReceiverState(o, s); };
+        e.SweepSample = [this](const Sample& s) { TakeSweepSample(s); };
+        e.ScanSample = [this](const Sample& s) { TakeScanSample(s); };
+        e.ErrorReported = [this](const std::string& text) { ReceiverErrorBox(text); };
+    });
+    connect(&Link, &Connection::Opened, this, &MainWindow::ReceiverOpened);
+    connect(&Link, &Connection::LinkLost, this, &MainWindow::ReceiverLost);
+    connect(&Link, &Connection::LinkBack, this, &MainWindow::ReceiverBack);
 }
 
 // The window and the database stay usable; the engine reopens the device by itself.
-void MainWindow::ReceiverLost(const std::string& device) {
-    LinkDown = true;
-    LostDevice = QString::fromStdString(device);
+void MainWindow::ReceiverLost(const QString& device) {
+    LostDevice = device;
     const QString text = QStringLiteral("Receiver lost: %1 \u2014 reconnecting").arg(LostDevice);
     FreqDisplay->setText(text);
     StatusBar->showMessage(text);
@@ -169,12 +170,10 @@ void MainWindow::ReceiverLost(const std::string& device) {
 // The current page's settings go back to the receiver, and the search or scan goes on from
 // where it was.
 void MainWindow::ReceiverBack() {
-    LinkDown = false;
     if (!IsConnected() || ShuttingDown) return;
     StatusBar->showMessage(QStringLiteral("Receiver back on %1").arg(LostDevice));
-    if (CurrentPage == TuneSheet) TuneSheet->ApplyTuneSettings();
-    if (CurrentPage == SearchSheet) SearchSheet->Enter();
-    ShowReceiverState(Origin::None, Receiver->State());
+    if (Current) Current->Enter();
+    ShowReceiverState(Origin::None, Engine().State());
     ActivityChanged();
 }
 
@@ -182,8 +181,6 @@ void MainWindow::WirePages() {
     WireEngine();
     connect(AboutSheet, &AboutPage::ConnectClicked, this, &MainWindow::ConnectClick);
     connect(AboutSheet, &AboutPage::RigctlChanged, this, &MainWindow::ServeRigctl);
-    connect(TuneSheet->LevelGauge, &QProgressBar::valueChanged, this,
-            [this](int value) { LastLevel = value - 1; }); // the gauge shows level + 1
     TuneSheet->WatchKeys(FreqDisplay);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -193,7 +190,7 @@ void MainWindow::WirePages() {
     connect(SearchTimer, &QTimer::timeout, this, &MainWindow::SearchTimerTimer);
     connect(AboutSheet, &AboutPage::SpeedChanged, this, &MainWindow::SetSpeed);
     connect(AboutSheet, &AboutPage::SettleChanged, this,
-            [this](int ms) { Receiver->SetSettleTime(std::chrono::milliseconds(ms)); });
+            [this](int ms) { Engine().SetSettleTime(std::chrono::milliseconds(ms)); });
     connect(FreqSheet, &FreqsPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,
@@ -214,8 +211,8 @@ void MainWindow::WirePages() {
                 SearchSheet->SearchRange(from, to, step, flags, true);
             });
     connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
-    connect(TuneSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
-    connect(SearchSheet->Set, &ControlSet::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
+    connect(SearchSheet, &SearchPage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet,
             &ScanPage::ScanClearMenuClick);
     // A list given to the scan makes scanning current behind the page shown.
@@ -226,8 +223,8 @@ void MainWindow::WirePages() {
     connect(FreqSheet, &FreqsPage::ScanRequested, ScanSheet, scan);
     connect(ScannerSheet, &MemoryPage::ScanRequested, ScanSheet, scan);
     connect(ScannerSheet, &MemoryPage::SearchSettingsWanted, SearchSheet, [this](FreqEntry& into) {
-        const SearchPage& s = *SearchSheet;
-        into.Store("", s.SearchMin, s.SearchMax, s.SearchStep, s.SearchFlags);
+        const SearchPage::SearchSettings s = SearchSheet->Settings();
+        into.Store("", s.MinHz, s.MaxHz, s.StepHz, s.Flags);
     });
 }
 
@@ -253,19 +250,35 @@ QWidget* MainWindow::Sheet(PageId page) const {
     return nullptr;
 }
 
+// A receiver that was read and has not been disconnected, even while its line is away; the
+// window has taken it once a page is current.
+std::array<ReceiverClient*, 3> MainWindow::Clients() const {
+    return {SearchSheet, TuneSheet, ScanSheet};
+}
+
+ReceiverClient* MainWindow::ClientOf(PageId page) const {
+    switch (page) {
+    case PageId::Tune:
+        return TuneSheet;
+    case PageId::Search:
+        return SearchSheet;
+    case PageId::Scan:
+        return ScanSheet;
+    default:
+        return nullptr;
+    }
+}
+
 bool MainWindow::IsConnected() const {
-    return CurrentPage != nullptr && CurrentPage != AboutSheet;
+    return Link.HasReceiver() && Current != nullptr;
 }
 
 Origin MainWindow::CurrentOrigin() const {
-    if (CurrentPage == TuneSheet) return Origin::Tune;
-    if (CurrentPage == SearchSheet) return Origin::Search;
-    if (CurrentPage == ScanSheet) return Origin::Scan;
-    return Origin::None;
+    return Current ? Current->Tag() : Origin::None;
 }
 
 void MainWindow::MakeCurrent(PageId page) {
-    CurrentPage = Sheet(page);
+    Current = ClientOf(page);
     ActivityChanged();
 }
 
@@ -300,16 +313,15 @@ void MainWindow::ShowProgress(const QString& text) {
 // One activity at most, and only for the page the receiver works for.
 void MainWindow::ActivityChanged() {
     if (!Created || ShuttingDown || !IsConnected()) return;
-    SweepPlan sweep;
-    ScanPlan scan;
-    const bool sweeping = CurrentPage == SearchSheet && SearchSheet->Plan(sweep);
-    const bool scanning = !sweeping && CurrentPage == ScanSheet && ScanSheet->Plan(scan);
+    ActivityPlan plan = Current->PlanNow();
+    const bool sweeping = std::holds_alternative<SweepPlan>(plan);
+    const bool scanning = std::holds_alternative<ScanPlan>(plan);
     if (sweeping) {
-        Activity = Receiver->StartSweep(sweep);
+        Activity = Engine().StartSweep(std::get<SweepPlan>(plan));
     } else if (scanning) {
-        Activity = Receiver->StartScan(std::move(scan));
+        Activity = Engine().StartScan(std::move(std::get<ScanPlan>(plan)));
     } else if (Activity != 0) {
-        Receiver->Stop();
+        Engine().Stop();
         Activity = 0;
     }
     EndActivityRows(sweeping, scanning);
@@ -317,23 +329,21 @@ void MainWindow::ActivityChanged() {
 }
 
 void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
-    if (!IsConnected() || ShuttingDown || LinkDown) return;
+    if (!IsConnected() || ShuttingDown || LinkDown()) return;
     const int32_t f = state.FreqHz;
     const char* name = ModulationOf(state.Flags);
     FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)
                                      : QString::asprintf("%3.2fkHz   [%s]", f * 0.001, name));
-    if (origin == Origin::Search)
-        SearchSheet->TakeState(state);
-    else if (origin == Origin::Tune)
-        TuneSheet->TakeState(state);
+    for (ReceiverClient* client : Clients())
+        if (client->Tag() == origin) client->TakeState(state);
     // An exchange for a page that is no longer current (a step still on its way when the
     // user switched) leaves the controls to the page now current.
     if (origin != CurrentOrigin()) return;
     QWidget* shown = PageControl->currentWidget();
     if (shown == TuneSheet)
-        TuneSheet->Set->ShowSet(state.StepHz, state.Flags);
+        TuneSheet->ShowSet(state.StepHz, state.Flags);
     else if (shown == SearchSheet)
-        SearchSheet->Set->ShowSet(state.StepHz, state.Flags);
+        SearchSheet->ShowSet(state.StepHz, state.Flags);
 }
 
 // A step of a sweep already stopped or replaced (still on its way when the user acted) is
@@ -341,18 +351,17 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
 // frequency, so that the next sweep goes on from there.
 void MainWindow::TakeSweepSample(const Sample& sample) {
     if (ShuttingDown) return;
-    if (sample.Level >= 0) LastLevel = sample.Level;
     ShowReceiverState(Origin::Search, sample.State);
-    if (sample.Activity != Activity || CurrentPage != SearchSheet) return;
-    SearchSheet->TakeSample(sample);
-    ActivitySheet->TakeSearchSample(sample, SearchSheet->SearchStep, SearchSheet->SweepsUp());
+    if (sample.Activity != Activity || Current != SearchSheet) return;
+    Current->TakeSample(sample);
+    ActivitySheet->TakeSearchSample(sample, SearchSheet->Settings().StepHz,
+                                    SearchSheet->SweepsUp());
 }
 
 void MainWindow::TakeScanSample(const Sample& sample) {
-    if (sample.Activity != Activity || CurrentPage != ScanSheet || ShuttingDown) return;
-    if (sample.Level >= 0) LastLevel = sample.Level;
+    if (sample.Activity != Activity || Current != ScanSheet || ShuttingDown) return;
     ShowReceiverState(Origin::Scan, sample.State);
-    ScanSheet->TakeSample(sample);
+    Current->TakeSample(sample);
     ActivitySheet->TakeScanSample(sample);
 }
 
@@ -362,32 +371,45 @@ void MainWindow::SetSpeed(int stepsPerSecond) {
     const int ms =
         Limit::MsPerSecond / std::clamp(stepsPerSecond, Limit::MinScans, Limit::MaxScans);
     SearchTimer->setInterval(ms);
-    Receiver->SetStepInterval(std::chrono::milliseconds(fastest ? 0 : ms));
+    Engine().SetStepInterval(std::chrono::milliseconds(fastest ? 0 : ms));
 }
 
 void MainWindow::StepByHand() {
-    Receiver->SetManualSteps(true);
+    StepsByHand = true;
+    Engine().SetManualSteps(true);
+}
+
+void MainWindow::TickByHand() {
+    TicksByHand = true;
+    SearchTimer->stop();
+}
+
+void MainWindow::StartDisplayTimer() {
+    if (!TicksByHand) SearchTimer->start();
 }
 
 // Each tick is also a turn of the scan: while scanning is not current the turn is a gap in
 // the channels' histories, so they stay in step with time.
 void MainWindow::SearchTimerTimer() {
     if (Ignoring()) return;
-    if (CurrentPage != ScanSheet) ScanSheet->MarkGap();
+    if (Current != ScanSheet) ScanSheet->MarkGap();
     TickTime += SearchTimer->interval();
     if (TickTime < DisplayPeriodMs) return;
     TickTime = 0;
-    SearchSheet->FadeSearchCells();
-    SearchSheet->PaintSearchDisplay();
-    TuneSheet->PollLevel();
+    for (ReceiverClient* client : Clients())
+        client->Tick();
 }
 
+// A connection being made counts as work under way.
 void MainWindow::Settle() {
     for (int i = 0; i < SettleRounds; ++i) {
-        Receiver->WaitIdle();
-        Receiver->Deliver();
+        ReceiverEngine& e = Engine();
+        e.WaitIdle();
+        e.Deliver();
         QCoreApplication::processEvents();
-        if (!Receiver->Busy() && !Receiver->HasResults()) return;
+        if (&e == &Engine() && !e.Busy() && !e.HasResults() &&
+            Link.Now() != Connection::State::Connecting)
+            return;
     }
 }
 
@@ -449,7 +471,7 @@ void MainWindow::ReceiverErrorBox(const std::string& text) {
 // Hints show exactly while "Show hints" is checked: tool tips of this window are dropped
 // otherwise, so every page can simply set its tool tips.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && AboutSheet && !AboutSheet->CheckHints->isChecked()) {
+    if (event->type() == QEvent::ToolTip && AboutSheet && !AboutSheet->HintsShown()) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w == this || isAncestorOf(w))) return true;
     }
@@ -457,14 +479,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ServeRigctl() {
-    if (!AboutSheet->CheckRigctl->isChecked()) {
+    const AboutPage::ServerSettings server = AboutSheet->Server();
+    if (!server.On) {
         Network->Close();
         AboutSheet->ShowRigctl(QStringLiteral("Other programs cannot tune the receiver."), false);
         return;
     }
-    const QString address = AboutSheet->RigctlAddress->text().trimmed();
+    const QString address = QString::fromStdString(server.Address);
     Network->SetIdleTimeout(AboutSheet->RigctlIdleTimeoutS() * 1000);
-    if (!Network->Listen(address, AboutSheet->RigctlPort->value())) {
+    if (!Network->Listen(address, server.Port)) {
         AboutSheet->ShowRigctl(Network->Problem(), true);
         ShowProblem(Network->Problem());
         return;
@@ -488,18 +511,19 @@ RigctlRadio MainWindow::NetworkRadio() {
     radio.Read = [this] { return ReadReceiver(); };
     radio.Log = [this](const QString& text) { ShowStatus(text); };
     radio.Tune = [this](const QString& client, int64_t freqHz, RigctlRadio::Done done) {
-        NetworkTune(client, int32_t(freqHz), TuneSheet->TuneFlags, std::move(done));
+        NetworkTune(client, int32_t(freqHz), TuneSheet->Settings().Flags, std::move(done));
     };
     radio.SetModulation = [this](const QString& client, int modulation, RigctlRadio::Done done) {
-        NetworkTune(client, TuneSheet->TuneFreq,
-                    (TuneSheet->TuneFlags & ~ModulationMask) | modulation, std::move(done));
+        const TunePage::TuneSettings tune = TuneSheet->Settings();
+        NetworkTune(client, tune.FreqHz, (tune.Flags & ~ModulationMask) | modulation,
+                    std::move(done));
     };
     return radio;
 }
 
 Rigctl::Description MainWindow::DescribeReceiver() const {
     Rigctl::Description d;
-    const ReceiverLimits& limits = Receiver->Limits();
+    const ReceiverLimits& limits = Link.Engine().Limits();
     if (limits.MaxFreqHz > 0) {
         d.MinFreqHz = limits.MinFreqHz;
         d.MaxFreqHz = limits.MaxFreqHz;
@@ -517,12 +541,14 @@ Rigctl::Description MainWindow::DescribeReceiver() const {
 
 Rigctl::Reading MainWindow::ReadReceiver() const {
     Rigctl::Reading r;
-    r.Connected = IsConnected() && !LinkDown && !ShuttingDown;
-    const ReceiverState& state = Receiver->State();
+    r.Connected = IsConnected() && !LinkDown() && !ShuttingDown;
+    // One reading: the level is the one read where the frequency and mode are.
+    const ReceiverReading& now = Link.Engine().Reading();
+    const ReceiverState& state = now.State;
     r.FreqHz = state.FreqHz;
     const int modulation = state.Flags & ModulationMask;
     r.Modulation = modulation < int(std::size(ModulationName)) ? modulation : -1;
-    r.Level = LastLevel;
+    r.Level = now.Level;
     r.Squelch = (state.Flags & FlagSquelch) != 0;
     return r;
 }
@@ -535,14 +561,17 @@ void MainWindow::NetworkTune(const QString& client, int32_t freqHz, int32_t flag
         done(Rigctl::RigEIO);
         return;
     }
-    TuneSheet->TuneTo(freqHz, TuneSheet->TuneStep, flags, false);
-    Receiver->Post(
+    TuneSheet->TuneTo(freqHz, TuneSheet->Settings().StepHz, flags, false);
+    // The reply is shared: a disconnect in between answers it "cancelled" instead.
+    auto reply = std::make_shared<RigctlRadio::Done>(std::move(done));
+    Engine().Post(
         Origin::None, [](AR8000&) {},
-        [this, client, done = std::move(done)] {
-            const ReceiverState& now = Receiver->State();
+        [this, client, reply] {
+            const ReceiverState& now = Engine().State();
             ShowStatus(QStringLiteral("Tuned to %1 [%2] by %3")
                            .arg(QString::fromStdString(FreqToText(now.FreqHz)),
                                 QString::fromLatin1(ModulationOf(now.Flags)), client));
-            done(Rigctl::RigOk);
-        });
+            (*reply)(Rigctl::RigOk);
+        },
+        [reply] { (*reply)(Rigctl::RigEIO); });
 }

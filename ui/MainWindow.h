@@ -1,11 +1,12 @@
 // The main window: the frame (the frequency display, the page control, the status bar and
-// the display timer), the receiver engine, and the wiring between the pages and the engine.
-// Each page owns its controls and its state; the window decides which page the receiver
-// works for (CurrentPage), routes the receiver's state and samples to that page, runs the
+// the display timer), the connection to the receiver, and the wiring between the pages and
+// the engine. Each page owns its controls and its state; the window decides which client the
+// receiver works for (Current), routes the receiver's state and samples to it, runs the
 // start-up and shut-down, and shows the receiver's errors.
 #pragma once
 
 #include "AppFolders.h"
+#include "Connection.h"
 #include "FolderLock.h"
 #include "Lockouts.h"
 #include "PageHost.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -37,6 +39,7 @@ class AboutPage;
 class MemoryPage;
 class ActivityPage;
 class LockoutDialog;
+class ReceiverClient;
 
 // Makes the receiver on a port, at a baud rate, with a line end; box shows its errors.
 using ReceiverFactory = std::function<std::unique_ptr<AR8000>(const char* portName, int baudRate,
@@ -72,19 +75,22 @@ public:
     void Settle();
     // Sweeps and scans step only when asked (tests): no pacing by the speed setting.
     void StepByHand();
+    // The display timer never runs, now or once connected: its ticks are the caller's
+    // (SearchTimerTimer; tests).
+    void TickByHand();
     // The rigctld-compatible server on the About page's address and port, or closed when it
     // is off there; ServeRigctlOn is the command line's --rigctl-port.
     void ServeRigctl();
     void ServeRigctlOn(int port);
 
     // PageHost
-    ReceiverEngine& Engine() override { return *Receiver; }
+    ReceiverEngine& Engine() override { return Link.Engine(); }
     Origin CurrentOrigin() const override;
     void MakeCurrent(PageId page) override;
     void ShowPage(PageId page) override;
     PageId ShownPage() const override;
     bool IsConnected() const override;
-    bool Ignoring() const override { return !Receiver->IsOpen() || ShuttingDown; }
+    bool Ignoring() const override { return !Link.Engine().IsOpen() || ShuttingDown; }
     void ShowStatus(const QString& text, bool repaintNow = false) override;
     void ShowProblem(const QString& text) override;
     void ShowProgress(const QString& text) override;
@@ -105,9 +111,9 @@ public:
     ActivityPage* ActivitySheet = nullptr;
     AboutPage* AboutSheet = nullptr;
     MemoryPage* ScannerSheet = nullptr;
-    QWidget* CurrentPage = nullptr;
+    ReceiverClient* Current = nullptr; // the client the receiver works for; none: not taken
 
-    std::unique_ptr<ReceiverEngine> Receiver;
+    Connection Link; // the receiver's engine and its life cycle
     RigctlServer* Network = nullptr;
     SharedEntries Entries;
     Lockouts LockedOut;
@@ -142,11 +148,15 @@ private:
     void WirePages();
     // Makes the receiver on the engine thread, at the port, speed and line end given.
     ReceiverEngine::Factory ReceiverOn(const std::string& port, int baud, bool lineFeed) const;
+    // The receiver was read, at start-up or after Connect.
+    void ReceiverOpened(bool answered);
+    // Start-up's part once the receiver was read: what depends on what it can do.
+    void FinishStartup(bool answered);
     // The receiver answered: its state becomes the Tune settings (and, the first time, the
     // search's defaults); the Tune page is current and the display timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
-    void ReceiverLost(const std::string& device);
+    void ReceiverLost(const QString& device);
     void ReceiverBack();
     void SilenceLinkErrors();
     void ShowWhatTheReceiverCan(const ReceiverLimits& limits);
@@ -154,7 +164,7 @@ private:
     // Writes every page's settings; why they could not be written, or nothing.
     QString WriteSettings();
     // The lockouts and the activity log's daily files, in the folder of the settings.
-    void StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel);
+    void StartLockoutsAndLog(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();
     // Locks the folders, or asks a second Tunerix on them whether to go on read-only; false
@@ -165,12 +175,17 @@ private:
     // The rows of the search or the scan end when it no longer runs.
     void EndActivityRows(bool sweeping, bool scanning);
     QWidget* Sheet(PageId page) const;
+    // The pages that drive the receiver, in the order they tick.
+    std::array<ReceiverClient*, 3> Clients() const;
+    // The page's client, or none for a page that does not drive the receiver.
+    ReceiverClient* ClientOf(PageId page) const;
     // The receiver's state after an exchange: the display, the triple of the page the
     // exchange served, and the controls of the page shown when that page is current.
     void ShowReceiverState(Origin origin, const ReceiverState& state);
     void TakeSweepSample(const Sample& sample);
     void TakeScanSample(const Sample& sample);
     void SetSpeed(int stepsPerSecond);
+    void StartDisplayTimer();
     // The receiver's error boxes: one at a time, the same text never queued twice.
     void ReceiverErrorBox(const std::string& text);
     // What the server reads and does: the last known state and level, and a network client's
@@ -185,14 +200,17 @@ private:
     FolderLock Lock;
     QString SettingsProblem;   // why the settings could not be written at shut-down
     uint64_t Activity = 0;     // the sweep or scan whose samples count
-    int32_t LastLevel = -1;    // the last level read, by a sweep, a scan or the gauge
     bool Created = false;      // FormCreate has run to its end
     bool ShuttingDown = false; // FormDestroy has begun
     bool Destroyed = false;    // FormDestroy has run
     bool Shown = false;        // FormShow has run
-    bool LinkDown = false;     // the device went away; the engine reconnects
+    bool LinkDown() const { return Link.Now() == Connection::State::Reconnecting; }
     QString LostDevice;
-    bool Connecting = false;          // Connect waits for the receiver
+    bool StartupDone = false;         // the first receiver was read
+    bool TicksByHand = false;         // the display timer is not started
+    bool StepsByHand = false;         // every engine steps only when asked
+    std::string ConnectPort;          // the port Connect opens
+    QString FrqGone;                  // start-up: the remembered frequency file is not there
     bool EverConnected = false;       // the search has taken a receiver's defaults
     int ErrorBoxMask = -1;            // codes whose errors show a box
     int BoxDepth = 0;                 // error boxes open now

@@ -55,14 +55,14 @@ bool MainWindow::TakeFolders() {
     return true;
 }
 
-void MainWindow::StartLockoutsAndLog(const IniFile& ini, int32_t maxLevel) {
+void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
     const std::filesystem::path folder = Folders.Data;
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
     Entries.LockedOut = &LockedOut;
     ActivitySheet->SetFolder(folder);
-    ActivitySheet->ReadSettings(ini, maxLevel);
+    ActivitySheet->ReadSettings(ini, 0); // the receiver's levels follow once it was read
 }
 
 void MainWindow::LockoutsChanged() {
@@ -79,8 +79,8 @@ void MainWindow::LockoutsChanged() {
         ShowLockoutProblem();
     }
     if (LockoutBox) LockoutBox->Refresh();
-    SearchSheet->SearchDisplay->update();
-    ScanSheet->ScanList->viewport()->update();
+    SearchSheet->ShowLockouts();
+    ScanSheet->ShowLockouts();
     ActivityChanged(); // the sweep or the scan runs on with the new list
 }
 

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+
 namespace {
 
 constexpr const char* LineEndCRLF = "\r\n";
@@ -34,8 +36,8 @@ constexpr int LinkErrorsSilenced = ~((1 << ErrReceive) | (1 << ErrSend));
 
 } // namespace
 
-// The receiver is opened and read on the engine thread; the window is not shown before
-// that is done, so there is nothing to keep live meanwhile.
+// The receiver is opened and read on the engine thread: the window shows at once, saying
+// that it connects, and what depends on the receiver follows once it was read.
 void MainWindow::FormCreate() {
     std::error_code ec;
     StartDir = std::filesystem::current_path(ec);
@@ -48,11 +50,10 @@ void MainWindow::FormCreate() {
     // nothing: the remembered name stays until a file is loaded or saved.
     const std::filesystem::path defaultFrq = Folders.Data / FrqFileName;
     FrqPath = ini.ReadString(Key::FrqFile, "", Limit::FrqFileChars);
-    QString frqGone;
     if (FrqPath.empty()) {
         FrqPath = defaultFrq;
     } else if (!std::filesystem::exists(FrqPath, ec)) {
-        frqGone = QStringLiteral("%1 is not there: read %2 instead")
+        FrqGone = QStringLiteral("%1 is not there: read %2 instead")
                       .arg(QString::fromStdString(FrqPath.string()),
                            QString::fromStdString(defaultFrq.string()));
         FrqPath = defaultFrq;
@@ -61,34 +62,19 @@ void MainWindow::FormCreate() {
     if (ReadOnlyReason.isEmpty()) RemoveStaleTempFiles(FrqPath.parent_path());
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
-    const std::string port = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
+    ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
 
-    const bool answered = Receiver->Open(ReceiverOn(port, speed, lineFeed));
-    CurrentPage = answered ? static_cast<QWidget*>(TuneSheet) : AboutSheet;
-    // A receiver that is not there is told once, in the window, with the cause and the fix,
-    // not as a chain of boxes before the window appears.
-    if (!answered) ErrorBoxMask = 0;
-    Receiver->Deliver();
-    SilenceLinkErrors();
-
-    const ReceiverState& state = Receiver->State();
-    const ReceiverLimits& limits = Receiver->Limits();
-    TuneSheet->Start(state, limits.MaxLevel);
-    AboutSheet->Start(windowTitle(), port, speed, lineFeed, ini);
-    AboutSheet->SetConnected(answered);
-    AboutSheet->ShowConnection(port, Receiver->OpenProblem());
-    if (!answered) StatusBar->showMessage(QString::fromStdString(Receiver->OpenProblem()));
-    ScanSheet->ReadSettings(ini, limits.MaxLevel);
-    StartLockoutsAndLog(ini, limits.MaxLevel);
+    Current = nullptr;
+    AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
+    AboutSheet->SetConnected(false);
+    AboutSheet->ShowConnecting(ConnectPort);
+    StartLockoutsAndLog(ini);
     const QString frqProblem = FreqSheet->Start(FrqPath, IniPath);
     if (!ReadOnlyReason.isEmpty()) FreqSheet->SetReadOnly(ReadOnlyReason, Folders.Data);
-    if (!frqGone.isEmpty())
-        StatusBar->showMessage(answered ? frqGone
-                                        : QString::fromStdString(Receiver->OpenProblem()) +
-                                              QStringLiteral(" ") + frqGone);
-    else if (answered)
-        StatusBar->showMessage(QStringLiteral("Frequencies from %1")
-                                   .arg(QString::fromStdString(FrqPath.filename().string())));
+    StatusBar->showMessage(!FrqGone.isEmpty()
+                               ? FrqGone
+                               : QStringLiteral("Frequencies from %1")
+                                     .arg(QString::fromStdString(FrqPath.filename().string())));
     // What the user must know of the files, all in one line: a later one would hide it.
     QStringList problems;
     for (const std::string& p : {Folders.Problem, ini.Problem(), LockedOut.Problem()})
@@ -96,12 +82,47 @@ void MainWindow::FormCreate() {
     if (!frqProblem.isEmpty()) problems << frqProblem;
     if (!ReadOnlyReason.isEmpty()) problems << ReadOnlyReason + QStringLiteral(".");
     if (!problems.isEmpty()) ShowProblem(problems.join(QLatin1Char(' ')));
-    SearchSheet->Start(state, limits, ini);
+    Created = true;
+    Link.Connect(ReceiverOn(ConnectPort, speed, lineFeed));
+}
+
+void MainWindow::ReceiverOpened(bool answered) {
+    if (ShuttingDown) return;
+    if (!StartupDone) {
+        StartupDone = true;
+        FinishStartup(answered);
+        return;
+    }
+    answered ? TakeReceiver(ConnectPort) : ConnectFailed(ConnectPort);
+}
+
+void MainWindow::FinishStartup(bool answered) {
+    const IniFile ini(IniPath);
+    const ReceiverState& state = Link.OpenedState();
+    const ReceiverLimits& limits = Link.Limits();
+    // A receiver that is not there is told once, in the window, with the cause and the fix,
+    // not as a chain of boxes.
+    SilenceLinkErrors();
+    for (ReceiverClient* client : Clients())
+        client->ReadSettings(ini, state, limits);
+    AboutSheet->SetConnected(answered);
+    AboutSheet->ShowConnection(ConnectPort, Link.Problem());
+    ActivitySheet->SetMaxLevel(limits.MaxLevel);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
-    Created = true;
-    // Last: no tick may arrive before everything above is in place.
-    if (IsConnected()) SearchTimer->start();
+    if (!answered) {
+        const QString problem = QString::fromStdString(Link.Problem());
+        StatusBar->showMessage(FrqGone.isEmpty() ? problem
+                                                 : problem + QStringLiteral(" ") + FrqGone);
+    }
+    if (answered) {
+        Current = TuneSheet;
+        ShowPage(PageId::Tune);
+        ShowReceiverState(Origin::Tune, state);
+        // The keyboard reaches the frequency entry at once, not the tab bar.
+        if (Shown) TuneSheet->FocusEntry();
+        StartDisplayTimer();
+    }
     ActivityChanged();
 }
 
@@ -113,8 +134,8 @@ void MainWindow::ShowWhatTheReceiverCan(const ReceiverLimits& limits) {
     PageControl->setTabToolTip(memory, limits.HasMemory
                                            ? QString()
                                            : QStringLiteral("This receiver has no AR8000 memory"));
-    TuneSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
-    SearchSheet->Set->SetSwitchesAvailable(limits.HasSwitches);
+    TuneSheet->SetSwitchesAvailable(limits.HasSwitches);
+    SearchSheet->SetSwitchesAvailable(limits.HasSwitches);
 }
 
 ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud,
@@ -128,71 +149,61 @@ ReceiverEngine::Factory MainWindow::ReceiverOn(const std::string& port, int baud
 // Receive and send errors stop showing a box once the receiver has been read.
 void MainWindow::SilenceLinkErrors() {
     ErrorBoxMask = LinkErrorsSilenced;
-    Receiver->Post(Origin::None, [](AR8000& r) { r.SetErrorBoxes(LinkErrorsSilenced); });
+    Engine().Post(Origin::None, [](AR8000& r) { r.SetErrorBoxes(LinkErrorsSilenced); });
 }
 
 void MainWindow::ConnectClick() {
-    if (Connecting || ShuttingDown || !Created) return;
+    if (Link.Now() == Connection::State::Connecting || ShuttingDown || !Created) return;
     const bool wasConnected = IsConnected();
     Disconnect();
     if (wasConnected) {
         AboutSheet->ShowConnection("", "Disconnected.");
         return;
     }
-    const std::string port = AboutSheet->PortValue();
-    const int baud = AboutSheet->SpeedSelect->currentText().toInt();
-    Connecting = true;
-    AboutSheet->ShowConnecting(port);
+    const AboutPage::ConnectRequest asked = AboutSheet->Request();
+    ConnectPort = asked.Port;
+    AboutSheet->ShowConnecting(ConnectPort);
     ErrorBoxMask = 0; // told on the About page, as at start-up
-    Receiver->OpenLater(ReceiverOn(port, baud, AboutSheet->CheckCRLF->isChecked()),
-                        [this, port](bool answered) {
-                            Connecting = false;
-                            // Not from inside the engine's own delivery: a failed one goes.
-                            QTimer::singleShot(0, this, [this, port, answered] {
-                                answered ? TakeReceiver(port) : ConnectFailed(port);
-                            });
-                        });
+    Link.Connect(ReceiverOn(ConnectPort, asked.Baud, asked.LineFeed));
 }
 
 void MainWindow::ConnectFailed(const std::string& port) {
-    const std::string problem = Receiver->OpenProblem();
+    const std::string problem = Link.Problem();
     Disconnect();
     AboutSheet->ShowConnection(port, problem);
     StatusBar->showMessage(QString::fromStdString(problem));
 }
 
 void MainWindow::TakeReceiver(const std::string& port) {
-    if (ShuttingDown || !Receiver->IsOpen()) return;
-    Receiver->Deliver();
+    if (ShuttingDown || !Engine().IsOpen()) return;
     SilenceLinkErrors();
-    const ReceiverState state = Receiver->State();
-    const ReceiverLimits& limits = Receiver->Limits();
+    const ReceiverState state = Engine().State();
+    const ReceiverLimits& limits = Engine().Limits();
     TuneSheet->Start(state, limits.MaxLevel);
     // Without a receiver at start-up the search holds placeholders: it takes this one's.
     if (!EverConnected) SearchSheet->Start(state, limits, IniFile(IniPath));
     EverConnected = true;
     ShowWhatTheReceiverCan(limits);
-    SetSpeed(AboutSheet->ScanSearchSpeed->value());
-    Receiver->SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleTime->value()));
-    CurrentPage = TuneSheet;
+    SetSpeed(AboutSheet->ScansPerSecond());
+    Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleMs()));
+    if (StepsByHand) Engine().SetManualSteps(true);
+    Current = TuneSheet;
     ShowPage(PageId::Tune);
     ShowReceiverState(Origin::Tune, state);
-    SearchTimer->start();
+    StartDisplayTimer();
     AboutSheet->SetConnected(true);
     AboutSheet->ShowConnection(port, "");
     StatusBar->showMessage(QStringLiteral("Connected on %1").arg(QString::fromStdString(port)));
 }
 
-// The link there is goes (the Tune settings given back, then "EX"); a new engine waits for
-// the next Connect.
+// The link there is goes: the engine is told to stop and ends on its own thread (the Tune
+// settings given back, then "EX"); what it has not answered is answered cancelled.
 void MainWindow::Disconnect() {
     ReceiverEngine::Work last = TuneSettingsBack();
     Activity = 0;
     SearchTimer->stop();
-    Receiver->Shutdown(std::move(last));
-    Receiver = std::make_unique<ReceiverEngine>();
-    WireEngine();
-    CurrentPage = AboutSheet;
+    Current = nullptr;
+    Link.Disconnect(std::move(last));
     ShowPage(PageId::About);
     FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
     AboutSheet->SetConnected(false);
@@ -201,53 +212,51 @@ void MainWindow::Disconnect() {
 // What a link gives the receiver before it closes: the Tune settings, when it was connected.
 ReceiverEngine::Work MainWindow::TuneSettingsBack() const {
     if (!IsConnected()) return {};
-    const int32_t f = TuneSheet->TuneFreq, s = TuneSheet->TuneStep, g = TuneSheet->TuneFlags;
-    return [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); };
+    const TunePage::TuneSettings t = TuneSheet->Settings();
+    return [t](AR8000& r) { ApplySettings(r, t.FreqHz, t.StepHz, t.Flags); };
 }
 
 void MainWindow::FormShow() {
     PageControl->setFocus();
     {
         QSignalBlocker quiet(PageControl);
-        PageControl->setCurrentWidget(CurrentPage);
+        auto* page = dynamic_cast<QWidget*>(Current);
+        PageControl->setCurrentWidget(page ? page : AboutSheet);
     }
-    if (IsConnected()) ShowReceiverState(CurrentOrigin(), Receiver->State());
+    if (IsConnected()) ShowReceiverState(CurrentOrigin(), Engine().State());
     // The keyboard reaches the frequency entry at once, not the tab bar.
-    if (CurrentPage == TuneSheet) TuneSheet->FreqInput->setFocus();
+    if (Current == TuneSheet) TuneSheet->FocusEntry();
     PageControl->repaint();
 }
 
 void MainWindow::PageControlChange() {
-    if (!Created || Ignoring()) return;
+    if (!Created || ShuttingDown) return;
     if (!IsConnected()) {
         ShowPage(PageId::About); // without a receiver the window stays on About
         return;
     }
-    QWidget* page = PageControl->currentWidget();
-    if (page == TuneSheet) {
-        CurrentPage = TuneSheet;
-        TuneSheet->Enter();
-    } else if (page == SearchSheet) {
-        CurrentPage = SearchSheet;
-        SearchSheet->Enter();
-    } else if (page == ScanSheet) {
-        CurrentPage = ScanSheet;
-        ScanSheet->ScanList->setFocus();
-    } else if (page == FreqSheet) {
+    if (Ignoring()) return;
+    // Showing a page that drives the receiver makes it the receiver's client.
+    if (ReceiverClient* client = ClientOf(ShownPage())) {
+        Current = client;
+        client->Enter();
+    } else if (ShownPage() == PageId::Freqs) {
         FreqSheet->FreqList->setFocus();
     }
     ActivityChanged();
 }
 
+// Written once, with every key: the window is still on the screen meanwhile.
 QString MainWindow::WriteSettings() {
     if (!ReadOnlyReason.isEmpty()) return {};
     IniFile ini(IniPath);
+    ini.HoldWrites();
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
-    if (IsConnected()) {
-        SearchSheet->WriteSettings(ini);
-        ScanSheet->WriteSettings(ini);
-    }
+    if (IsConnected())
+        for (ReceiverClient* client : Clients())
+            client->WriteSettings(ini);
+    ini.Flush();
     return QString::fromStdString(ini.Problem());
 }
 
@@ -259,8 +268,9 @@ void MainWindow::FormDestroy() {
     SearchTimer->stop();
     EndActivityRows(false, false); // the rows still open are finished and written
     SettingsProblem = WriteSettings();
-    ReceiverEngine::Work last = TuneSettingsBack();
-    Receiver->Shutdown(std::move(last)); // then "EX", and the port is closed
+    // The engine ends on its own ("EX", the port closed); the window waits for that only once
+    // it has gone, in the connection's destructor.
+    Link.Close(TuneSettingsBack());
     FreqSheet->DestroyEntries();
     delete Entries.ScanRoot;
     Entries.ScanRoot = nullptr;

@@ -17,6 +17,7 @@
 //   quit                      closes the window as the user would
 // A box that opens is answered after a moment (Save, Yes or OK) and reported on standard
 // error as "box: <text>", so a run never waits for a user.
+#include "Controls.h"
 #include "FreqFile.h"
 #include "MainWindow.h"
 #include "ScanPage.h"
@@ -128,8 +129,8 @@ private:
         if (verb == "tab") return Tab(rest);
         if (verb == "click") return Click(rest.section(' ', 0, 0), rest.section(' ', 1));
         if (verb == "tune") {
-            Main.TuneSheet->FreqInput->setText(rest);
-            Main.TuneSheet->TuneEnterButton->click();
+            Control<QLineEdit>(Main.TuneSheet, "Frequency")->setText(rest);
+            Control<QPushButton>(Main.TuneSheet, "ENT")->click();
             return AnswerDisplayWhenIdle();
         }
         if (verb == "wait") {
@@ -183,9 +184,9 @@ private:
     // the command's own) and the window has taken the result; the message loop runs
     // meanwhile, as it would for a user.
     void AnswerDisplayWhenIdle() {
-        if (!Main.Receiver->IsOpen()) return Answer("ok " + Main.FreqDisplay->text().toStdString());
-        Main.Receiver->Post(Origin::None, {},
-                            [this] { Answer("ok " + Main.FreqDisplay->text().toStdString()); });
+        if (!Main.Engine().IsOpen()) return Answer("ok " + Main.FreqDisplay->text().toStdString());
+        Main.Engine().Post(Origin::None, {},
+                           [this] { Answer("ok " + Main.FreqDisplay->text().toStdString()); });
     }
 
     MainWindow& Main;
@@ -205,7 +206,14 @@ int main(int argc, char** argv) {
     MainWindow Main(MakeCountingReceiver);
     Driver driver(Main);
     Main.show();
-    Answer("ready");
+    // Ready once start-up has read the receiver (or found it silent): the window shows at
+    // once and connects behind it.
+    if (Main.Link.Now() == Connection::State::Connecting)
+        QObject::connect(
+            &Main.Link, &Connection::Opened, &Main, [] { Answer("ready"); },
+            Qt::SingleShotConnection);
+    else
+        Answer("ready");
     QApplication::exec();
     return 0;
 }

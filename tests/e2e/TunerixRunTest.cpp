@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -112,6 +113,12 @@ TEST(TunerixRun, ClosingTheWindowSavesTheSettingsAndEndsTheSession) {
     ASSERT_GT(program, 0);
     reaper.Pids.push_back(program);
     ASSERT_TRUE(WaitFor([&] { return CatchesTerm(program); }));
+    // The window shows at once and connects behind it: the gauge's first reading ("LM") says
+    // that it has taken the receiver.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> sent = Commands(ReadAll(dir / "sim.log"));
+        return std::find(sent.begin(), sent.end(), "LM") != sent.end();
+    }));
     kill(program, SIGTERM);
     int status = -1;
     EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }));

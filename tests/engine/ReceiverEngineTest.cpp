@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +280,67 @@ TEST_F(EngineTest, ShutdownDropsWhatHasNotBegunAndSignsOffLast) {
     EXPECT_EQ(Sent(), std::vector<std::string>{"RF0118100000"});
     Engine.Post(Origin::None, [&](AR8000&) { ++ran; }); // after shut-down: refused
     EXPECT_EQ(ran, 1);
+}
+
+// What network clients read: the level stays in the reading only while the receiver stays
+// where it was read, so that a frequency and a level never describe two channels.
+TEST_F(EngineTest, TheReadingKeepsALevelOnlyWhereItWasRead) {
+    int read = -2;
+    Engine.ReadLevel(Origin::None, false, [&](int level) { read = level; });
+    Settle();
+    ASSERT_GE(read, 0);
+    EXPECT_EQ(Engine.Reading().Level, read);
+    EXPECT_EQ(Engine.Reading().State, Engine.State());
+    Engine.Post(Origin::Tune, [](AR8000& r) { r.Refresh(); }); // stays where it is
+    Settle();
+    EXPECT_EQ(Engine.Reading().Level, read);
+    Tune(118100000);
+    Settle();
+    EXPECT_EQ(Engine.Reading().State.FreqHz, 118100000);
+    EXPECT_EQ(Engine.Reading().Level, -1); // not read there yet
+    Engine.ReadLevel(Origin::None, true, [&](int level) { read = level; });
+    Settle();
+    EXPECT_EQ(Engine.Reading().Level, read);
+    EXPECT_EQ(Engine.Reading().State.FreqHz, 118100000);
+}
+
+// StopLater returns while a request still holds the engine: every request whose answer can no
+// longer come is answered cancelled at once, none of them done; the thread ends on its own
+// once the held request lets go, and Ended says so.
+TEST_F(EngineTest, StopLaterReturnsAtOnceAndCancelsWhatItLeavesUnanswered) {
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> holding{false};
+    int done = 0, cancelled = 0;
+    Engine.Post(
+        Origin::None,
+        [&](AR8000&) {
+            holding = true;
+            std::lock_guard<std::mutex> wait(gate); // until the test lets go
+        },
+        [&] { ++done; }, [&] { ++cancelled; });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 3; ++i)
+        Engine.Post(
+            Origin::Tune, [](AR8000& r) { r.SetFrequency(145000000); }, [&] { ++done; },
+            [&] { ++cancelled; });
+    Engine.Post(Origin::None, {}, [&] { ++done; }); // without a cancel: nothing to answer
+    bool ended = false;
+    Engine.Ended = [&] { ended = true; };
+    Engine.StopLater([](AR8000& r) { r.SetFrequency(118100000); });
+    EXPECT_EQ(cancelled, 4);
+    EXPECT_FALSE(Engine.HasEnded()); // the held request is still under way
+    Engine.Post(
+        Origin::None, {}, [&] { ++done; }, [&] { ++cancelled; });
+    EXPECT_EQ(cancelled, 5); // refused at once
+    held.unlock();
+    ASSERT_TRUE(Engine.WaitEnded(std::chrono::seconds(30)));
+    Engine.Deliver();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(cancelled, 5);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"RF0118100000"}); // only the last request
 }
 
 // On a serial line that never answers, a bank download in progress at shut-down ends within

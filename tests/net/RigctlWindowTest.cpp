@@ -47,23 +47,24 @@ protected:
 TEST_F(RigctlWindowTest, ANetworkTuneReachesTheReceiverAndStopsASearch) {
     ServeFromSettings();
     MainWindow& w = OpenStill();
-    ASSERT_TRUE(w.Network->IsListening()) << w.AboutSheet->RigctlState->text().toStdString();
-    EXPECT_THAT(w.AboutSheet->RigctlState->text().toStdString(),
+    ASSERT_TRUE(w.Network->IsListening())
+        << Control<QLabel>(w.AboutSheet, "Server state")->text().toStdString();
+    EXPECT_THAT(Control<QLabel>(w.AboutSheet, "Server state")->text().toStdString(),
                 HasSubstr("127.0.0.1 port " + std::to_string(Port)));
-    EXPECT_FALSE(w.AboutSheet->RigctlWarning->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w.AboutSheet, "Server warning")->isVisible());
     Tune(145000000, 12500);
     ASSERT_TRUE(w.SearchSheet->SetSearchRange(144000000, 146000000));
     ClickTab(w.SearchSheet);
     w.SearchSheet->SearchUpClick();
     Step(3);
-    ASSERT_EQ(w.CurrentPage, w.SearchSheet);
+    ASSERT_EQ(w.Current, w.SearchSheet);
     ASSERT_NE(Sim->GetFrequency(), 145000000); // the sweep moves the receiver
 
     Rigctl({"F", "145500000"});
     Settle();
     EXPECT_EQ(Sim->Model().State().Tuning.FreqHz, 145500000);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
+    EXPECT_EQ(w.Current, w.TuneSheet);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145500000);
     EXPECT_THAT(StatusText(),
                 MatchesRegex("Tuned to 145\\.5MHz \\[NFM\\] by 127\\.0\\.0\\.1:[0-9]+"));
     Step(3); // no sweep runs any more
@@ -95,7 +96,7 @@ TEST_F(RigctlWindowTest, ReadsComeFromWhatTheWindowKnows) {
     const RunResult r = Rigctl({"f", "m", "l", "RAWSTR", "v"});
     EXPECT_THAT(r.out, MatchesRegex(std::to_string(at) + "\nFM\n12000\n[0-9]+\nVFOA\n"));
     EXPECT_TRUE(Log.empty()) << Log.front();
-    EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+    EXPECT_EQ(w.Current, w.SearchSheet);
 }
 
 // The settings' idle time: a client that sends nothing for that long is closed, and the
@@ -122,9 +123,11 @@ TEST_F(RigctlWindowTest, AnIdleClientIsClosedAfterTheSettingsTimeAndTheStatusBar
 TEST_F(RigctlWindowTest, OffByDefaultAndAPortInUseIsTold) {
     Open();
     EXPECT_FALSE(Window->Network->IsListening());
-    EXPECT_FALSE(Window->AboutSheet->CheckRigctl->isChecked());
-    EXPECT_EQ(Window->AboutSheet->RigctlPort->value(), Default::RigctlPort);
-    EXPECT_EQ(Window->AboutSheet->RigctlAddress->text(), QString(Default::RigctlAddress));
+    EXPECT_FALSE(Control<QCheckBox>(Window->AboutSheet, "Let other programs tune the receiver")
+                     ->isChecked());
+    EXPECT_EQ(Control<QSpinBox>(Window->AboutSheet, "Server port")->value(), Default::RigctlPort);
+    EXPECT_EQ(Control<QLineEdit>(Window->AboutSheet, "Server address")->text(),
+              QString(Default::RigctlAddress));
     Close();
 
     QTcpServer taken;
@@ -133,7 +136,8 @@ TEST_F(RigctlWindowTest, OffByDefaultAndAPortInUseIsTold) {
               "[Network]\nRigctl=1\nRigctlPort=" + std::to_string(taken.serverPort()) + "\n");
     Open();
     EXPECT_FALSE(Window->Network->IsListening());
-    const std::string told = Window->AboutSheet->RigctlState->text().toStdString();
+    const std::string told =
+        Control<QLabel>(Window->AboutSheet, "Server state")->text().toStdString();
     EXPECT_THAT(told, HasSubstr("port " + std::to_string(taken.serverPort())));
     EXPECT_EQ(StatusText(), told);
 }
@@ -143,12 +147,12 @@ TEST_F(RigctlWindowTest, AnotherAddressIsWarnedOfAndTheCommandLineIsNotSaved) {
     MainWindow& w = Open();
     ClickTab(w.AboutSheet);
     EXPECT_TRUE(w.Network->IsListening());
-    EXPECT_TRUE(w.AboutSheet->RigctlWarning->isVisible());
-    EXPECT_THAT(w.AboutSheet->RigctlWarning->text().toStdString(),
+    EXPECT_TRUE(Control<QLabel>(w.AboutSheet, "Server warning")->isVisible());
+    EXPECT_THAT(Control<QLabel>(w.AboutSheet, "Server warning")->text().toStdString(),
                 HasSubstr("anyone on that network can tune the receiver"));
-    w.AboutSheet->RigctlAddress->setText(QStringLiteral("127.0.0.1"));
-    emit w.AboutSheet->RigctlAddress->editingFinished();
-    EXPECT_FALSE(w.AboutSheet->RigctlWarning->isVisible());
+    Control<QLineEdit>(w.AboutSheet, "Server address")->setText(QStringLiteral("127.0.0.1"));
+    emit Control<QLineEdit>(w.AboutSheet, "Server address")->editingFinished();
+    EXPECT_FALSE(Control<QLabel>(w.AboutSheet, "Server warning")->isVisible());
     EXPECT_TRUE(w.Network->IsListening());
     Close();
     EXPECT_EQ(IniFile(Dir / IniFileName).ReadString(Key::RigctlAddress, ""), "127.0.0.1");
@@ -160,7 +164,8 @@ TEST_F(RigctlWindowTest, AnotherAddressIsWarnedOfAndTheCommandLineIsNotSaved) {
     Window->ServeRigctlOn(port);
     EXPECT_TRUE(Window->Network->IsListening());
     EXPECT_EQ(Window->Network->Port(), port);
-    EXPECT_TRUE(Window->AboutSheet->CheckRigctl->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(Window->AboutSheet, "Let other programs tune the receiver")
+                    ->isChecked());
     Close();
     const IniFile saved(Dir / IniFileName);
     EXPECT_FALSE(saved.ReadBool(Key::RigctlEnabled, true));

@@ -65,6 +65,7 @@ public:
 
     ~SimProcess() {
         if (Pid > 0) {
+            kill(Pid, SIGCONT); // a stopped one would never take the SIGTERM
             kill(Pid, SIGTERM);
             waitpid(Pid, nullptr, 0);
         }
@@ -76,6 +77,8 @@ public:
 
     // The device the simulator serves; empty when it did not start.
     const std::string& DevicePath() const { return Path; }
+    // Stops the simulator where it is (SIGSTOP): the line goes dead, the terminal stays open.
+    bool Freeze() const { return Pid > 0 && kill(Pid, SIGSTOP) == 0; }
 
 private:
     void ReadFirstLine() {

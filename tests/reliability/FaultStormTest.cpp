@@ -74,7 +74,7 @@ protected:
     // every run takes the same turns whatever the build's speed.
     MainWindow& OpenByHand() {
         MainWindow& w = Open();
-        w.SearchTimer->stop();
+        w.TickByHand();
         w.StepByHand();
         Settle();
         return w;
@@ -84,7 +84,7 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
             Window->SearchTimerTimer();
-            Window->Receiver->StepNow();
+            Window->Engine().StepNow();
             Settle();
         }
     }
@@ -103,13 +103,14 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     w.ScanSheet->AddToScanList(w.Entries.RootEntry);
     ClickTab(w.ScanSheet);
     Ticks(TicksPerPage);
-    for (QPushButton* b : {w.ScannerSheet->ARDLAllSearchRanges, w.ScannerSheet->ARDLAllScanBanks,
-                           w.ScannerSheet->ARDLScanBank}) {
+    for (QPushButton* b : {Control<QPushButton>(w.ScannerSheet, "Download All Ranges"),
+                           Control<QPushButton>(w.ScannerSheet, "Download All Banks"),
+                           Control<QPushButton>(w.ScannerSheet, "Download This Bank")}) {
         b->click();
         Settle();
     }
-    w.TermSheet->TermInput->setText("RX");
-    w.TermSheet->TermInputKeyPress();
+    Control<QLineEdit>(w.TermSheet, "Command")->setText("RX");
+    QTest::keyClick(Control<QLineEdit>(w.TermSheet, "Command"), Qt::Key_Return);
     Settle();
     ClickTab(w.TuneSheet);
     Ticks(TicksPerPage);
@@ -119,8 +120,9 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     bool tuned = false;
     for (int i = 0; i < TuneAttempts && !tuned; ++i) {
         const int32_t hz = RecoveryHz + i * RecoveryStepHz;
-        w.TuneSheet->FreqInput->setText(QString::fromStdString(FreqToText(hz)));
-        w.TuneSheet->TuneEnterButton->click();
+        Control<QLineEdit>(w.TuneSheet, "Frequency")
+            ->setText(QString::fromStdString(FreqToText(hz)));
+        Control<QPushButton>(w.TuneSheet, "ENT")->click();
         Settle();
         // Read back from the receiver, and shown.
         tuned = Sim->GetFrequency() == hz && Display().rfind("433.", 0) == 0;

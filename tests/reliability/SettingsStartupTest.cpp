@@ -64,8 +64,8 @@ TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
     EXPECT_EQ(Baud, Default::Speed);
     EXPECT_EQ(LineEnd, "\r\n");
     EXPECT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
-    EXPECT_EQ(w.AboutSheet->ScanSearchSpeed->value(), Default::Scans);
+    EXPECT_EQ(w.Current, w.TuneSheet);
+    EXPECT_EQ(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value(), Default::Scans);
     EXPECT_EQ(w.SearchTimer->interval(), Limit::MsPerSecond / Default::Scans);
     Close();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();

@@ -24,9 +24,9 @@ TEST_F(WindowTest, SpeedBarSetsTheTimerInterval) {
     MainWindow& w = Open();
     AboutPage& a = *w.AboutSheet;
     for (const auto& c : cases) {
-        a.ScanSearchSpeed->setValue(c.Position);
+        Control<QScrollBar>(&a, "Scan and search speed")->setValue(c.Position);
         EXPECT_EQ(w.SearchTimer->interval(), c.IntervalMs) << c.Position;
-        EXPECT_EQ(a.ScanSearchSpeedDisplay->text(),
+        EXPECT_EQ(Control<QLabel>(&a, "Steps per second")->text(),
                   QStringLiteral("Speed %1 scans/s").arg(c.Position));
     }
     EXPECT_TRUE(w.SearchTimer->isActive());
@@ -66,7 +66,7 @@ public:
 
 TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
     MainWindow& w = Open();
-    QComboBox* mode = w.TuneSheet->ModeInput;
+    QComboBox* mode = Control<QComboBox>(w.TuneSheet, "Modulation");
     ToolTipSpy spy;
     mode->installEventFilter(&spy);
     auto hover = [&] {
@@ -76,10 +76,10 @@ TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
         return spy.Seen > before;
     };
     EXPECT_FALSE(hover());
-    w.AboutSheet->CheckHints->click();
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
     EXPECT_TRUE(hover());
     EXPECT_EQ(mode->toolTip(), "Current modulation type");
-    w.AboutSheet->CheckHints->click();
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
     EXPECT_FALSE(hover());
 }
 
@@ -92,19 +92,19 @@ TEST_F(WindowTest, ThePortBoxListsTheSerialPortsAndTakesATypedDevice) {
     AboutPage& a = *w.AboutSheet;
     EXPECT_EQ(Port, longPort);
     EXPECT_EQ(a.PortValue(), longPort);
-    EXPECT_TRUE(a.PortSelect->isEditable());
+    EXPECT_TRUE(Control<QComboBox>(&a, "Port")->isEditable());
     a.ListPorts();
     std::vector<PortChoice> there = ListSerialPorts();
     there.push_back({LocalRigctldName, LocalRigctld}); // and a radio through rigctld, last
-    ASSERT_EQ(a.PortSelect->count(), int(there.size()));
-    for (int i = 0; i < a.PortSelect->count(); ++i) {
-        EXPECT_EQ(a.PortSelect->itemText(i).toStdString(), there[size_t(i)].Name);
-        a.PortSelect->setEditText(a.PortSelect->itemText(i));
+    ASSERT_EQ(Control<QComboBox>(&a, "Port")->count(), int(there.size()));
+    for (int i = 0; i < Control<QComboBox>(&a, "Port")->count(); ++i) {
+        EXPECT_EQ(Control<QComboBox>(&a, "Port")->itemText(i).toStdString(), there[size_t(i)].Name);
+        Control<QComboBox>(&a, "Port")->setEditText(Control<QComboBox>(&a, "Port")->itemText(i));
         EXPECT_EQ(a.PortValue(), there[size_t(i)].Path);
     }
-    TypeInto(a.PortSelect, "ttyUSB7");
+    TypeInto(Control<QComboBox>(&a, "Port"), "ttyUSB7");
     EXPECT_EQ(a.PortValue(), "ttyUSB7");
-    EXPECT_EQ(a.SpeedSelect->currentText(), "9600");
+    EXPECT_EQ(Control<QComboBox>(&a, "Speed")->currentText(), "9600");
     Close();
     EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadString({"General", "Port"}, ""), "ttyUSB7");
 }
@@ -118,32 +118,32 @@ TEST_F(WindowTest, ConnectTakesAnotherPortWithoutARestart) {
     MainWindow& w = Open();
     AboutPage& a = *w.AboutSheet;
     ASSERT_FALSE(w.IsConnected());
-    EXPECT_TRUE(a.ConnectionState->text().startsWith("No answer"))
-        << a.ConnectionState->text().toStdString();
-    EXPECT_EQ(a.ConnectButton->text(), "Connect");
-    TypeInto(a.PortSelect, "/dev/right");
-    a.ConnectButton->click();
+    EXPECT_TRUE(Control<QLabel>(&a, "Connection")->text().startsWith("No answer"))
+        << Control<QLabel>(&a, "Connection")->text().toStdString();
+    EXPECT_EQ(Control<QPushButton>(&a, "Connect")->text(), "Connect");
+    TypeInto(Control<QComboBox>(&a, "Port"), "/dev/right");
+    Control<QPushButton>(&a, "Connect")->click();
     Settle();
-    ASSERT_TRUE(w.IsConnected()) << a.ConnectionState->text().toStdString();
+    ASSERT_TRUE(w.IsConnected()) << Control<QLabel>(&a, "Connection")->text().toStdString();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Port, "/dev/right");
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
-    EXPECT_EQ(a.ConnectButton->text(), "Disconnect");
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145500000);
+    EXPECT_EQ(Control<QPushButton>(&a, "Connect")->text(), "Disconnect");
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145500000);
     EXPECT_EQ(w.SearchSheet->SearchStep, 25000); // the search's defaults, from the settings
     EXPECT_TRUE(w.SearchTimer->isActive());
-    w.TuneSheet->FreqInput->setText("118.1M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 118100000);
     EXPECT_EQ(Display(), "118.10000MHz   [NFM]");
 
-    a.ConnectButton->click(); // Disconnect
+    Control<QPushButton>(&a, "Connect")->click(); // Disconnect
     Settle();
     EXPECT_FALSE(w.IsConnected());
     EXPECT_EQ(Display(), "NO CONNECTION");
-    EXPECT_EQ(a.ConnectButton->text(), "Connect");
+    EXPECT_EQ(Control<QPushButton>(&a, "Connect")->text(), "Connect");
     Close();
     EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadString({"General", "Port"}, ""), "/dev/right");
 }

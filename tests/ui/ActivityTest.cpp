@@ -32,7 +32,7 @@ class ActivityTest : public SearchScanTest {
 protected:
     MainWindow& OpenTimed() {
         MainWindow& w = OpenStill();
-        w.Receiver->SetClock([this] {
+        w.Engine().SetClock([this] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(NowS.load()));
         });
         w.ActivitySheet->Clock = [this] { return T0 + seconds(NowS.load()); };

@@ -96,7 +96,10 @@ TEST_F(WindowTest, WithoutAnIniHereTheFilesLiveInTheUsersFolders) {
     MainWindow& w = Open();
     EXPECT_EQ(w.IniPath, config / IniFileName);
     EXPECT_EQ(w.FrqPath, data / FrqFileName);
-    EXPECT_NE(w.AboutSheet->FilesLabel->text().indexOf(QString::fromStdString(data.string())), -1);
+    EXPECT_NE(Control<QLabel>(w.AboutSheet, "Files")
+                  ->text()
+                  .indexOf(QString::fromStdString(data.string())),
+              -1);
     ASSERT_TRUE(w.FreqSheet->SaveFreqs(w.FrqPath));
     Close();
     EXPECT_TRUE(fs::exists(config / IniFileName));

@@ -11,14 +11,15 @@ class ConsoleTest : public WindowTest {
 protected:
     // Types a line into the console, presses Enter and lets the answer come back.
     void Send(const char* text) {
-        Window->TermSheet->TermInput->setText(QString::fromLatin1(text));
-        QTest::keyClick(Window->TermSheet->TermInput, Qt::Key_Return);
+        Control<QLineEdit>(Window->TermSheet, "Command")->setText(QString::fromLatin1(text));
+        QTest::keyClick(Control<QLineEdit>(Window->TermSheet, "Command"), Qt::Key_Return);
         Settle();
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (const QString& l :
-             Window->TermSheet->TermOutput->toPlainText().split(QLatin1Char('\n')))
+        for (const QString& l : Control<QPlainTextEdit>(Window->TermSheet, "Output")
+                                    ->toPlainText()
+                                    .split(QLatin1Char('\n')))
             lines.push_back(l.toStdString());
         return lines;
     }
@@ -34,7 +35,7 @@ TEST_F(ConsoleTest, GreetsAndIsReadOnly) {
     MainWindow& w = Open();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Direct console to the scanner.",
                                                  "Proceed at your own risk!"}));
-    EXPECT_TRUE(w.TermSheet->TermOutput->isReadOnly());
+    EXPECT_TRUE(Control<QPlainTextEdit>(w.TermSheet, "Output")->isReadOnly());
 }
 
 TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
@@ -61,7 +62,7 @@ TEST_F(ConsoleTest, SendsTheLineAsTypedAndLogsTheAnswer) {
             ASSERT_FALSE(Log.empty());
             EXPECT_EQ(Log.front(), c.Sent);
         }
-        EXPECT_TRUE(w.TermSheet->TermInput->text().isEmpty());
+        EXPECT_TRUE(Control<QLineEdit>(w.TermSheet, "Command")->text().isEmpty());
     }
 }
 
@@ -83,7 +84,7 @@ TEST_F(ConsoleTest, DisplayFollowsACommandThatRetunes) {
     Send("RF0120500000");
     EXPECT_EQ(Display(), "120.50000MHz   [NFM]");
     EXPECT_EQ(Sim->GetFrequency(), 120500000);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 120500000); // the Tune page owns the receiver
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 120500000); // the Tune page owns the receiver
 }
 
 TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {
@@ -91,8 +92,8 @@ TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ClickTab(w.TermSheet);
-    EXPECT_TRUE(w.TermSheet->TermInput->hasFocus());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_TRUE(Control<QLineEdit>(w.TermSheet, "Command")->hasFocus());
+    EXPECT_EQ(w.Current, w.TuneSheet);
 }
 
 } // namespace

@@ -28,10 +28,10 @@ TEST_F(FreqsTest, DoubleClickTunesOnTheEntrysOwnStep) {
     EXPECT_EQ(Sim->GetStep(), 12500);
     EXPECT_EQ(Sim->GetFlags() & (ModulationMask | FlagMute), 1 | FlagMute);
     EXPECT_LT(IndexOf(Log, "ST"), IndexOf(Log, "RF"));
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
     EXPECT_EQ(Display(), "145.61250MHz   [NFM]");
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
 }
 
 TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {
@@ -40,7 +40,7 @@ TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {
     DoubleClick("High"); // 1.96 GHz: the database takes it, the receiver does not
     Settle();
     EXPECT_TRUE(Log.empty());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.SearchSheet->SearchEnabled, 0);
     EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Start");
 }
@@ -59,7 +59,7 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         DoubleClick(c.Entry);
         Settle();
         SCOPED_TRACE(c.Entry);
-        EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+        EXPECT_EQ(w.Current, w.SearchSheet);
         EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
         EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop");
         EXPECT_EQ(w.SearchSheet->SearchEnabled, 1);
@@ -67,8 +67,8 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         EXPECT_EQ(w.SearchSheet->SearchMin, c.MinHz);
         EXPECT_EQ(w.SearchSheet->SearchMax, c.MaxHz);
         // The sweep keeps the receiver busy on the engine thread: read what it last told.
-        EXPECT_EQ(w.Receiver->State().StepHz, c.StepHz);
-        EXPECT_EQ(w.Receiver->State().Flags & ModulationMask, 2);
+        EXPECT_EQ(w.Engine().State().StepHz, c.StepHz);
+        EXPECT_EQ(w.Engine().State().Flags & ModulationMask, 2);
         Close();
     }
 }
@@ -83,7 +83,7 @@ TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
     for (FreqEntry* e = w.Entries.ScanRoot->GetFirstChild(); e; e = e->GetNext())
         channels.push_back(e->GetMinFreq());
     EXPECT_EQ(channels, (std::vector<int32_t>{145612500, 145500000}));
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
 }
 

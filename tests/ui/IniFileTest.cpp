@@ -91,6 +91,24 @@ TEST_F(IniFileTest, AWriteCreatesTheFileAndAFailedOneSaysSo) {
     EXPECT_FALSE(inFile.WriteInt({"General", "Scans"}, 10));
 }
 
+// Held writes reach the file only at Flush, as the same lines the writes one by one make.
+TEST_F(IniFileTest, HeldWritesGoOutTogetherAtFlush) {
+    Write("; settings\n[General]\nPort=COM1\n");
+    IniFile ini(Path);
+    ini.HoldWrites();
+    EXPECT_TRUE(ini.WriteString({"General", "Port"}, "COM2"));
+    EXPECT_TRUE(ini.WriteInt({"Scan", "Mute"}, 1));
+    EXPECT_EQ(Read(), "; settings\n[General]\nPort=COM1\n");
+    EXPECT_TRUE(ini.Flush());
+    EXPECT_EQ(Read(), "; settings\n[General]\nPort=COM2\n[Scan]\nMute=1\n");
+    EXPECT_TRUE(ini.WriteInt({"Scan", "Mute"}, 0)); // at once again
+    EXPECT_EQ(Read(), "; settings\n[General]\nPort=COM2\n[Scan]\nMute=0\n");
+    IniFile inFile(Dir / "file-is-not" / "Tunerix.ini");
+    inFile.HoldWrites();
+    EXPECT_TRUE(inFile.WriteInt({"General", "Scans"}, 10));
+    EXPECT_FALSE(inFile.Flush()); // the failure is told at the write that happens
+}
+
 TEST(LeadingNumber, ReadsTheLeadingDecimalNumber) {
     const struct {
         const char* Text;

@@ -117,8 +117,8 @@ TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
         EXPECT_EQ(md.back(), "MD1");
     }
     EXPECT_EQ(Sim->GetFlags() & ModulationMask, 1);
-    EXPECT_EQ(w.TuneSheet->TuneFlags & ModulationMask, 1);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.TuneSheet->Settings().Flags & ModulationMask, 1);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_TRUE(w.FreqDisplay->text().endsWith(QStringLiteral("[NFM]")));
     EXPECT_EQ(Newest(w.Entries.ScanRoot->GetChild(1)), NoLevelSample);
 }
@@ -142,8 +142,8 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     EXPECT_EQ(s.ScanList->count(), 0);
     EXPECT_EQ(Sim->GetFrequency(), 144100000);
     EXPECT_EQ(Sim->GetStep(), 12500);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 144100000);
+    EXPECT_EQ(w.Current, w.TuneSheet);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144100000);
 }
 
 TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
@@ -196,7 +196,7 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     const QString status = w.ProgressDisplay->text();
     const QString display = w.FreqDisplay->text();
 
-    w.Receiver->StepNow();
+    w.Engine().StepNow();
     s.SearchStart->click();
     ASSERT_EQ(s.SearchStart->text().toStdString(), "Start");
     Settle();

@@ -146,20 +146,22 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     MainWindow& w = *Window;
     w.show();
     Settle();
-    ASSERT_TRUE(w.IsConnected()) << w.AboutSheet->ConnectionState->text().toStdString();
+    ASSERT_TRUE(w.IsConnected())
+        << Control<QLabel>(w.AboutSheet, "Connection")->text().toStdString();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(w.PageControl->isTabEnabled(w.PageControl->indexOf(w.ScannerSheet)));
-    EXPECT_FALSE(w.TuneSheet->Set->CheckAttn->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(w.TuneSheet, "Attenuator")->isEnabled());
     EXPECT_FALSE(w.SearchSheet->Set->CheckSquelch->isEnabled());
 
-    w.TuneSheet->FreqInput->setText("118.1M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
-    EXPECT_EQ(w.Receiver->State().FreqHz, 118100000);
+    EXPECT_EQ(w.Engine().State().FreqHz, 118100000);
     EXPECT_EQ(Display(), "118.10000MHz   [NFM]");
     w.TuneSheet->PollLevel();
     Settle();
-    EXPECT_GT(w.TuneSheet->LevelGauge->value(), 0); // level + 1: a reading came
+    EXPECT_GT(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(),
+              0); // level + 1: a reading came
 
     SearchPage& s = *w.SearchSheet;
     ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
@@ -170,7 +172,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     Settle();
     std::vector<int32_t> seen;
     for (int i = 0; i < 12; ++i) {
-        w.Receiver->StepNow();
+        w.Engine().StepNow();
         Settle();
         seen.push_back(s.SearchFreq);
     }
@@ -190,9 +192,9 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     ClickTab(w.ScanSheet);
     std::vector<int32_t> visited;
     for (int i = 0; i < 3; ++i) {
-        w.Receiver->StepNow();
+        w.Engine().StepNow();
         Settle();
-        visited.push_back(w.Receiver->State().FreqHz);
+        visited.push_back(w.Engine().State().FreqHz);
     }
     std::sort(visited.begin(), visited.end());
     EXPECT_EQ(visited, (std::vector<int32_t>{144100000, 144200000, 144300000}));

@@ -66,7 +66,7 @@ TEST_F(ScanPageTest, HistoriesGetNoSampleWhileAnotherPageIsCurrent) {
     // A pass is two turns: the engine's while scanning is current, else the window's ticks.
     auto pass = [&] {
         for (int i = 0; i < 2; ++i)
-            w.CurrentPage == w.ScanSheet ? Step() : w.SearchTimerTimer();
+            w.Current == w.ScanSheet ? Step() : w.SearchTimerTimer();
     };
     pass();
     ClickTab(w.TuneSheet);
@@ -140,11 +140,12 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
         Settle();
         EXPECT_EQ(Sim->GetFrequency(), 145612500) << p.Path;
         EXPECT_EQ(Sim->GetStep(), 12500) << p.Path;
-        QWidget* owner = p.OnTunePage ? static_cast<QWidget*>(w.TuneSheet) : w.ScanSheet;
-        EXPECT_EQ(w.CurrentPage, owner) << p.Path;
+        ReceiverClient* owner =
+            p.OnTunePage ? static_cast<ReceiverClient*>(w.TuneSheet) : w.ScanSheet;
+        EXPECT_EQ(w.Current, owner) << p.Path;
         if (p.OnTunePage) {
             EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet) << p.Path;
-            EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500) << p.Path;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500) << p.Path;
         }
         Close();
     }

@@ -147,17 +147,24 @@ TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
         const char* caption;
         const char* hint;
     } buttons[] = {
-        {m.ARSaveSearchRange, "Save Search To This Range",
+        {Control<QPushButton>(&m, "Save Search To This Range"), "Save Search To This Range",
          "Save search parameters to selected range"},
-        {m.ARSetSearchRange, "Set This Range To Search", "Start searching through selected range"},
-        {m.ARDLAllSearchRanges, "Download All Ranges", "Download all search ranges"},
-        {m.ARSaveScanBank, "Save Scan To This Bank", "Save scanned frequencies to selected bank"},
-        {m.ARSetScanBank, "Set This Bank To Scan", "Scan frequencies from selected bank"},
-        {m.ARAddScanBank, "Add This Bank To Scan", "Add frequencies from selected bank to scan"},
-        {m.ARDLScanBank, "Download This Bank", "Download contents of selected bank"},
-        {m.ARClearScanBank, "Clear This Bank", "Clear selected bank"},
-        {m.ARDLAllScanBanks, "Download All Banks", "Download all banks (takes long time!)"},
-        {m.ARClearAllScanBanks, "Clear All Banks", "Clear all banks"},
+        {Control<QPushButton>(&m, "Set This Range To Search"), "Set This Range To Search",
+         "Start searching through selected range"},
+        {Control<QPushButton>(&m, "Download All Ranges"), "Download All Ranges",
+         "Download all search ranges"},
+        {Control<QPushButton>(&m, "Save Scan To This Bank"), "Save Scan To This Bank",
+         "Save scanned frequencies to selected bank"},
+        {Control<QPushButton>(&m, "Set This Bank To Scan"), "Set This Bank To Scan",
+         "Scan frequencies from selected bank"},
+        {Control<QPushButton>(&m, "Add This Bank To Scan"), "Add This Bank To Scan",
+         "Add frequencies from selected bank to scan"},
+        {Control<QPushButton>(&m, "Download This Bank"), "Download This Bank",
+         "Download contents of selected bank"},
+        {Control<QPushButton>(&m, "Clear This Bank"), "Clear This Bank", "Clear selected bank"},
+        {Control<QPushButton>(&m, "Download All Banks"), "Download All Banks",
+         "Download all banks (takes long time!)"},
+        {Control<QPushButton>(&m, "Clear All Banks"), "Clear All Banks", "Clear all banks"},
     };
     for (const auto& b : buttons) {
         ASSERT_NE(b.button, nullptr) << b.caption;
@@ -168,7 +175,8 @@ TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
     const struct {
         QComboBox* box;
         const char* prefix;
-    } boxes[] = {{m.CurrentSearchRange, "Range #"}, {m.CurrentScanBank, "Bank #"}};
+    } boxes[] = {{Control<QComboBox>(&m, "Current Search Range"), "Range #"},
+                 {Control<QComboBox>(&m, "Current Scan Bank"), "Bank #"}};
     for (const auto& b : boxes) {
         ASSERT_EQ(b.box->count(), 20);
         EXPECT_FALSE(b.box->isEditable());
@@ -193,7 +201,7 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
     Memory().Range(BankIndex('D')) = Range(430000000, 440000000, 12500, "");
     Memory().Range(BankIndex('a')) = Range(50000000, 54000000, 12500, "6m"); // not covered
     const int before = int(Names(w.Entries.RootEntry).size());
-    Click(m.ARDLAllSearchRanges);
+    Click(Control<QPushButton>(&m, "Download All Ranges"));
     const Lines folders = Names(w.Entries.RootEntry);
     ASSERT_EQ(int(folders.size()), before + 1);
     EXPECT_TRUE(IsTimestamped(folders.back(), "Search Ranges")) << folders.back();
@@ -210,7 +218,7 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
     for (int i = 0; i < SimRangeCount; ++i)
         Memory().Range(i) = SimRange{};
     const int items = TreeItems(w.FreqSheet->FreqList);
-    Click(m.ARDLAllSearchRanges);
+    Click(Control<QPushButton>(&m, "Download All Ranges"));
     EXPECT_EQ(int(Names(w.Entries.RootEntry).size()), before + 1) << "no folder for no range";
     EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items) << "its node is gone too";
     EXPECT_EQ(Status(), "Ready");
@@ -219,9 +227,9 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
 TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    PickItem(m.CurrentScanBank, "Bank #B");
-    Click(m.ARDLScanBank);
-    Click(m.ARDLScanBank);
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
+    Click(Control<QPushButton>(&m, "Download This Bank"));
+    Click(Control<QPushButton>(&m, "Download This Bank"));
     const Lines folders = Names(w.Entries.RootEntry);
     ASSERT_GE(folders.size(), 2u);
     for (int k : {1, 2}) {
@@ -235,9 +243,9 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
               (std::pair<std::string, std::string>{"MAB", "Downloading scan bank #B..."}));
     EXPECT_EQ(Status(), "Ready");
 
-    PickItem(m.CurrentScanBank, "Bank #c");
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #c");
     const int items = TreeItems(w.FreqSheet->FreqList);
-    Click(m.ARDLScanBank);
+    Click(Control<QPushButton>(&m, "Download This Bank"));
     EXPECT_EQ(SeenWith("MA").back().first, "MAc");
     EXPECT_EQ(Names(w.Entries.RootEntry), folders) << "an empty bank leaves no folder";
     EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items);
@@ -248,7 +256,7 @@ TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
     Memory().ClearBank(BankIndex('A'));
     Memory().Channel(BankIndex('E'), 3) = Channel(446006250, "PMR1", 6250);
     Memory().Channel(BankIndex('e'), 0) = Channel(446018750, "PMR2", 6250); // not covered
-    Click(w.ScannerSheet->ARDLAllScanBanks);
+    Click(Control<QPushButton>(w.ScannerSheet, "Download All Banks"));
     const FreqEntry* top =
         w.Entries.RootEntry->GetChild(int(Names(w.Entries.RootEntry).size()) - 1);
     EXPECT_TRUE(IsTimestamped(top->GetName(), "Scan Banks")) << top->GetName();
@@ -270,35 +278,35 @@ TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
     const Lines tree = Names(w.Entries.RootEntry);
-    Click(m.ARAddScanBank);
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
     EXPECT_EQ(Names(w.Entries.ScanRoot), BankA);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet);
     EXPECT_EQ(Names(w.Entries.RootEntry), tree) << "the tree is not touched";
     EXPECT_EQ(SeenWith("MA").back(),
               (std::pair<std::string, std::string>{"MAA", "Downloading scan bank #A..."}));
     EXPECT_EQ(Status(), "Ready");
 
-    PickItem(m.CurrentScanBank, "Bank #B");
-    Click(m.ARAddScanBank);
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
     EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
 
     // An empty bank adds nothing, and still makes scanning current.
     w.MakeCurrent(PageId::Tune);
-    PickItem(m.CurrentScanBank, "Bank #j");
-    Click(m.ARAddScanBank);
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #j");
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
     EXPECT_EQ(ScanCount(), int(BankA.size() + BankB.size()));
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
 }
 
 TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    Click(m.ARAddScanBank);
-    PickItem(m.CurrentScanBank, "Bank #B");
-    Click(m.ARSetScanBank);
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
+    Click(Control<QPushButton>(&m, "Set This Bank To Scan"));
     EXPECT_EQ(Names(w.Entries.ScanRoot), BankB);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
 }
 
 TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
@@ -318,18 +326,18 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         MainWindow& w = OpenPage();
         MemoryPage& m = *w.ScannerSheet;
         Memory().Range(BankIndex('b')) = c.range;
-        PickItem(m.CurrentSearchRange, "Range #b");
+        PickItem(Control<QComboBox>(&m, "Current Search Range"), "Range #b");
         w.SearchSheet->SearchStep = c.searchStep;
         w.SearchSheet->SearchEnabled = 0;
         const int oldMin = w.SearchSheet->SearchMin, oldMax = w.SearchSheet->SearchMax;
-        QWidget* oldPage = w.CurrentPage;
-        Click(m.ARSetSearchRange);
+        ReceiverClient* oldPage = w.Current;
+        Click(Control<QPushButton>(&m, "Set This Range To Search"));
         EXPECT_EQ(SeenWith("SR").back().first, "SRb") << c.what;
         if (c.min == 0) {
             EXPECT_EQ(w.SearchSheet->SearchMin, oldMin) << c.what;
             EXPECT_EQ(w.SearchSheet->SearchMax, oldMax) << c.what;
             EXPECT_EQ(w.SearchSheet->SearchEnabled, 0) << c.what;
-            EXPECT_EQ(w.CurrentPage, oldPage) << c.what;
+            EXPECT_EQ(w.Current, oldPage) << c.what;
             Close();
             continue;
         }
@@ -340,7 +348,7 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         EXPECT_EQ(w.SearchSheet->SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
         EXPECT_EQ(w.SearchSheet->SearchEnabled, 1) << c.what;
         EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop") << c.what;
-        EXPECT_EQ(w.CurrentPage, w.SearchSheet) << c.what;
+        EXPECT_EQ(w.Current, w.SearchSheet) << c.what;
         EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet) << c.what;
         Close();
         Seen.clear();
@@ -350,19 +358,19 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
 TEST_F(ScannerPageTest, SaveSearchToThisRangeWritesTheSearchParameters) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    PickItem(m.CurrentSearchRange, "Range #c");
+    PickItem(Control<QComboBox>(&m, "Current Search Range"), "Range #c");
     w.SearchSheet->SearchMin = 118000000;
     w.SearchSheet->SearchMax = 137000000;
     w.SearchSheet->SearchStep = 25000;
     w.SearchSheet->SearchFlags = FlagAuto | 2;
-    Click(m.ARSaveSearchRange);
+    Click(Control<QPushButton>(&m, "Save Search To This Range"));
     EXPECT_EQ(SeenWith("SE").back().first,
               "SEc SL0118000000 SU0137000000 AU1 ST025000 MD2 AT0 TTSearch");
     EXPECT_EQ(Memory().Range(BankIndex('c')).Tag, "Search");
     EXPECT_EQ(Status(), "Saved search to range #c");
 
     Sim->Model().SetSilent(true);
-    Click(m.ARSaveSearchRange);
+    Click(Control<QPushButton>(&m, "Save Search To This Range"));
     EXPECT_EQ(Status(), "Range #c was not saved: the scanner did not answer");
     EXPECT_TRUE(Boxes.empty());
 }
@@ -370,17 +378,17 @@ TEST_F(ScannerPageTest, SaveSearchToThisRangeWritesTheSearchParameters) {
 TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    PickItem(m.CurrentScanBank, "Bank #d");
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #d");
     ASSERT_EQ(w.Entries.ScanRoot, nullptr);
-    Click(m.ARSaveScanBank);
+    Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     EXPECT_EQ(Status(), "The scan list is empty");
     EXPECT_TRUE(Seen.empty()) << "nothing is sent";
 
-    PickItem(m.CurrentScanBank, "Bank #A");
-    Click(m.ARAddScanBank);
-    PickItem(m.CurrentScanBank, "Bank #d");
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #A");
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #d");
     Seen.clear();
-    Click(m.ARSaveScanBank);
+    Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     const auto written = SeenWith("MXd");
     ASSERT_EQ(written.size(), BankA.size());
     for (const auto& line : written)
@@ -390,7 +398,7 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
 
     w.ScanSheet->ScanClearMenuClick();
     Seen.clear();
-    Click(m.ARSaveScanBank);
+    Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     EXPECT_EQ(Status(), "The scan list is empty");
     EXPECT_TRUE(Seen.empty());
     EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size()) << "not wiped";
@@ -399,9 +407,9 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
 TEST_F(ScannerPageTest, ClearThisBankClearsQuietly) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    PickItem(m.CurrentScanBank, "Bank #B");
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
     const std::string status = Status();
-    Click(m.ARClearScanBank);
+    Click(Control<QPushButton>(&m, "Clear This Bank"));
     EXPECT_EQ(SeenWith("MR").back().first, "MRB00");
     EXPECT_TRUE(Memory().BankListing(BankIndex('B')).empty());
     EXPECT_FALSE(Memory().BankListing(BankIndex('A')).empty());
@@ -411,7 +419,7 @@ TEST_F(ScannerPageTest, ClearThisBankClearsQuietly) {
 TEST_F(ScannerPageTest, ClearAllBanksSendsTenClearsEachAnnounced) {
     MainWindow& w = OpenPage();
     Memory().Channel(BankIndex('a'), 0) = Channel(145500000, "Lower");
-    Click(w.ScannerSheet->ARClearAllScanBanks);
+    Click(Control<QPushButton>(w.ScannerSheet, "Clear All Banks"));
     const auto selects = SeenWith("MR");
     const auto clears = SeenWith("MQ");
     ASSERT_EQ(selects.size(), 10u);
@@ -443,11 +451,12 @@ TEST_F(ScannerPageTest, ClosingDuringDownloadAllBanksOnASilentReceiverEnds) {
     Sim->Model().SetSilent(true);
     Log.clear();
 
-    w.ScannerSheet->ARDLAllScanBanks->click(); // not settled: bank #A may be under way
+    Control<QPushButton>(w.ScannerSheet, "Download All Banks")
+        ->click(); // not settled: bank #A may be under way
     w.close();
     EXPECT_FALSE(w.isVisible());
 
-    // The engine thread is joined by now, so Log is complete.
+    Close(); // the window's end waits for the engine's: Log is complete
     Lines sent;
     for (const std::string& c : Log)
         if (c != "RX") sent.push_back(c); // the read-back after each setting

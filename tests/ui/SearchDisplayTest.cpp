@@ -215,7 +215,7 @@ TEST_F(SearchDisplayTest, EachCompletedSweepAddsARowOnTop) {
     ASSERT_EQ(width, s.SearchDisplay->width()); // the same columns as the plot
     ASSERT_EQ(s.Fall->mapTo(Window.get(), QPoint()).x(),
               s.SearchDisplay->mapTo(Window.get(), QPoint()).x());
-    const int32_t levels = Window->Receiver->Limits().MaxLevel + 1;
+    const int32_t levels = Window->Engine().Limits().MaxLevel + 1;
     const auto column = [&](int32_t hz) { return int(int64_t{s.SearchCellOf(hz)} * width / 1000); };
     const int station = column(145050000), quiet = column(145012500);
 

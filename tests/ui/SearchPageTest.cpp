@@ -74,6 +74,23 @@ TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
     }
 }
 
+// A sample is plotted where it was read, whatever the page's own frequency says: the page
+// does not depend on a state taken before it.
+TEST_F(SearchPageTest, ASampleIsPlottedAtTheFrequencyItWasReadOn) {
+    MainWindow& w = OpenOnSmallRange();
+    SearchPage& s = *w.SearchSheet;
+    ClickTab(w.SearchSheet);
+    std::fill_n(s.SearchLevels.begin(), 1000, 0);
+    Sample sample;
+    sample.State = {145062500, 12500, 1, 0};
+    sample.Level = 30;
+    ASSERT_NE(s.SearchFreq, sample.State.FreqHz);
+    s.TakeSample(sample);
+    EXPECT_EQ(WrittenCells(s.SearchLevels), std::make_pair(625, 750));
+    EXPECT_EQ(s.SearchLevels[625], 31 | Bright);
+    EXPECT_EQ(s.CellFreqs[625], 145062500);
+}
+
 TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     MainWindow& w = OpenOnSmallRange();
     SearchPage& s = *w.SearchSheet;
@@ -98,8 +115,8 @@ TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     s.SearchTune->click();
     Settle();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
-    EXPECT_EQ(w.CurrentPage, w.SearchSheet);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145062500);
+    EXPECT_EQ(w.Current, w.SearchSheet);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145062500);
     Step();
     EXPECT_EQ(Sim->GetFrequency(), 145075000);
 }
@@ -116,7 +133,7 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
     MainWindow& w = OpenOnSmallRange();
     SearchPage& s = *w.SearchSheet;
     for (const auto& c : cases) {
-        w.AboutSheet->ScanSearchSpeed->setValue(c.Speed);
+        Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(c.Speed);
         s.SearchDecayRate->setValue(c.Decay);
         w.TickTime = 0;
         s.SearchLevels[10] = 33 | Bright;
@@ -136,11 +153,11 @@ TEST_F(SearchPageTest, TheGaugeIsReadOncePerPeriodOnTheTunePage) {
     AddStation(145500000, 30);
     w.SearchTimerTimer(); // 100 of 500 ms
     Settle();
-    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(), 0);
     for (int i = 0; i < 4; ++i)
         w.SearchTimerTimer();
     Settle(); // the reading comes back from the engine
-    EXPECT_EQ(w.TuneSheet->LevelGauge->value(), 31);
+    EXPECT_EQ(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(), 31);
 }
 
 TEST_F(SearchPageTest, RangeRules) {
@@ -203,10 +220,10 @@ TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
     QApplication::processEvents();
     QTest::mouseClick(s.SearchDisplay, Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
     Settle();
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Sim->GetFrequency(), 144512500);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 144512500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500);
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {

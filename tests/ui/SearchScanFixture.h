@@ -39,7 +39,7 @@ protected:
             return sim;
         };
         Window = std::make_unique<MainWindow>(factory, [this](const char* text) { OnBox(text); });
-        Window->SearchTimer->stop();
+        Window->TickByHand();
         Window->StepByHand();
         Window->show();
         Settle();
@@ -48,7 +48,7 @@ protected:
     // One turn of the sweep or scan that runs, delivered.
     void Step(int turns = 1) {
         for (int i = 0; i < turns; ++i) {
-            Window->Receiver->StepNow();
+            Window->Engine().StepNow();
             Settle();
         }
     }

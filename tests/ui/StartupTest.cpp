@@ -31,20 +31,20 @@ int IndexOf(const std::vector<std::string>& log, const std::string& command) {
 TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     MainWindow& w = Open();
     EXPECT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Display(), "145.50000MHz   [NFM]");
     EXPECT_TRUE(w.SearchTimer->isActive());
     EXPECT_EQ(w.SearchTimer->interval(), 100);
     EXPECT_EQ(w.windowTitle().toStdString(), "Tunerix 1.0 for Linux");
-    EXPECT_EQ(w.AboutSheet->TitleLabel->text(), w.windowTitle());
-    EXPECT_TRUE(w.AboutSheet->CompiledOn->text().startsWith("compiled on "));
+    EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Title")->text(), w.windowTitle());
+    EXPECT_TRUE(Control<QLabel>(w.AboutSheet, "Compiled on")->text().startsWith("compiled on "));
     const TunePage& t = *w.TuneSheet;
-    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
-    EXPECT_EQ(t.LevelGauge->maximum(), 64);
-    EXPECT_EQ(t.TuneFreq, 145500000);
-    EXPECT_EQ(t.TuneStep, 12500);
-    EXPECT_EQ(t.StepInput->currentText().toStdString(), "12.5kHz");
+    EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "M");
+    EXPECT_EQ(Control<QProgressBar>(&t, "Signal strength")->maximum(), 64);
+    EXPECT_EQ(t.Settings().FreqHz, 145500000);
+    EXPECT_EQ(t.Settings().StepHz, 12500);
+    EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "12.5kHz");
     EXPECT_TRUE(Boxes.empty());
     ASSERT_NE(w.Entries.RootEntry, nullptr);
     EXPECT_EQ(w.FreqSheet->RootEntry(), w.Entries.RootEntry);
@@ -56,13 +56,13 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     WriteFile("Tunerix.ini", "[Search]\nStep=25000\n");
     MainWindow& w = Open(/*silent=*/true);
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_EQ(w.CurrentPage, w.AboutSheet);
+    EXPECT_EQ(w.Current, nullptr);
     EXPECT_EQ(w.PageControl->currentWidget(), w.AboutSheet);
     EXPECT_EQ(Display(), "NO CONNECTION");
     EXPECT_FALSE(w.SearchTimer->isActive());
     // One message in the window, with the cause and what to do, and no box before it.
     EXPECT_TRUE(Boxes.empty());
-    const std::string told = w.AboutSheet->ConnectionState->text().toStdString();
+    const std::string told = Control<QLabel>(w.AboutSheet, "Connection")->text().toStdString();
     EXPECT_TRUE(told.starts_with("No answer from the receiver.")) << told;
     EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), told);
     for (QWidget* sheet :
@@ -104,13 +104,15 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
         {"[General]\nLineFeed=0\n", "line end",
          [](MainWindow&, auto&, int, auto& le) { return le; }, "\r"},
         {"[General]\nLineFeed=0\n", "CR+LF box",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->CheckCRLF->isChecked()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Use CR+LF")->isChecked());
+         },
          "0"},
         {"[General]\nPort=COM7\n", "port", [](MainWindow&, auto& p, int, auto&) { return p; },
          "COM7"},
         {"[General]\nPort=COM7\n", "port shown",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->PortSelect->currentText().toStdString();
+             return Control<QComboBox>(w.AboutSheet, "Port")->currentText().toStdString();
          },
          "COM7"},
         {"[General]\nPort=COM3\n", "port kept",
@@ -120,7 +122,7 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          [](MainWindow&, auto&, int b, auto&) { return Num(b); }, "19200"},
         {"[General]\nSpeed=19200\n", "speed shown",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->SpeedSelect->currentText().toStdString();
+             return Control<QComboBox>(w.AboutSheet, "Speed")->currentText().toStdString();
          },
          "19200"},
         {"", "timer",
@@ -129,35 +131,41 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "1000"},
         {"[general]\nSCANS=50\n", "speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->ScanSearchSpeed->value());
+             return Num(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value());
          },
          "20"},
         {"[General]\nScans=21\n", "fastest speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.AboutSheet->ScanSearchSpeedDisplay->text().toStdString();
+             return Control<QLabel>(w.AboutSheet, "Steps per second")->text().toStdString();
          },
          "As fast as the line allows"},
         {"[General]\nScans=21\n", "timer at the fastest speed",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "50"},
         {"[General]\nScans=22\n", "past the fastest speed",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->ScanSearchSpeed->value());
+             return Num(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value());
          },
          "20"},
         {"", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "10"},
         {"[General]\nSettleMs=35\n", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "35"},
         {"[General]\nSettleMs=-5\n", "settle time",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.AboutSheet->SettleTime->value()); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QSpinBox>(w.AboutSheet, "Settle time after a retune")->value());
+         },
          "0"},
         {"[General]\nScans=3 steps\n", "timer",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "333"},
         {"[General]\nHints=1\n", "hints",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.AboutSheet->CheckHints->isChecked());
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
          },
          "1"},
         {"", "hunt", [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); },
@@ -259,8 +267,8 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
 TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
     WriteFile("Tunerix.ini", "; kept\n[general]\nColour=blue\nport=COM7\n[Other]\nx=1\n");
     MainWindow& w = Open();
-    w.AboutSheet->ScanSearchSpeed->setValue(5);
-    w.AboutSheet->CheckHints->click();
+    Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(5);
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
     Close();
     const std::string text = ReadFile("Tunerix.ini");
     for (const char* line : {"; kept", "Colour=blue", "[Other]", "x=1"})
@@ -306,15 +314,15 @@ TEST_F(WindowTest, DefaultSearchRangeNearTheTopDoesNotOverflow) {
 TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
     MainWindow& w = Open();
     Tune(145612500, 12500);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 145612500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
     ClickTab(w.SearchSheet);
-    EXPECT_EQ(w.CurrentPage, w.SearchSheet);
+    EXPECT_EQ(w.Current, w.SearchSheet);
     PickItem(w.SearchSheet->StepInput2, "25kHz");
     Settle();
     EXPECT_EQ(Sim->GetStep(), 25000);
     Log.clear();
     ClickTab(w.TuneSheet);
-    EXPECT_EQ(w.CurrentPage, w.TuneSheet);
+    EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(Sim->GetFrequency(), 145612500);
     EXPECT_EQ(Sim->GetStep(), 12500);
     int step = IndexOf(Log, "ST012500"), freq = IndexOf(Log, "RF0145612500");
@@ -345,11 +353,11 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
     w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
     ClickTab(w.ScanSheet);
-    EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+    EXPECT_EQ(w.Current, w.ScanSheet);
     for (QWidget* sheet :
          std::initializer_list<QWidget*>{w.FreqSheet, w.TermSheet, w.AboutSheet, w.ScannerSheet}) {
         ClickTab(sheet);
-        EXPECT_EQ(w.CurrentPage, w.ScanSheet);
+        EXPECT_EQ(w.Current, w.ScanSheet);
     }
     EXPECT_TRUE(Log.empty()) << Log.front();
 }
@@ -358,15 +366,15 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
 TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
     MainWindow& w = Open();
     Sim->Model().SetSilent(true);
-    w.TuneSheet->FreqInput->setText("145M");
-    w.TuneSheet->TuneEnterButton->click();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("145M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
     Settle();
     EXPECT_EQ(Sim->GetError(), ErrReceive);
-    EXPECT_EQ(w.Receiver->State().Error, ErrReceive);
+    EXPECT_EQ(w.Engine().State().Error, ErrReceive);
     EXPECT_TRUE(Boxes.empty());
     Sim->Model().SetSilent(false);
-    TypeInto(w.TuneSheet->StepInput, "2000kHz");
-    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
+    TypeInto(Control<QComboBox>(w.TuneSheet, "Step"), "2000kHz");
+    QTest::keyClick(Control<QComboBox>(w.TuneSheet, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
 }
@@ -378,7 +386,7 @@ protected:
     void OnBox(const char* text) override {
         WindowTest::OnBox(text);
         Window->close();
-        ReceiverDuringBox = Window->Receiver->IsOpen();
+        ReceiverDuringBox = Window->Engine().IsOpen();
         VisibleDuringBox = Window->isVisible();
     }
     bool ReceiverDuringBox = false, VisibleDuringBox = false;
@@ -386,17 +394,17 @@ protected:
 
 TEST_F(CloseInBoxTest, ClosingDuringABoxIsPostponed) {
     MainWindow& w = Open();
-    const std::string step = FreqToText(w.Receiver->State().StepHz);
-    TypeInto(w.TuneSheet->StepInput, "2000kHz"); // refused with a box
-    QTest::keyClick(w.TuneSheet->StepInput->lineEdit(), Qt::Key_Return);
+    const std::string step = FreqToText(w.Engine().State().StepHz);
+    TypeInto(Control<QComboBox>(w.TuneSheet, "Step"), "2000kHz"); // refused with a box
+    QTest::keyClick(Control<QComboBox>(w.TuneSheet, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
     EXPECT_TRUE(ReceiverDuringBox);
     EXPECT_TRUE(VisibleDuringBox);
     // The delivery ran to its end: the box shows the receiver's own step again.
-    EXPECT_EQ(w.TuneSheet->StepInput->currentText().toStdString(), step);
+    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Step")->currentText().toStdString(), step);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
-    EXPECT_FALSE(w.Receiver->IsOpen()); // shut down once the box had gone
+    EXPECT_FALSE(w.Engine().IsOpen()); // shut down once the box had gone
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
         if (command == "LM") truth.push_back(Sim->Model().State().Tuning.FreqHz);
     });
     std::vector<std::pair<int32_t, int32_t>> plotted; // frequency, level
-    auto& next = w.Receiver->SweepSample;
+    auto& next = w.Engine().SweepSample;
     next = [&plotted, next](const Sample& sample) {
         plotted.emplace_back(sample.State.FreqHz, sample.Level);
         next(sample);

@@ -16,14 +16,16 @@ namespace {
 
 // Presses keypad keys: digits and "." as they are, 'u' the units key, 'c' CLR.
 void PressKeys(TunePage& t, const char* keys) {
-    QPushButton* digits[] = {t.Tune0Button, t.Tune1Button, t.Tune2Button, t.Tune3Button,
-                             t.Tune4Button, t.Tune5Button, t.Tune6Button, t.Tune7Button,
-                             t.Tune8Button, t.Tune9Button};
+    QPushButton* digits[] = {Control<QPushButton>(&t, "0"), Control<QPushButton>(&t, "1"),
+                             Control<QPushButton>(&t, "2"), Control<QPushButton>(&t, "3"),
+                             Control<QPushButton>(&t, "4"), Control<QPushButton>(&t, "5"),
+                             Control<QPushButton>(&t, "6"), Control<QPushButton>(&t, "7"),
+                             Control<QPushButton>(&t, "8"), Control<QPushButton>(&t, "9")};
     for (const char* k = keys; *k; ++k) {
         if (*k >= '0' && *k <= '9') digits[*k - '0']->click();
-        if (*k == '.') t.TuneDotButton->click();
-        if (*k == 'u') t.TuneUnitsButton->click();
-        if (*k == 'c') t.TuneClearButton->click();
+        if (*k == '.') Control<QPushButton>(&t, ".")->click();
+        if (*k == 'u') Control<QPushButton>(&t, "M/k")->click();
+        if (*k == 'c') Control<QPushButton>(&t, "CLR")->click();
     }
 }
 
@@ -48,9 +50,10 @@ TEST_F(WindowTest, KeypadBuildsTheFrequencyText) {
     };
     TunePage& t = *Open().TuneSheet;
     for (const auto& c : cases) {
-        t.FreqInput->setText(QString::fromLatin1(c.Start));
+        Control<QLineEdit>(&t, "Frequency")->setText(QString::fromLatin1(c.Start));
         PressKeys(t, c.Keys);
-        EXPECT_EQ(t.FreqInput->text().toStdString(), c.Text) << c.Start << " + " << c.Keys;
+        EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), c.Text)
+            << c.Start << " + " << c.Keys;
     }
 }
 
@@ -62,16 +65,16 @@ TEST_F(WindowTest, EnterTunesAndResetsTheInput) {
     PressKeys(t, "c145.125");
     Settle();
     EXPECT_TRUE(Log.empty()) << Log.front(); // the keypad alone sends nothing
-    t.TuneEnterButton->click();
+    Control<QPushButton>(&t, "ENT")->click();
     Settle();
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "RF0145125000");
-    EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
+    EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "M");
     EXPECT_EQ(Display(), "145.12500MHz   [NFM]");
 
-    QTest::keyClick(t.FreqInput, Qt::Key_Home);
-    QTest::keyClicks(t.FreqInput, "10");
-    QTest::keyClick(t.FreqInput, Qt::Key_Return); // "10M": 10 MHz
+    QTest::keyClick(Control<QLineEdit>(&t, "Frequency"), Qt::Key_Home);
+    QTest::keyClicks(Control<QLineEdit>(&t, "Frequency"), "10");
+    QTest::keyClick(Control<QLineEdit>(&t, "Frequency"), Qt::Key_Return); // "10M": 10 MHz
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 10000000);
     EXPECT_TRUE(Boxes.empty());
@@ -81,14 +84,14 @@ TEST_F(WindowTest, EnterTunesAndResetsTheInput) {
     const char* mistyped[] = {"M", "3000M", "50k", "1.2.3M", "abc"};
     for (const char* text : mistyped) {
         Log.clear();
-        t.FreqInput->setText(QString::fromLatin1(text));
-        t.TuneEnterButton->click();
+        Control<QLineEdit>(&t, "Frequency")->setText(QString::fromLatin1(text));
+        Control<QPushButton>(&t, "ENT")->click();
         Settle();
         EXPECT_EQ(w.StatusBar->currentMessage().toStdString(),
                   std::string("Bad frequency supplied: \"") + text +
                       "\". Type one from 100kHz to 1950MHz, such as 145.5M.");
         EXPECT_TRUE(w.StatusBar->styleSheet().contains("color")) << text;
-        EXPECT_EQ(t.FreqInput->text().toStdString(), "M");
+        EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "M");
         EXPECT_TRUE(Log.empty()) << text << ": " << Log.front();
     }
     EXPECT_TRUE(Boxes.empty());
@@ -118,14 +121,14 @@ TEST_F(WindowTest, MuteAndSquelchExcludeEachOther) {
         Settle();
         return Sim->GetFlags();
     };
-    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), FlagSquelch);
-    EXPECT_EQ(click(t.CheckMute) & (FlagMute | FlagSquelch), FlagMute);
-    EXPECT_TRUE(t.CheckMute->isChecked());
-    EXPECT_FALSE(t.CheckSquelch->isChecked());
-    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), FlagSquelch);
-    EXPECT_FALSE(t.CheckMute->isChecked());
-    EXPECT_EQ(click(t.CheckSquelch) & (FlagMute | FlagSquelch), 0);
-    EXPECT_TRUE(click(t.CheckAttn) & FlagAttn);
+    EXPECT_EQ(click(Control<QCheckBox>(&t, "Squelch")) & (FlagMute | FlagSquelch), FlagSquelch);
+    EXPECT_EQ(click(Control<QCheckBox>(&t, "Mute")) & (FlagMute | FlagSquelch), FlagMute);
+    EXPECT_TRUE(Control<QCheckBox>(&t, "Mute")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(&t, "Squelch")->isChecked());
+    EXPECT_EQ(click(Control<QCheckBox>(&t, "Squelch")) & (FlagMute | FlagSquelch), FlagSquelch);
+    EXPECT_FALSE(Control<QCheckBox>(&t, "Mute")->isChecked());
+    EXPECT_EQ(click(Control<QCheckBox>(&t, "Squelch")) & (FlagMute | FlagSquelch), 0);
+    EXPECT_TRUE(click(Control<QCheckBox>(&t, "Attenuator")) & FlagAttn);
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "AT1"), 1);
 }
 
@@ -133,20 +136,20 @@ TEST_F(WindowTest, AutoModeDisablesTheBoxesOfThePageShown) {
     MainWindow& w = Open();
     TunePage& t = *w.TuneSheet;
     SearchPage& s = *w.SearchSheet;
-    t.CheckAuto->click();
+    Control<QCheckBox>(&t, "Auto Mode")->click();
     Settle();
-    EXPECT_FALSE(t.StepInput->isEnabled());
-    EXPECT_FALSE(t.ModeInput->isEnabled());
-    t.CheckAuto->click();
+    EXPECT_FALSE(Control<QComboBox>(&t, "Step")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(&t, "Modulation")->isEnabled());
+    Control<QCheckBox>(&t, "Auto Mode")->click();
     Settle();
-    EXPECT_TRUE(t.StepInput->isEnabled());
-    EXPECT_TRUE(t.ModeInput->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(&t, "Step")->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(&t, "Modulation")->isEnabled());
     ClickTab(w.SearchSheet);
     s.CheckAuto2->click();
     Settle();
     EXPECT_FALSE(s.StepInput2->isEnabled());
     EXPECT_FALSE(s.ModeInput2->isEnabled());
-    EXPECT_TRUE(t.StepInput->isEnabled()); // the Tune set is not shown
+    EXPECT_TRUE(Control<QComboBox>(&t, "Step")->isEnabled()); // the Tune set is not shown
 }
 
 // Writing a state into the controls raises their change signals; none may send a command.
@@ -161,8 +164,8 @@ TEST_F(WindowTest, DisplayingAStateSendsNoCommand) {
              t.Modulation == 3 ? 0 : 3, !t.Auto, !t.Attn};
         Sim->Model().State().Muting =
             Sim->Model().State().Muting == MutingSquelch ? MutingMute : MutingSquelch;
-        w.Receiver->Post(w.CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
-        ASSERT_TRUE(w.Receiver->WaitIdle()); // read, not yet delivered
+        w.Engine().Post(w.CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
+        ASSERT_TRUE(w.Engine().WaitIdle()); // read, not yet delivered
         Log.clear();
         Settle(); // the state goes into the display and the controls of the page shown
         EXPECT_TRUE(Log.empty()) << Log.front();
@@ -176,21 +179,22 @@ TEST_F(WindowTest, DisplayingAStateSendsNoCommand) {
     deliverNewState();
     const TunePage& t = *w.TuneSheet;
     const int g = Sim->GetFlags();
-    EXPECT_EQ(t.ModeInput->currentIndex(), g & ModulationMask);
-    EXPECT_EQ(t.CheckAttn->isChecked(), (g & FlagAttn) != 0);
-    EXPECT_EQ(t.CheckAuto->isChecked(), (g & FlagAuto) != 0);
-    EXPECT_EQ(t.CheckSquelch->isChecked(), (g & FlagSquelch) != 0);
-    EXPECT_EQ(t.CheckMute->isChecked(), (g & FlagMute) != 0);
+    EXPECT_EQ(Control<QComboBox>(&t, "Modulation")->currentIndex(), g & ModulationMask);
+    EXPECT_EQ(Control<QCheckBox>(&t, "Attenuator")->isChecked(), (g & FlagAttn) != 0);
+    EXPECT_EQ(Control<QCheckBox>(&t, "Auto Mode")->isChecked(), (g & FlagAuto) != 0);
+    EXPECT_EQ(Control<QCheckBox>(&t, "Squelch")->isChecked(), (g & FlagSquelch) != 0);
+    EXPECT_EQ(Control<QCheckBox>(&t, "Mute")->isChecked(), (g & FlagMute) != 0);
 }
 
 TEST_F(WindowTest, PageNotShownKeepsItsControls) {
     MainWindow& w = Open();
     ClickTab(w.TermSheet);
-    const QString step = w.TuneSheet->StepInput->currentText();
+    const QString step = Control<QComboBox>(w.TuneSheet, "Step")->currentText();
     Tune(100000000, 25000, 2);
     EXPECT_EQ(Display(), "100.00000MHz   [AM]");
-    EXPECT_EQ(w.TuneSheet->StepInput->currentText(), step);
-    EXPECT_EQ(w.TuneSheet->TuneFreq, 100000000); // remembered for the page that owns the receiver
+    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Step")->currentText(), step);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz,
+              100000000); // remembered for the page that owns the receiver
 }
 
 TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
@@ -198,7 +202,7 @@ TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
     TunePage& t = *w.TuneSheet;
     w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
-    PickItem(t.StepInput, "25kHz");
+    PickItem(Control<QComboBox>(&t, "Step"), "25kHz");
     Settle();
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "ST025000");
@@ -206,22 +210,22 @@ TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
     EXPECT_EQ(w.SearchSheet->SearchStep, 12500); // the Search page keeps its own step
 
     Log.clear();
-    TypeInto(t.StepInput, "6.25kHz");
+    TypeInto(Control<QComboBox>(&t, "Step"), "6.25kHz");
     Settle();
     EXPECT_TRUE(Log.empty()) << Log.front(); // nothing while typing: "6" alone would be 6 Hz
-    QTest::keyClick(t.StepInput->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(Control<QComboBox>(&t, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Sim->GetStep(), 6250);
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "ST006250"), 1); // once per Enter
-    EXPECT_EQ(t.StepInput->currentText().toStdString(), "6.25kHz");
+    EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "6.25kHz");
     EXPECT_TRUE(Boxes.empty());
 
-    TypeInto(t.StepInput, "2000kHz");
-    QTest::keyClick(t.StepInput->lineEdit(), Qt::Key_Return);
+    TypeInto(Control<QComboBox>(&t, "Step"), "2000kHz");
+    QTest::keyClick(Control<QComboBox>(&t, "Step")->lineEdit(), Qt::Key_Return);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
     EXPECT_EQ(Sim->GetStep(), 6250);
-    EXPECT_EQ(t.StepInput->currentText().toStdString(), "6.25kHz");
+    EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "6.25kHz");
 }
 
 TEST_F(WindowTest, TypedStepAppliesWhenTheBoxLosesTheFocus) {
@@ -229,11 +233,11 @@ TEST_F(WindowTest, TypedStepAppliesWhenTheBoxLosesTheFocus) {
     TunePage& t = *w.TuneSheet;
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    t.StepInput->lineEdit()->setFocus();
-    TypeInto(t.StepInput, "9kHz");
+    Control<QComboBox>(&t, "Step")->lineEdit()->setFocus();
+    TypeInto(Control<QComboBox>(&t, "Step"), "9kHz");
     Settle();
     EXPECT_EQ(Sim->GetStep(), 12500);
-    t.FreqInput->setFocus();
+    Control<QLineEdit>(&t, "Frequency")->setFocus();
     Settle();
     EXPECT_EQ(Sim->GetStep(), 9000);
 }
@@ -241,7 +245,7 @@ TEST_F(WindowTest, TypedStepAppliesWhenTheBoxLosesTheFocus) {
 TEST_F(WindowTest, ModulationBoxSetsTheModulation) {
     TunePage& t = *Open().TuneSheet;
     Log.clear();
-    t.ModeInput->setCurrentIndex(2);
+    Control<QComboBox>(&t, "Modulation")->setCurrentIndex(2);
     Settle();
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "MD2");
@@ -252,12 +256,12 @@ TEST_F(WindowTest, EachArrowPressSendsOneStepCommand) {
     TunePage& t = *Open().TuneSheet;
     Log.clear();
     for (int i = 0; i < 15; ++i)
-        t.UpDown1->RightArrow->click();
+        Control<UpDownPair>(&t, "Manual tuning")->RightArrow->click();
     Settle();
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1E"), 15);
     EXPECT_EQ(Sim->GetFrequency(), 145500000 + 15 * 12500);
     Log.clear();
-    t.UpDown1->LeftArrow->click();
+    Control<UpDownPair>(&t, "Manual tuning")->LeftArrow->click();
     Settle();
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1F"), 1);
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "\x1E"), 0);
@@ -273,7 +277,8 @@ TEST_F(WindowTest, TypedFrequenciesGoInAsTheKeypadPutsThem) {
     MainWindow& w = Open();
     TunePage& t = *w.TuneSheet;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_TRUE(t.FreqInput->hasFocus()); // the keyboard reaches the entry from the start
+    EXPECT_TRUE(Control<QLineEdit>(&t, "Frequency")
+                    ->hasFocus()); // the keyboard reaches the entry from the start
     const struct {
         const char* Typed;
         const char* Shown;
@@ -290,18 +295,18 @@ TEST_F(WindowTest, TypedFrequenciesGoInAsTheKeypadPutsThem) {
     for (const auto& c : cases) {
         Settle();
         const int32_t before = Sim->GetFrequency();
-        t.TuneClearButtonClick();
-        QTest::keyClicks(t.FreqInput, QString::fromLatin1(c.Typed));
-        EXPECT_EQ(t.FreqInput->text().toStdString(), c.Shown) << c.Typed;
-        QTest::keyClick(t.FreqInput, Qt::Key_Return);
+        Control<QPushButton>(&t, "CLR")->click();
+        QTest::keyClicks(Control<QLineEdit>(&t, "Frequency"), QString::fromLatin1(c.Typed));
+        EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), c.Shown) << c.Typed;
+        QTest::keyClick(Control<QLineEdit>(&t, "Frequency"), Qt::Key_Return);
         Settle();
         EXPECT_EQ(Sim->GetFrequency(), c.TunedHz ? c.TunedHz : before) << c.Typed;
-        EXPECT_EQ(t.FreqInput->text().toStdString(), "M") << c.Typed;
+        EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "M") << c.Typed;
     }
-    t.CheckAttn->setFocus();
-    QTest::keyClicks(t.CheckAttn, "14");
-    EXPECT_EQ(t.FreqInput->text().toStdString(), "14M");
-    EXPECT_TRUE(t.FreqInput->hasFocus());
+    Control<QCheckBox>(&t, "Attenuator")->setFocus();
+    QTest::keyClicks(Control<QCheckBox>(&t, "Attenuator"), "14");
+    EXPECT_EQ(Control<QLineEdit>(&t, "Frequency")->text().toStdString(), "14M");
+    EXPECT_TRUE(Control<QLineEdit>(&t, "Frequency")->hasFocus());
 }
 
 // Up and Down step once, Page Up and Page Down ten steps, from the entry and from the
@@ -315,9 +320,12 @@ TEST_F(WindowTest, KeysAndTheWheelStepTheReceiver) {
         Qt::Key Key;
         int32_t Moved;
     } cases[] = {
-        {t.FreqInput, Qt::Key_Up, 12500},      {t.FreqInput, Qt::Key_Down, -12500},
-        {t.FreqInput, Qt::Key_PageUp, 125000}, {t.FreqInput, Qt::Key_PageDown, -125000},
-        {w.FreqDisplay, Qt::Key_Up, 12500},    {w.FreqDisplay, Qt::Key_PageDown, -125000},
+        {Control<QLineEdit>(&t, "Frequency"), Qt::Key_Up, 12500},
+        {Control<QLineEdit>(&t, "Frequency"), Qt::Key_Down, -12500},
+        {Control<QLineEdit>(&t, "Frequency"), Qt::Key_PageUp, 125000},
+        {Control<QLineEdit>(&t, "Frequency"), Qt::Key_PageDown, -125000},
+        {w.FreqDisplay, Qt::Key_Up, 12500},
+        {w.FreqDisplay, Qt::Key_PageDown, -125000},
     };
     for (const auto& c : cases) {
         Settle();

@@ -3,6 +3,7 @@
 // sent back delivered) before it looks at the window or the simulator.
 #pragma once
 
+#include "Controls.h"
 #include "MainWindow.h"
 #include "SimLink.h"
 #include "TunePage.h"
@@ -124,7 +125,7 @@ protected:
         Sim->Model().State().Tuning.FreqHz = freqHz;
         Sim->Model().State().Tuning.StepHz = stepHz;
         Sim->Model().State().Tuning.Modulation = modulation;
-        Window->Receiver->Post(Window->CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
+        Window->Engine().Post(Window->CurrentOrigin(), [](AR8000& r) { r.Refresh(); });
         Settle();
     }
     std::string Display() const { return Window->FreqDisplay->text().toStdString(); }

@@ -134,6 +134,28 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     BuildNetworkPanel();
     column->addWidget(NetworkPanel);
     column->addStretch(1);
+    const struct {
+        QWidget* Control;
+        const char* Name;
+    } names[] = {{TitleLabel, "Title"},
+                 {CompiledOn, "Compiled on"},
+                 {FilesLabel, "Files"},
+                 {PortSelect, "Port"},
+                 {SpeedSelect, "Speed"},
+                 {CheckCRLF, "Use CR+LF"},
+                 {ConnectionState, "Connection"},
+                 {ConnectButton, "Connect"},
+                 {ScanSearchSpeedDisplay, "Steps per second"},
+                 {ScanSearchSpeed, "Scan and search speed"},
+                 {SettleTime, "Settle time after a retune"},
+                 {CheckHints, "Show hints"},
+                 {CheckRigctl, "Let other programs tune the receiver"},
+                 {RigctlAddress, "Server address"},
+                 {RigctlPort, "Server port"},
+                 {RigctlWarning, "Server warning"},
+                 {RigctlState, "Server state"}};
+    for (const auto& n : names)
+        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
 
     connect(CheckCRLF, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
     connect(CheckHints, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
@@ -180,6 +202,22 @@ void AboutPage::BuildNetworkPanel() {
     connect(CheckRigctl, &QCheckBox::clicked, this, &AboutPage::RigctlEdited);
     connect(RigctlPort, &QSpinBox::editingFinished, this, &AboutPage::RigctlEdited);
     connect(RigctlAddress, &QLineEdit::editingFinished, this, &AboutPage::RigctlEdited);
+}
+
+AboutPage::ConnectRequest AboutPage::Request() const {
+    return {PortValue(), SpeedSelect->currentText().toInt(), CheckCRLF->isChecked()};
+}
+
+int AboutPage::ScansPerSecond() const {
+    return ScanSearchSpeed->value();
+}
+
+int AboutPage::SettleMs() const {
+    return SettleTime->value();
+}
+
+bool AboutPage::HintsShown() const {
+    return CheckHints->isChecked();
 }
 
 void AboutPage::Start(const QString& title, const std::string& port, int32_t speed, bool lineFeed,

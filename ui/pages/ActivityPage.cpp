@@ -116,10 +116,14 @@ void ActivityPage::BuildControls() {
 }
 
 void ActivityPage::ReadSettings(const IniFile& ini, int32_t maxLevel) {
-    if (maxLevel > 0) LevelsPlusOne = maxLevel + 1;
+    SetMaxLevel(maxLevel);
     ThresholdInput->setValue(ini.ReadInt(Key::ActivityThreshold, Default::ActivityThreshold));
     HoldInput->setValue(ini.ReadInt(Key::ActivityHold, Default::ActivityHoldS));
     RulesChanged();
+}
+
+void ActivityPage::SetMaxLevel(int32_t maxLevel) {
+    if (maxLevel > 0) LevelsPlusOne = maxLevel + 1;
 }
 
 void ActivityPage::WriteSettings(IniFile& ini) const {

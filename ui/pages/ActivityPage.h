@@ -58,6 +58,8 @@ public:
     // Where the daily files go.
     void SetFolder(const std::filesystem::path& folder) { Daily = ActivityFile(folder); }
     void ReadSettings(const IniFile& ini, int32_t maxLevel);
+    // The receiver's highest level, once it was read (0: not known).
+    void SetMaxLevel(int32_t maxLevel);
     void WriteSettings(IniFile& ini) const;
 
     void TakeSearchSample(const Sample& sample, int32_t stepHz, bool up);

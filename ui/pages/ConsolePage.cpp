@@ -25,6 +25,7 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     column->setSpacing(0);
 
     TermOutput = new QPlainTextEdit(this);
+    TermOutput->setAccessibleName(QStringLiteral("Output"));
     TermOutput->setReadOnly(true);
     TermOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = TermOutput->palette();
@@ -40,6 +41,7 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     auto* line = new QVBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
     TermInput = new QLineEdit(panel);
+    TermInput->setAccessibleName(QStringLiteral("Command"));
     TermInput->setFixedHeight(TermInputHeight);
     TermInput->setToolTip(QStringLiteral("Input command here"));
     PaintAsInput(TermInput);

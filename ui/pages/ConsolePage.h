@@ -13,11 +13,14 @@ class ConsolePage : public QWidget {
 public:
     ConsolePage(PageHost& host, QWidget* parent);
 
-    QPlainTextEdit* TermOutput = nullptr;
-    QLineEdit* TermInput = nullptr;
-    void TermInputKeyPress(); // Enter: sends the line as typed and logs the answer
+    // The page is shown: the keyboard goes to the command line.
     void TermSheetEnter();
 
 private:
+    void TermInputKeyPress(); // Enter: sends the line as typed and logs the answer
+
+    // Named "Output" and "Command" for screen readers and tests.
+    QPlainTextEdit* TermOutput = nullptr;
+    QLineEdit* TermInput = nullptr;
     PageHost& Host;
 };

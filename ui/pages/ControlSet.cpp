@@ -30,12 +30,14 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
     for (const char* name : ModulationName)
         ModeInput->addItem(QString::fromLatin1(name));
     ModeInput->setToolTip(QString::fromLatin1(modeHint));
+    ModeInput->setAccessibleName(QStringLiteral("Modulation"));
     StepInput = new QComboBox(parent);
     StepInput->setEditable(true);
     StepInput->setInsertPolicy(QComboBox::NoInsert);
     for (const char* item : StepItemText)
         StepInput->addItem(QString::fromLatin1(item));
     StepInput->setToolTip(QString::fromLatin1(stepHint));
+    StepInput->setAccessibleName(QStringLiteral("Step"));
     PaintAsInput(ModeInput);
     PaintAsInput(StepInput);
     const struct {
@@ -50,6 +52,7 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
     for (const auto& s : switches) {
         *s.Box = new QCheckBox(QString::fromLatin1(s.Caption), parent);
         (*s.Box)->setToolTip(QString::fromLatin1(s.Hint));
+        (*s.Box)->setAccessibleName(QString::fromLatin1(s.Caption));
         connect(*s.Box, &QCheckBox::clicked, this, s.Handler);
     }
     connect(ModeInput, &QComboBox::currentIndexChanged, this, &ControlSet::ModeInputChange);

@@ -59,7 +59,7 @@ private:
 
     PageHost& Host;
     QString SwitchHints[4]; // the switches' own hints, while they are available
-    bool Updating = false; // ShowSet is writing the controls
+    bool Updating = false;  // ShowSet is writing the controls
     // The typed step last sent, until a state is shown: one Enter in the box can finish the
     // editing twice, and the second must not send (and be refused) again.
     QString StepSent;

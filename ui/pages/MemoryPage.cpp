@@ -52,8 +52,10 @@ QLabel* MakeLabel(QVBoxLayout* column, const char* caption, const char* hint) {
 }
 
 // The 20 letters of the ranges or the banks, item 0 selected.
-QComboBox* MakeLetterBox(QVBoxLayout* column, const char* itemPrefix, const char* hint) {
+QComboBox* MakeLetterBox(QVBoxLayout* column, const char* name, const char* itemPrefix,
+                         const char* hint) {
     auto* box = new QComboBox(column->parentWidget());
+    box->setAccessibleName(QString::fromLatin1(name));
     for (int i = 0; i < AR8000::BankCount; ++i)
         box->addItem(QString::fromLatin1(itemPrefix) + QChar::fromLatin1(AR8000::BankLetter(i)));
     box->setCurrentIndex(0);
@@ -64,6 +66,7 @@ QComboBox* MakeLetterBox(QVBoxLayout* column, const char* itemPrefix, const char
 
 QPushButton* MakeButton(QVBoxLayout* column, const char* caption, const char* hint) {
     auto* button = new QPushButton(QString::fromLatin1(caption), column->parentWidget());
+    button->setAccessibleName(button->text());
     button->setToolTip(QString::fromLatin1(hint));
     column->addWidget(button);
     return button;
@@ -102,7 +105,8 @@ MemoryPage::MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     QVBoxLayout* ranges =
         MakePanel(this, left, "Search Ranges", "Commands that work on scanner search ranges");
     MakeLabel(ranges, "Current Search Range", "Current search range");
-    CurrentSearchRange = MakeLetterBox(ranges, "Range #", "Current search range");
+    CurrentSearchRange =
+        MakeLetterBox(ranges, "Current Search Range", "Range #", "Current search range");
     ARSaveSearchRange =
         MakeButton(ranges, "Save Search To This Range", "Save search parameters to selected range");
     ARSetSearchRange =
@@ -118,7 +122,7 @@ MemoryPage::MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     QVBoxLayout* banks =
         MakePanel(this, row, "Scan Banks", "Commands that work on scanner scan banks");
     MakeLabel(banks, "Current Scan Bank", "Current scan bank");
-    CurrentScanBank = MakeLetterBox(banks, "Bank #", "Current scan bank");
+    CurrentScanBank = MakeLetterBox(banks, "Current Scan Bank", "Bank #", "Current scan bank");
     ARSaveScanBank =
         MakeButton(banks, "Save Scan To This Bank", "Save scanned frequencies to selected bank");
     ARSetScanBank =

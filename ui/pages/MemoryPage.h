@@ -18,6 +18,17 @@ class MemoryPage : public QWidget {
 public:
     MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent);
 
+signals:
+    // A downloaded bank for the scan list, which then becomes current.
+    void ScanRequested(const FreqEntry* bank);
+    void ScanClearRequested();
+    // A downloaded range for the search.
+    void SearchRequested(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags);
+    // The Search page's range, step and flags as they stand, for Save Search To This Range.
+    void SearchSettingsWanted(FreqEntry& into);
+
+private:
+    // The controls; each has an accessible name (its caption), which tests find it by.
     QComboBox* CurrentSearchRange = nullptr;
     QPushButton* ARSaveSearchRange = nullptr;
     QPushButton* ARSetSearchRange = nullptr;
@@ -41,16 +52,6 @@ public:
     void ARDLAllScanBanksClick();
     void ARClearAllScanBanksClick();
 
-signals:
-    // A downloaded bank for the scan list, which then becomes current.
-    void ScanRequested(const FreqEntry* bank);
-    void ScanClearRequested();
-    // A downloaded range for the search.
-    void SearchRequested(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags);
-    // The Search page's range, step and flags as they stand, for Save Search To This Range.
-    void SearchSettingsWanted(FreqEntry& into);
-
-private:
     // A folder named name with copies of plain's entries joins the tree when it holds any.
     void AddDownload(const std::string& name, const FreqEntry* plain);
     void DownloadBankOfAll(int index, std::shared_ptr<FreqEntry> banks, std::string name);

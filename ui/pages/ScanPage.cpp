@@ -183,6 +183,20 @@ bool ScanPage::IsLocked(const FreqEntry& channel) const {
     return Entries.LockedOut && Entries.LockedOut->Contains(channel.GetMinFreq());
 }
 
+void ScanPage::ShowLockouts() {
+    ScanList->viewport()->update();
+}
+
+void ScanPage::Enter() {
+    ScanList->setFocus();
+}
+
+ActivityPlan ScanPage::PlanNow() const {
+    ScanPlan plan;
+    if (Plan(plan)) return plan;
+    return {};
+}
+
 bool ScanPage::Plan(ScanPlan& plan) const {
     if (!Root() || !Root()->GetFirstChild()) return false;
     plan.Channels.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PageHost.h"
+#include "ReceiverClient.h"
 
 #include <QRgb>
 #include <QString>
@@ -33,7 +34,7 @@ struct ScanLineText {
     bool Holding = false; // the scan holds on this channel's signal
 };
 
-class ScanPage : public QWidget {
+class ScanPage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
     ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent);
@@ -58,12 +59,22 @@ public:
     // changes, until the next.
     int32_t SampledPos = -1;
 
+    // ReceiverClient. Enter: the list takes the keyboard (the channels carry their own
+    // settings); a sample is a scan step, whose level goes into the channel's history.
+    Origin Tag() const override { return Origin::Scan; }
+    void Enter() override;
+    ActivityPlan PlanNow() const override;
+    void TakeSample(const Sample& sample) override;
+    void ReadSettings(const IniFile& ini, const ReceiverState&,
+                      const ReceiverLimits& limits) override {
+        ReadSettings(ini, limits.MaxLevel);
+    }
+    void WriteSettings(IniFile& ini) const override;
     void ReadSettings(const IniFile& ini, int32_t maxLevel);
-    void WriteSettings(IniFile& ini) const;
     // What the engine should scan now; false when the list is empty.
     bool Plan(ScanPlan& plan) const;
-    // A scan step: the level goes into the channel's history.
-    void TakeSample(const Sample& sample);
+    // The lockouts changed: the list shows them anew.
+    void ShowLockouts();
     // A turn while scanning is not current: the next channel's history gets no sample.
     void MarkGap();
     // Copies the single frequencies under entry into the scan list.

@@ -89,6 +89,7 @@ void SearchPage::BuildPanel() {
     grid->addWidget(HuntThreshold, 6, 0, 1, 2);
 
     Set = new ControlSet(Host, panel, "Modulation type", "Frequency step");
+    connect(Set, &ControlSet::StepApplied, this, &SearchPage::StepApplied);
     ModeInput2 = Set->ModeInput;
     StepInput2 = Set->StepInput;
     CheckAttn2 = Set->CheckAttn;
@@ -353,6 +354,29 @@ void SearchPage::Enter() {
     Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
 }
 
+void SearchPage::SetSwitchesAvailable(bool available) {
+    Set->SetSwitchesAvailable(available);
+}
+
+void SearchPage::ShowSet(int32_t stepHz, int32_t flags) {
+    Set->ShowSet(stepHz, flags);
+}
+
+void SearchPage::ShowLockouts() {
+    SearchDisplay->update();
+}
+
+ActivityPlan SearchPage::PlanNow() const {
+    SweepPlan plan;
+    if (Plan(plan)) return plan;
+    return {};
+}
+
+void SearchPage::Tick() {
+    FadeSearchCells();
+    PaintSearchDisplay();
+}
+
 bool SearchPage::Plan(SweepPlan& plan) const {
     if (!SearchEnabled) return false;
     plan.MinHz = SearchMin;
@@ -385,17 +409,19 @@ void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32
     if (fromAligned) fromHz = SearchMin, toHz = SearchMax;
     SetRunning(false);
     Host.MakeCurrent(PageId::Search);
+    // Again on the grid of the step just applied, which the sweep can reach. Cancelled (the
+    // receiver went before it was applied): the search still runs once a receiver is there.
+    auto run = [this, fromHz, toHz] {
+        SetSearchRange(fromHz, toHz);
+        SetRunning(true);
+    };
     Host.Engine().Post(
         Origin::Search,
         [flags, stepHz](AR8000& r) {
             r.SetFlags(flags);
             r.SetStep(stepHz);
         },
-        [this, fromHz, toHz] {
-            // Again on the grid of the step just applied, which the sweep can reach.
-            SetSearchRange(fromHz, toHz);
-            SetRunning(true);
-        });
+        run, run);
 }
 
 void SearchPage::SetRunning(bool on) {

@@ -8,6 +8,7 @@
 #include "ControlSet.h"
 #include "FreqEntry.h"
 #include "PageHost.h"
+#include "ReceiverClient.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,7 +31,7 @@ class LevelScale;
 class PaintBox;
 class Waterfall;
 
-class SearchPage : public QWidget {
+class SearchPage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
     SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent);
@@ -106,14 +107,33 @@ public:
 
     // Start-up: the receiver's state, then the settings file.
     void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
-    void WriteSettings(IniFile& ini) const;
-    // The page became current: the receiver gets the Search settings back.
-    void Enter();
+    // ReceiverClient. Enter: the receiver gets the Search settings back; a sample is a
+    // sweep step, plotted at the frequency it was read on, shown and hunted; Tick: fading
+    // and painting.
+    Origin Tag() const override { return Origin::Search; }
+    void Enter() override;
+    ActivityPlan PlanNow() const override;
+    void TakeState(const ReceiverState& state) override;
+    void TakeSample(const Sample& sample) override;
+    void Tick() override;
+    void ReadSettings(const IniFile& ini, const ReceiverState& state,
+                      const ReceiverLimits& limits) override {
+        Start(state, limits, ini);
+    }
+    void WriteSettings(IniFile& ini) const override;
     // What the engine should sweep now; false when the search is stopped.
     bool Plan(SweepPlan& plan) const;
-    void TakeState(const ReceiverState& state);
-    // A sweep step: plotted, shown and hunted.
-    void TakeSample(const Sample& sample);
+    // The search's range, step and flags as they stand.
+    struct SearchSettings {
+        int32_t MinHz = 0, MaxHz = 0, StepHz = 0, Flags = 0;
+    };
+    SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
+    // The switches greyed, with a hint, for a receiver that has none.
+    void SetSwitchesAvailable(bool available);
+    // Shows the modulation, step and switches of a state; sends nothing.
+    void ShowSet(int32_t stepHz, int32_t flags);
+    // The lockouts changed: the display shows them anew.
+    void ShowLockouts();
     // Searches a range with a step and flags (an entry's or a receiver range's), making this
     // page current behind whatever is shown. Once the step is applied, the edges go onto its
     // grid again: the given edges (an entry's), or with fromAligned the edges as first
@@ -162,6 +182,8 @@ public:
     void Button3Click();
 
 signals:
+    // A step the user chose on this page has been applied (the range follows it).
+    void StepApplied();
     // The Tune button: the search's settings for the Tune page.
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The middle button on the display: the Tune page tunes to the frequency under it.
@@ -188,8 +210,9 @@ private:
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
-    // Logs the station just measured (level + 1 = v) into SearchFolder, made on the first hit.
-    void HuntStation(int32_t v);
+    // Logs the station just measured (level + 1 = v) where it was read into SearchFolder,
+    // made on the first hit.
+    void HuntStation(int32_t v, const ReceiverState& at);
     int32_t Percent(int32_t v) const;
 
     PageHost& Host;

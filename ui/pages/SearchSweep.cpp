@@ -43,13 +43,14 @@ int32_t SearchPage::Percent(int32_t v) const {
 
 void SearchPage::TakeSample(const Sample& sample) {
     const int32_t v = sample.Level + 1;
-    const int32_t a = SearchCellOf(SearchFreq);
-    const int32_t b = SearchCellOf(int64_t{SearchFreq} + SearchStep);
+    const int32_t freq = sample.State.FreqHz;
+    const int32_t a = SearchCellOf(freq);
+    const int32_t b = SearchCellOf(int64_t{freq} + sample.State.StepHz);
     if (b < a || SearchLevels.size() < size_t(Limit::SearchCells)) return;
     NoteSweepProgress(a);
     std::fill(SearchLevels.begin() + a, SearchLevels.begin() + b + 1,
               (v & LevelMask) | (FullBrightness << BrightnessShift));
-    std::fill(CellFreqs.begin() + a, CellFreqs.begin() + b + 1, SearchFreq);
+    std::fill(CellFreqs.begin() + a, CellFreqs.begin() + b + 1, freq);
     std::fill(SweepRow.begin() + a, SweepRow.begin() + b + 1, v);
     for (int32_t i = a; i <= b; ++i)
         HeldLevels[i] = std::max(HeldLevels[i], v);
@@ -59,12 +60,12 @@ void SearchPage::TakeSample(const Sample& sample) {
         SearchCursor = a;
     }
     Host.ShowProgress(QString::asprintf("%s %s (%d%%)", sample.Holding ? "Holding" : "Searching",
-                                        FreqToText(SearchFreq).c_str(), Percent(v)));
+                                        FreqToText(freq).c_str(), Percent(v)));
     // A lockout made while this step was on its way: not a station to log.
-    if (!Entries.LockedOut || !Entries.LockedOut->Contains(SearchFreq)) HuntStation(v);
+    if (!Entries.LockedOut || !Entries.LockedOut->Contains(freq)) HuntStation(v, sample.State);
 }
 
-void SearchPage::HuntStation(int32_t v) {
+void SearchPage::HuntStation(int32_t v, const ReceiverState& at) {
     if (v < HuntLevel || !Entries.RootEntry) return;
     if (!SearchFolder) {
         auto* folder = new WinEntry;
@@ -79,12 +80,11 @@ void SearchPage::HuntStation(int32_t v) {
         if (folder->GetNode()) folder->SetPicture(PictureSearch);
         SearchFolder = folder;
     }
-    const std::string name = QString::asprintf("%s %s (%d%%)", ModulationOf(SearchFlags),
-                                               FreqToText(SearchFreq).c_str(), Percent(v))
+    const std::string name = QString::asprintf("%s %s (%d%%)", ModulationOf(at.Flags),
+                                               FreqToText(at.FreqHz).c_str(), Percent(v))
                                  .toStdString();
     auto entry = std::make_unique<WinEntry>();
-    if (!entry->Set(name, SearchFreq, SearchFreq, SearchStep,
-                    SearchFlags & ~(FlagMute | FlagSquelch)))
+    if (!entry->Set(name, at.FreqHz, at.FreqHz, at.StepHz, at.Flags & ~(FlagMute | FlagSquelch)))
         return;
     SearchFolder->Adopt(std::move(entry)); // a refused entry is destroyed
 }

@@ -52,6 +52,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     FreqInput->setMaxLength(FreqInputChars);
     FreqInput->setFont(DisplayFont(FreqInputPixels));
     FreqInput->setToolTip(QStringLiteral("Input frequency here"));
+    FreqInput->setAccessibleName(QStringLiteral("Frequency"));
     PaintAsInput(FreqInput);
     grid->addWidget(FreqInput, 0, 0, 1, 3);
 
@@ -66,6 +67,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     auto key = [&](QPushButton** button, const QString& caption, int row, int col,
                    void (TunePage::*handler)(), int span = 1) {
         *button = new QPushButton(caption, this);
+        (*button)->setAccessibleName(caption);
         (*button)->setMinimumSize(KeyWidth, KeyHeight);
         (*button)->setFocusPolicy(Qt::NoFocus); // typing keeps going to FreqInput
         grid->addWidget(*button, row, col, 1, span);
@@ -99,6 +101,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     UpDown1->Max = UpDownWindow;
     UpDown1->Position = 1;
     UpDown1->setToolTip(QStringLiteral("Manual tuning controls"));
+    UpDown1->setAccessibleName(QStringLiteral("Manual tuning"));
     side->addWidget(UpDown1, 0, Qt::AlignHCenter);
     side->addStretch(1);
     grid->addLayout(side, 0, 3, 6, 1);
@@ -107,6 +110,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     LevelGauge->setTextVisible(false);
     LevelGauge->setValue(0);
     LevelGauge->setToolTip(QStringLiteral("Signal strength"));
+    LevelGauge->setAccessibleName(LevelGauge->toolTip());
     grid->addWidget(LevelGauge, 6, 0, 1, 4);
     grid->setRowStretch(7, 1);
 
@@ -124,6 +128,19 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     connect(FreqInput, &QLineEdit::returnPressed, this, &TunePage::FreqInputKeyPress);
     connect(UpDown1, &UpDownPair::Changing, this, &TunePage::UpDownChanging);
     connect(UpDown1, &UpDownPair::Click, this, &TunePage::UpDown1Click);
+    connect(Set, &ControlSet::StepApplied, this, &TunePage::StepApplied);
+}
+
+void TunePage::FocusEntry() {
+    FreqInput->setFocus();
+}
+
+void TunePage::SetSwitchesAvailable(bool available) {
+    Set->SetSwitchesAvailable(available);
+}
+
+void TunePage::ShowSet(int32_t stepHz, int32_t flags) {
+    Set->ShowSet(stepHz, flags);
 }
 
 void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
@@ -175,16 +192,13 @@ void TunePage::PollLevel() {
     LevelAsked = true;
     const bool status = ++PollsSinceStatus >= PollsPerStatus;
     if (status) PollsSinceStatus = 0;
-    Host.Engine().Ask<int>(
-        status ? Host.CurrentOrigin() : Origin::None,
-        [status](AR8000& r) {
-            if (status) r.Refresh();
-            return r.GetLevel();
-        },
+    Host.Engine().ReadLevel(
+        status ? Host.CurrentOrigin() : Origin::None, status,
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
-        });
+        },
+        [this] { LevelAsked = false; }); // dropped at a disconnect: the next poll asks again
 }
 
 void TunePage::EnterKeyText(const char* text) {

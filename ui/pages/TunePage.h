@@ -5,6 +5,7 @@
 
 #include "ControlSet.h"
 #include "PageHost.h"
+#include "ReceiverClient.h"
 
 #include <QWidget>
 
@@ -16,11 +17,56 @@ class QProgressBar;
 class QPushButton;
 class UpDownPair;
 
-class TunePage : public QWidget {
+class TunePage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
     TunePage(PageHost& host, QWidget* parent);
 
+    // The Tune settings: what the receiver gets back when this page takes it.
+    struct TuneSettings {
+        int32_t FreqHz = 0, StepHz = 0, Flags = 0;
+    };
+    TuneSettings Settings() const { return {TuneFreq, TuneStep, TuneFlags}; }
+    // The keyboard goes to the frequency entry.
+    void FocusEntry();
+    // The switches greyed, with a hint, for a receiver that has none.
+    void SetSwitchesAvailable(bool available);
+    // Shows the modulation, step and switches of a state; sends nothing.
+    void ShowSet(int32_t stepHz, int32_t flags);
+
+    // Start-up, once the receiver has been read.
+    void Start(const ReceiverState& state, int32_t maxLevel);
+    // ReceiverClient. Enter: the receiver gets the Tune settings back; Tick: the gauge.
+    Origin Tag() const override { return Origin::Tune; }
+    void Enter() override;
+    void Tick() override { PollLevel(); }
+    void ReadSettings(const IniFile&, const ReceiverState& state,
+                      const ReceiverLimits& limits) override {
+        Start(state, limits.MaxLevel);
+    }
+    void ApplyTuneSettings();
+    // The receiver's state after a request of this page's.
+    void TakeState(const ReceiverState& state) override;
+    // Tunes to an entry or channel, making this page current (and showing it when asked).
+    void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
+    // The search's settings become the Tune settings, shown on this page (which the search
+    // keeps working behind).
+    void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The display period: the gauge reads the level while this page is shown, and every few
+    // seconds the whole status too (the receiver's own dial, or Auto mode, may have moved it).
+    void PollLevel();
+
+    // Keyboard tuning: digits, the point and the unit letters typed on this page go into
+    // FreqInput as the keypad puts them; Up/Down step once, Page Up/Down ten times, while
+    // FreqInput or a watched widget (the frequency display) has the focus; the wheel over a
+    // watched widget steps, a burst of it as one move.
+    void WatchKeys(QWidget* widget);
+signals:
+    // A step the user chose has been applied (the search range follows it).
+    void StepApplied();
+
+private:
+    // The controls; each has an accessible name (its caption), which tests find it by.
     QLineEdit* FreqInput = nullptr;
     QPushButton* Tune0Button = nullptr;
     QPushButton* Tune1Button = nullptr;
@@ -45,25 +91,7 @@ public:
     QCheckBox* CheckSquelch = nullptr;
     QProgressBar* LevelGauge = nullptr;
     UpDownPair* UpDown1 = nullptr;
-
     int32_t TuneFreq = 0, TuneStep = 0, TuneFlags = 0;
-
-    // Start-up, once the receiver has been read.
-    void Start(const ReceiverState& state, int32_t maxLevel);
-    // The page became current: the receiver gets the Tune settings back.
-    void Enter();
-    void ApplyTuneSettings();
-    // The receiver's state after a request of this page's.
-    void TakeState(const ReceiverState& state);
-    // Tunes to an entry or channel, making this page current (and showing it when asked).
-    void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
-    // The search's settings become the Tune settings, shown on this page (which the search
-    // keeps working behind).
-    void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The display period: the gauge reads the level while this page is shown, and every few
-    // seconds the whole status too (the receiver's own dial, or Auto mode, may have moved it).
-    void PollLevel();
-
     void EnterKeyText(const char* text);
     void Tune0ButtonClick() { EnterKeyText("0"); }
     void Tune1ButtonClick() { EnterKeyText("1"); }
@@ -84,11 +112,6 @@ public:
     void UpDownChanging(bool* allowChange);
     void UpDown1Click(int button); // UpDownPair::Up or UpDownPair::Down
 
-    // Keyboard tuning: digits, the point and the unit letters typed on this page go into
-    // FreqInput as the keypad puts them; Up/Down step once, Page Up/Down ten times, while
-    // FreqInput or a watched widget (the frequency display) has the focus; the wheel over a
-    // watched widget steps, a burst of it as one move.
-    void WatchKeys(QWidget* widget);
     // A typed character: true when it went into FreqInput.
     bool TypeKey(const QString& text);
     void SetUnit(char unit);
@@ -96,7 +119,6 @@ public:
     void StepBy(int steps);
     void WheelTurned(int notches);
 
-private:
     void Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

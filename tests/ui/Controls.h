@@ -1,0 +1,12 @@
+// Finds a page's control the way a screen reader or a user names it: by its accessible name;
+// null when the page has none of that name (a test then fails at once on it).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+template <class T> T* Control(const QWidget* page, const char* name) {
+    for (T* w : page->findChildren<T*>())
+        if (w->accessibleName() == QLatin1String(name)) return w;
+    return nullptr;
+}
