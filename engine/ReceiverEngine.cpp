@@ -32,6 +32,9 @@ private:
     AR8000& R;
 };
 
+// Status reads at opening, at most, while the receiver's answers come damaged.
+constexpr int OpeningReads = 8;
+
 ReceiverState StateOf(const AR8000& r) {
     return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
 }
@@ -104,6 +107,12 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
                           Receiver->MaxStep(),      Receiver->MaxLevel(),     Receiver->HasMemory(),
                           Receiver->HasSwitches()};
         result->Answered = Receiver->Refresh();
+        // Answers that came damaged (a noisy line) get a few more reads before the receiver
+        // counts as not answering; the failures of those reads are not told again.
+        Receiver->SetErrorBoxes(~(1 << ErrReceive));
+        for (int i = 1; i < OpeningReads && !result->Answered && Receiver->BytesHeard() > 0; ++i)
+            result->Answered = Receiver->Refresh();
+        Receiver->SetErrorBoxes(Win8000::AllErrorBoxes);
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();
     });

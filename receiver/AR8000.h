@@ -124,5 +124,5 @@ private:
     long Heard = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);
-    void ApplyMuteAnswer(char state);
+    void ApplyMuteAnswer(int muting); // 0 neither, 1 mute, 2 squelch
 };
