@@ -83,10 +83,12 @@ struct ScanPlan {
     HoldRule Hold;
 };
 
-// Where the next turn of a sweep tunes, given the receiver's step: the next step from FromHz
-// past any skipped stretch, or the range's first frequency once FromHz lies beyond an edge;
-// nothing when every frequency of the range is skipped.
-std::optional<int32_t> NextSweepFreq(const SweepPlan& plan, int32_t stepHz);
+// Where the next turn of a sweep tunes, given the receiver's step and its band (MinFreqHz and
+// MaxFreqHz of band): the next step from FromHz past any skipped stretch, or the range's
+// first frequency once FromHz lies beyond an edge or the step beyond the band; nothing when
+// every frequency of the range is skipped.
+std::optional<int32_t> NextSweepFreq(const SweepPlan& plan, int32_t stepHz,
+                                     const ReceiverLimits& band);
 
 // One turn of a sweep or a scan: where the receiver was when the level was read.
 struct Sample {

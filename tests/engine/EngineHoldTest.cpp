@@ -27,7 +27,7 @@ TEST_P(NextSweepFreqTest, StepsOverSkippedStretchesAndWrapsAtTheEdge) {
     plan.Up = c.Up;
     plan.FromHz = c.FromHz;
     plan.Skipped = c.Skipped;
-    EXPECT_EQ(NextSweepFreq(plan, 12500), c.Next) << c.What;
+    EXPECT_EQ(NextSweepFreq(plan, 12500, {100000, 1950000000}), c.Next) << c.What;
 }
 
 INSTANTIATE_TEST_SUITE_P(
