@@ -158,6 +158,12 @@ int AR8000::Send(const char* cmd, char* answer, int size) {
     // would cost a read time-out per command.
     for (int i = 0; i < MaxDrainBytes && ReadPendingChar(); ++i)
         ++Heard;
+    // After a line refused as damaged, the rest of it (a stray line end splits one in two)
+    // may still be on its way: the line must fall quiet first, or that rest would be read as
+    // this command's answer.
+    for (int i = 0; Resync && i < MaxDrainBytes && ReadLinkChar(); ++i) {
+    }
+    Resync = false;
     if (!answer || size < 0) size = 0;
     if (size > 0) answer[0] = 0;
     if (!WriteLinkText(cmd) || !WriteLinkText(LineEnd)) {
@@ -247,6 +253,7 @@ bool AR8000::Refresh() {
     Lock();
     int r = Send("RX", buf, StatusAnswerSize);
     if (r < 2 || !AnswerComplete || ModeOfTag(buf) < 0) {
+        Resync = AnswerComplete;
         StateKnown = false;
         Unlock();
         return false;
@@ -258,6 +265,7 @@ bool AR8000::Refresh() {
     const std::optional<StatusAnswer> s = ParseStatusAnswer(std::string_view(buf, size_t(r)));
     if (!s || s->FreqHz < MinFrequency() || s->FreqHz > MaxFrequency() || s->StepHz < MinStep() ||
         s->StepHz > MaxStep()) {
+        Resync = true;
         StateKnown = false;
         Unlock();
         Fail(ErrReceive);
@@ -271,9 +279,10 @@ bool AR8000::Refresh() {
     Step = s->StepHz;
     Flags = flags;
     r = Send("MC", buf, MuteAnswerSize);
-    if (AnswerComplete)
-        if (std::optional<int> muting = ParseMuteAnswer(std::string_view(buf, size_t(r))))
-            ApplyMuteAnswer(*muting);
+    const std::optional<int> muting =
+        AnswerComplete ? ParseMuteAnswer(std::string_view(buf, size_t(r))) : std::nullopt;
+    if (muting) ApplyMuteAnswer(*muting);
+    Resync = AnswerComplete && !muting;
     StateKnown = true;
     Unlock();
     return true;
@@ -386,6 +395,7 @@ int AR8000::GetLevel() {
     const int r = Command("LM", buf, LevelAnswerSize);
     const std::optional<int> byte =
         AnswerComplete ? ParseLevelAnswer(std::string_view(buf, size_t(r))) : std::nullopt;
+    Resync = AnswerComplete && !byte;
     const int v = byte ? *byte & ~SquelchClosedBit : -1;
     return v <= MaxLevelReading ? v : -1;
 }

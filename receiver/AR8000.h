@@ -121,6 +121,7 @@ private:
     bool LeanNow() const;
     bool Lean = false;
     bool StateKnown = false;
+    bool Resync = false; // a whole answer line was refused: the next command waits for quiet
     long Heard = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);

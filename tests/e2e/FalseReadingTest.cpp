@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -142,7 +143,8 @@ TEST_P(FalseReading, NoDamagedAnswerIsTakenAsAReading) {
     ASSERT_TRUE(Sim->Start(args, Dir, Dir / "sim.err"));
     const auto device = Sim->ReadLine(30s);
     ASSERT_TRUE(device && device->rfind("/dev/", 0) == 0);
-    Win8000 r(device->c_str(), BaudRate, "\r\n", [](const char*) {});
+    const bool crOnly = std::find(args.begin(), args.end(), "--cr") != args.end();
+    Win8000 r(device->c_str(), BaudRate, crOnly ? "\r" : "\r\n", [](const char*) {});
     ASSERT_TRUE(r.IsOpen());
     r.SetErrorBoxes(0);
     r.SetStep(StepHz);
@@ -171,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, FalseReading,
                          ::testing::Values(Fault{"drop_1_percent", {"--drop", "0.01"}},
                                            Fault{"drop_5_percent", {"--drop", "0.05"}},
                                            Fault{"garbage_1_percent", {"--garbage", "0.01"}},
-                                           Fault{"garbage_5_percent", {"--garbage", "0.05"}}),
+                                           Fault{"garbage_5_percent", {"--garbage", "0.05"}},
+                                           Fault{"drop_5_percent_cr", {"--drop", "0.05", "--cr"}},
+                                           Fault{"garbage_5_percent_cr",
+                                                 {"--garbage", "0.05", "--cr"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
