@@ -1,6 +1,7 @@
 #include "StatusAnswer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -62,8 +63,8 @@ bool IsFieldWord(std::string_view word) {
                        [](char c) { return IsDigit(c) || IsUpper(c) || (c >= 'a' && c <= 'z'); });
 }
 
-int32_t Decimal(std::string_view digits) {
-    int32_t value = 0;
+int64_t Decimal(std::string_view digits) {
+    int64_t value = 0;
     for (char c : digits)
         value = value * 10 + (c - '0');
     return value;
@@ -109,12 +110,16 @@ std::optional<StatusAnswer> ParseStatusAnswer(std::string_view answer) {
                                         [&](const FieldShape& f) { return f.Tag == tag; });
         if (shape == std::end(Shapes)) continue; // a field this program does not read
         const unsigned bit = FieldBit(tag);
-        // A field twice, or two frequencies, were put together from other answers' bytes.
+        // A field twice, or a second frequency, is made of bytes added on the line.
         if (!Fits(value, shape->Value) || (seen & bit) || (shape->Value == Frequency && freq))
             return std::nullopt;
         seen |= bit;
-        if (shape->Value == Frequency) freq = Decimal(value);
-        if (tag == "ST") step = Decimal(value);
+        if (shape->Value == Frequency) {
+            // Ten digits may say more than 32 bits hold; no receiver's frequency does.
+            if (Decimal(value) > INT32_MAX) return std::nullopt;
+            freq = int32_t(Decimal(value));
+        }
+        if (tag == "ST") step = int32_t(Decimal(value));
         if (tag == "MD") s.Modulation = Switch(value, MaxModulation);
         if (tag == "AU") s.Auto = Switch(value, 1);
         if (tag == "AT") s.Attn = Switch(value, 1);

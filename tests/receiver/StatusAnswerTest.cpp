@@ -65,6 +65,7 @@ TEST(StatusAnswer, ADamagedStatusIsRefused) {
         "DD ST012500 AU0 MD1 AT0",
         "DD RF0145500000 ST012500 AU0 MD1 ATT0", // a stray name tag hides the last field
         "DD RF0145500000 ST012500 AU0 TMD1 AT0",
+        "DD RF9999999999 ST012500 AU0 MD1 AT0",     // beyond 32 bits
         "DD RF0145500000 ST012500 AU0 MD1 AT0 MD3", // a field twice
         "VF VA0145500000 VB0118000000 ST012500 AU0 MD1 AT0",
         "DD VF VA0145500000 ST012500 AU0 MD1 AT0", // a mode tag among the fields
