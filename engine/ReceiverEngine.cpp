@@ -32,8 +32,9 @@ private:
     AR8000& R;
 };
 
-// Status reads at opening, at most, while the receiver's answers come damaged.
-constexpr int OpeningReads = 8;
+// Status reads at opening, at most, while the receiver's answers come damaged: a line that
+// loses or adds 3 % of its bytes spoils two status answers in three.
+constexpr int OpeningReads = 20;
 
 ReceiverState StateOf(const AR8000& r) {
     return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
