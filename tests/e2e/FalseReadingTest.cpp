@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -81,16 +82,12 @@ protected:
     // simulator's clean answers to them.
     void Look(AR8000& r) {
         const std::vector<Exchange> all = Exchanges(Dir / "sim.log");
+        std::optional<size_t> status;
         for (; Seen < all.size(); ++Seen) {
-            const Exchange& e = all[Seen];
-            if (e.Command == "RX") {
-                LastStatus = Seen;
-                StatusSeen = true;
-            }
-            if (e.Command == "LM") LastLevel = e.Answer;
+            if (all[Seen].Command == "RX") status = Seen;
+            if (all[Seen].Command == "LM") LastLevel = all[Seen].Answer;
         }
-        if (StatusSeen) Status(r, all[LastStatus].Answer);
-        StatusSeen = false;
+        if (status) Status(r, all[*status].Answer);
     }
 
     void Status(AR8000& r, const std::string& answer) {
@@ -130,8 +127,6 @@ protected:
     std::unique_ptr<Child> Sim;
     Counts N;
     size_t Seen = 0;
-    size_t LastStatus = 0;
-    bool StatusSeen = false;
     std::string LastLevel;
 };
 
