@@ -2,6 +2,7 @@
 // receiver takes (a status it accepts, a level it returns) must be what the simulator held,
 // as its log of the clean answers says. Each run prints its counts of readings taken, readings
 // refused and readings false.
+#include "CaseName.h"
 #include "DrivenRun.h"
 #include "Win8000.h"
 
@@ -172,6 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, FalseReading,
                                            Fault{"drop_5_percent_cr", {"--drop", "0.05", "--cr"}},
                                            Fault{"garbage_5_percent_cr",
                                                  {"--garbage", "0.05", "--cr"}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&Fault::Name>{});
 
 } // namespace

@@ -2,6 +2,7 @@
 // frequency the receiver can tune and the next starts at the range's first with one retune,
 // also when the receiver refuses a step inside the band it claims. The status is read once a
 // pass, not once a turn.
+#include "CaseName.h"
 #include "EngineFixture.h"
 
 #include <algorithm>
@@ -86,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"WholeBandDown", 100000, 1950000000, false, 999950, 1949902500, false},
         LimitCase{"RefusedPastTheTop", 1949000000, 1950000000, true, 12500, 1949000000, true},
         LimitCase{"RefusedBelowTheBottom", 100000, 1000000, false, 12500, 1000000, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    NamedBy<&LimitCase::Name>{});
 
 } // namespace
