@@ -228,13 +228,18 @@ void RigctlServer::Idle(uint64_t id) {
 void RigctlServer::Serve(Client& c) {
     if (c.Serving || c.Dropping) return;
     c.Serving = true;
+    // A client that sends without pause must not keep the others and the window waiting: after
+    // so much input the turn ends, and the socket's readiness brings it back after the rest.
+    size_t taken = 0;
     while (!c.Closing && c.PendingSet == 0) {
         // Replies the kernel takes make room for the lines already taken in.
         if (qint64(c.Unsent.size()) >= MaxUnreadReplyBytes) Flush(c);
         if (qint64(c.Unsent.size()) >= MaxUnreadReplyBytes) break;
         const size_t end = c.Buffer.find('\n');
         if (end == std::string::npos) {
-            if (!Fill(c)) break;
+            const size_t got = taken < MaxInputBytesPerTurn ? Fill(c) : 0;
+            if (got == 0) break;
+            taken += got;
             continue;
         }
         const std::string line = c.Buffer.substr(0, end);
@@ -256,10 +261,10 @@ void RigctlServer::Serve(Client& c) {
                            qint64(c.Unsent.size()) < MaxUnreadReplyBytes);
 }
 
-bool RigctlServer::Fill(Client& c) {
+size_t RigctlServer::Fill(Client& c) {
     char chunk[Rigctl::MaxLineBytes + 1];
     const size_t room = sizeof chunk - c.Buffer.size();
-    if (c.InputEnded || room == 0) return false;
+    if (c.InputEnded || room == 0) return 0;
     ssize_t n;
     do
         n = recv(c.Fd, chunk, room, MSG_DONTWAIT);
@@ -267,16 +272,16 @@ bool RigctlServer::Fill(Client& c) {
     if (n == 0 || (n < 0 && !WouldBlock())) {
         c.InputEnded = true;
         c.Broken = n < 0;
-        return false;
+        return 0;
     }
-    if (n < 0) return false;
+    if (n < 0) return 0;
     c.Buffer.append(chunk, size_t(n));
     if (c.Buffer.size() > Rigctl::MaxLineBytes && c.Buffer.find('\n') == std::string::npos) {
         if (!c.Discarding) c.Unsent += Rigctl::Overlong();
         c.Discarding = true;
         c.Buffer.clear();
     }
-    return true;
+    return size_t(n);
 }
 
 void RigctlServer::Flush(Client& c) {

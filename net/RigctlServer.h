@@ -44,6 +44,8 @@ public:
     static constexpr int MaxClientsPerAddress = MaxClients / 2;
     // Replies a client has not read yet, beyond which its further lines wait.
     static constexpr qint64 MaxUnreadReplyBytes = 64 * 1024;
+    // Input taken from one client before the others get their turn.
+    static constexpr size_t MaxInputBytesPerTurn = 64 * 1024;
     // A set the window has not carried out by then is answered with a time-out.
     static constexpr int SetTimeoutMs = 15000;
     // A client that sends no line for this long is closed.
@@ -83,8 +85,8 @@ private:
     class Door;
     void Accept(int fd);
     void Serve(Client& c);
-    // Takes more input into the client's buffer; false when none is there now.
-    bool Fill(Client& c);
+    // Takes more input into the client's buffer: the bytes taken, 0 when none is there now.
+    size_t Fill(Client& c);
     // Hands the replies to the kernel; what it does not take waits for the socket to drain.
     void Flush(Client& c);
     void Handle(Client& c, const std::string& line);

@@ -236,9 +236,9 @@ class ActivityFileOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
 TEST_P(ActivityFileOnAFullDisk, RowsAreWholeOrAbsentAndWaitingOnesAreCaughtUpInOrder) {
     Zone utc("UTC0");
     const FullDisk& disk = GetParam();
-    const fs::path dir = fs::path(testing::TempDir()) / ("activity-full-" + std::string(disk.Name));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("activity-full");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     const std::string result = InChild([&]() -> std::string {
         if (std::string why = disk.Fill(dir); !why.empty()) return "skip: " + why;
         const auto row = [](int i) { return Row(LateEvening - hours(1) + seconds(i), i, "row"); };
@@ -286,8 +286,9 @@ INSTANTIATE_TEST_SUITE_P(Disks, ActivityFileOnAFullDisk, ::testing::ValuesIn(Ful
 // Rows that cannot be written wait up to the bound, the oldest given up first and counted.
 TEST(ActivityFile, WaitingRowsAreBoundedAndTheLostOnesCounted) {
     Zone utc("UTC0");
-    const fs::path dir = fs::path(testing::TempDir()) / "activity-later";
-    fs::remove_all(dir);
+    const ScratchDir scratch("activity-later");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path dir = scratch / "not-yet"; // made once the rows have waited
     ActivityFile file(dir, 2);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(file.Append(Row(LateEvening - seconds(100 - i), i, "row")));
@@ -309,9 +310,9 @@ TEST(ActivityFile, WaitingRowsAreBoundedAndTheLostOnesCounted) {
 // starts a line of its own instead of being glued onto the broken one.
 TEST(ActivityFile, ARowIsNeverGluedOntoALineCutShort) {
     Zone utc("UTC0");
-    const fs::path dir = fs::path(testing::TempDir()) / "activity-cut";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("activity-cut");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     const fs::path day = dir / ActivityFileName(LateEvening);
     const std::string before = std::string(ActivityCsvHeader) + "\n2026-12-21T23:00:00+00:00,20";
     ASSERT_TRUE(WriteText(day, before));

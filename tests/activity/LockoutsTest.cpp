@@ -77,9 +77,9 @@ TEST(Lockouts, TheFileKeepsThemAndFoldersMadeByHandOnlyGroup) {
 // Another program (another Tunerix, an editor) changing the file is seen before a save would
 // overwrite it; a save or a load takes the file as it is now.
 TEST(Lockouts, SeesTheFileChangedOnDiskAndSavesNothingReadOnly) {
-    const fs::path dir = fs::path(testing::TempDir()) / "lockouts-changed";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch("lockouts-changed");
+    ASSERT_TRUE(scratch.Made());
+    const fs::path& dir = scratch.Path;
     const fs::path file = dir / LockoutFileName;
     Lockouts mine(file);
     mine.Load();
