@@ -262,8 +262,10 @@ bool AR8000::Refresh() {
     char buf[StatusAnswerSize];
     Lock();
     int r = Send("RX", buf, StatusAnswerSize);
-    int mode = r >= 2 && AnswerComplete ? ModeOfTag(buf) : -1;
+    const int tag = r >= 2 ? ModeOfTag(buf) : -1;
+    const int mode = AnswerComplete ? tag : -1;
     if (mode < 0) {
+        if (tag >= 0) ++Damaged; // a status, cut on the way
         StateKnown = false;
         Unlock();
         return false;
@@ -284,6 +286,7 @@ bool AR8000::Refresh() {
     // answer is refused as a cut one is.
     if (frequency < MinFrequency() || frequency > MaxFrequency() || step < MinStep() ||
         step > MaxStep()) {
+        ++Damaged;
         StateKnown = false;
         Unlock();
         Fail(ErrReceive);
@@ -373,6 +376,9 @@ bool AR8000::SetFlags(int flags) {
 }
 
 std::string AR8000::ConnectProblem() const {
+    if (Damaged > 0)
+        return "The receiver answered, but the answers were damaged: check the speed and the "
+               "cable.";
     return Heard > 0 ? "What comes back is not an AR8000's answer: wrong speed? Check the "
                        "receiver's remote-control speed and the cable."
                      : "No answer from the receiver. Check that it is switched on, its "
