@@ -32,6 +32,12 @@ private:
     AR8000& R;
 };
 
+// Status reads at opening, at most, while the receiver's answers come damaged: a line that
+// loses or adds 3 % of its bytes spoils two status answers in three.
+constexpr int OpeningReads = 20;
+// Status reads at opening before a receiver that gives no answer at all counts as silent.
+constexpr int OpenAttempts = 3;
+
 ReceiverState StateOf(const AR8000& r) {
     return {r.GetFrequency(), r.GetStep(), r.GetFlags(), r.GetError()};
 }
@@ -42,15 +48,9 @@ const SkippedRange* Covering(const std::vector<SkippedRange>& skipped, int64_t h
     return nullptr;
 }
 
-} // namespace
-
-std::optional<int32_t> NextSweepFreq(const SweepPlan& p, int32_t stepHz) {
-    const int64_t step = std::max(stepHz, 1);
-    const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
-    int64_t hz =
-        beyond ? (p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz) : p.FromHz + (p.Up ? step : -step);
-    // A plain step may end one step beyond the edge, as the receiver's own step command does;
-    // the turn after it starts the next pass.
+// hz, or the first frequency after it that no skipped stretch covers; a pass that leaves
+// the range that way starts again at its first edge. Nothing when everything is skipped.
+std::optional<int32_t> PastSkipped(const SweepPlan& p, int64_t hz, int64_t step) {
     if (!Covering(p.Skipped, hz)) return int32_t(hz);
     const int64_t first = p.Up ? p.MinHz : p.MaxHz;
     for (int pass = 0; pass < 2; ++pass) {
@@ -62,6 +62,21 @@ std::optional<int32_t> NextSweepFreq(const SweepPlan& p, int32_t stepHz) {
         if (!Covering(p.Skipped, hz)) return int32_t(hz);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int32_t> NextSweepFreq(const SweepPlan& p, int32_t stepHz,
+                                     const ReceiverLimits& band) {
+    const int64_t step = std::max(stepHz, 1);
+    const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
+    int64_t hz =
+        beyond ? (p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz) : p.FromHz + (p.Up ? step : -step);
+    // A plain step may end one step beyond the edge, as the receiver's own step command does;
+    // the turn after it starts the next pass. Beyond the receiver's own limits it would be
+    // refused: the pass starts again at once.
+    if (hz > band.MaxFreqHz || hz < band.MinFreqHz) hz = p.Up ? p.MinHz : p.MaxHz;
+    return PastSkipped(p, hz, step);
 }
 
 ReceiverEngine::ReceiverEngine() {
@@ -112,10 +127,17 @@ std::shared_ptr<ReceiverEngine::Opening> ReceiverEngine::StartOpen(Factory facto
         result->Limits = {Receiver->MinFrequency(), Receiver->MaxFrequency(), Receiver->MinStep(),
                           Receiver->MaxStep(),      Receiver->MaxLevel(),     Receiver->HasMemory(),
                           Receiver->HasSwitches()};
-        // A receiver that has only just woken, or a loaded machine, can miss one answer's
-        // time-out: the receiver is asked again before it counts as not answering.
-        for (int attempt = 0; attempt < OpenAttempts && !result->Answered; ++attempt)
+        // A receiver that has only just woken, or a loaded machine, can miss an answer's
+        // time-out, and a noisy line spoils answers: the receiver is asked again (up to
+        // OpenAttempts reads while it is silent, OpeningReads while its answers come damaged)
+        // before it counts as not answering; the failures of those reads are not told again.
+        result->Answered = Receiver->Refresh();
+        Receiver->SetErrorBoxes(~(1 << ErrReceive));
+        for (int i = 1; i < OpeningReads && !result->Answered &&
+                        (i < OpenAttempts || Receiver->BytesHeard() > 0);
+             ++i)
             result->Answered = Receiver->Refresh();
+        Receiver->SetErrorBoxes(Win8000::AllErrorBoxes);
         result->State = StateOf(*Receiver);
         if (!result->Answered) result->Problem = Receiver->ConnectProblem();
         *opening = false;
@@ -393,20 +415,32 @@ bool ReceiverEngine::MoveSweep(Activity& a) {
     if (a.ReadStatus) r.Refresh();
     SweepPlan& p = *a.Sweep;
     const int32_t step = r.GetStep();
-    const std::optional<int32_t> next = NextSweepFreq(p, step);
+    ReceiverLimits band;
+    band.MinFreqHz = r.MinFrequency();
+    band.MaxFreqHz = r.MaxFrequency();
+    const std::optional<int32_t> next = NextSweepFreq(p, step, band);
     if (!next) return false;
     const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
     const bool newPass = beyond || (p.Up ? *next < p.FromHz : *next > p.FromHz);
+    bool refused = false;
     if (newPass) {
         // Once a pass, back at the other edge: the status is read in full.
         r.SetFrequency(*next);
     } else {
         LeanTurn lean(r);
-        if (int64_t{*next} == int64_t{p.FromHz} + (p.Up ? step : -step))
+        if (int64_t{*next} == int64_t{p.FromHz} + (p.Up ? step : -step)) {
+            const int32_t before = r.GetFrequency();
             r.StepOnce(p.Up);
-        else
+            refused = r.IsStateKnown() && r.GetFrequency() == before;
+        } else {
             r.SetFrequency(*next); // over a skipped stretch
+        }
     }
+    // A step the receiver refused ("?") left it at a limit of its own, inside the limits it
+    // claims: the pass ends there, at once and for good, instead of asking again each turn.
+    if (refused)
+        if (const std::optional<int32_t> first = PastSkipped(p, p.Up ? p.MinHz : p.MaxHz, step))
+            r.SetFrequency(*first);
     p.FromHz = r.GetFrequency();
     return true;
 }

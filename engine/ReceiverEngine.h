@@ -85,10 +85,12 @@ struct ScanPlan {
     HoldRule Hold;
 };
 
-// Where the next turn of a sweep tunes, given the receiver's step: the next step from FromHz
-// past any skipped stretch, or the range's first frequency once FromHz lies beyond an edge;
-// nothing when every frequency of the range is skipped.
-std::optional<int32_t> NextSweepFreq(const SweepPlan& plan, int32_t stepHz);
+// Where the next turn of a sweep tunes, given the receiver's step and its band (MinFreqHz and
+// MaxFreqHz of band): the next step from FromHz past any skipped stretch, or the range's
+// first frequency once FromHz lies beyond an edge or the step beyond the band; nothing when
+// every frequency of the range is skipped.
+std::optional<int32_t> NextSweepFreq(const SweepPlan& plan, int32_t stepHz,
+                                     const ReceiverLimits& band);
 
 // One turn of a sweep or a scan: where the receiver was when the level was read.
 struct Sample {
@@ -268,7 +270,6 @@ private:
     bool Lost = false; // the link's device is gone
     std::chrono::steady_clock::time_point NextReconnect;
     static constexpr std::chrono::milliseconds ReconnectEvery{1000};
-    static constexpr int OpenAttempts = 3; // status reads before a receiver counts as silent
     std::chrono::steady_clock::time_point NextTurn;
 
     // GUI thread only.

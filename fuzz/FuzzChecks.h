@@ -12,6 +12,10 @@
 // byte chooses the line end and the order of the operations, the rest are the answers, one
 // released after each command, separated as libFuzzer's random-length strings ("\\\n").
 std::string CheckReceiverAnswers(const uint8_t* data, size_t size);
+// The status, mute and level answers of a state that the input's first bytes choose, damaged
+// as the rest says (bytes lost, or added one at a time, or answers cut short): each reading
+// the receiver takes is the one sent, and a refused status changes nothing.
+std::string CheckStatusAnswers(const uint8_t* data, size_t size);
 // TextToFreq on the input, and the round trips FreqToText -> TextToFreq of what it gives and
 // of the input's first four bytes as a frequency.
 std::string CheckFreqText(const uint8_t* data, size_t size);

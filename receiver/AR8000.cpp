@@ -1,6 +1,7 @@
 #include "AR8000.h"
 
 #include "FreqText.h"
+#include "StatusAnswer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -21,7 +23,6 @@ constexpr int ModeShift = 4;
 constexpr int MaxLevelReading = 63;
 // Set in the level byte while the receiver's squelch is closed.
 constexpr int SquelchClosedBit = 0x80;
-constexpr int LevelAnswerMin = 4; // "LM" and two hex digits
 // Lean exchanges apply in the direct and the VFO modes (DD, VF), where the receiver holds
 // what it is told.
 constexpr int LeanLastMode = 1;
@@ -37,13 +38,6 @@ constexpr auto None = std::string_view::npos;
 // Position of the name tag: whichever of "TT" and "TM" comes first.
 size_t NameTag(std::string_view text) {
     return std::min(text.find("TT"), text.find("TM"));
-}
-
-// The part of an answer searched for fields: everything before the name, so that nothing
-// inside a name is taken for a field.
-std::string_view FieldText(std::string_view text) {
-    size_t tag = NameTag(text);
-    return tag != None && tag > 0 ? text.substr(0, tag - 1) : text;
 }
 
 // A decimal value in at most width characters after a tag: blanks, a sign, digits.
@@ -164,6 +158,12 @@ int AR8000::Send(const char* cmd, char* answer, int size) {
     // would cost a read time-out per command.
     for (int i = 0; i < MaxDrainBytes && ReadPendingChar(); ++i)
         ++Heard;
+    // After a line refused as damaged, the rest of it (a stray line end splits one in two)
+    // may still be on its way: the line must fall quiet first, or that rest would be read as
+    // this command's answer.
+    for (int i = 0; Resync && i < MaxDrainBytes && ReadLinkChar(); ++i) {
+    }
+    Resync = false;
     if (!answer || size < 0) size = 0;
     if (size > 0) answer[0] = 0;
     if (!WriteLinkText(cmd) || !WriteLinkText(LineEnd)) {
@@ -213,7 +213,7 @@ int AR8000::Command(const char* cmd, char* answer, int size) {
 void AR8000::ParseFields(char* text, int* low, int* high, int* step, int* flags, char* name) {
     std::string_view full(text);
     if (name) StoreName(full, name);
-    std::string_view fields = FieldText(full);
+    std::string_view fields = AnswerFields(full);
     StoreNumber(fields, "SL", FreqFieldWidth, low);
     StoreNumber(fields, "SU", FreqFieldWidth, high);
     StoreNumber(fields, "RF", FreqFieldWidth, low, high);
@@ -242,61 +242,49 @@ char AR8000::BankLetter(int index) {
     return char('A' + index);
 }
 
-void AR8000::ApplyMuteAnswer(char state) {
-    switch (state) {
-    case '0':
-        Flags &= ~(FlagMute | FlagSquelch);
-        break;
-    case '1':
-        Flags = (Flags | FlagMute) & ~FlagSquelch;
-        break;
-    case '2':
-        Flags = (Flags | FlagSquelch) & ~FlagMute;
-        break;
-    default:
-        break;
-    }
+void AR8000::ApplyMuteAnswer(int muting) {
+    constexpr int Neither = 0, Mute = 1;
+    const int both = FlagMute | FlagSquelch;
+    Flags = (Flags & ~both) | (muting == Neither ? 0 : muting == Mute ? FlagMute : FlagSquelch);
 }
 
 bool AR8000::Refresh() {
     char buf[StatusAnswerSize];
     Lock();
     int r = Send("RX", buf, StatusAnswerSize);
-    const int tag = r >= 2 ? ModeOfTag(buf) : -1;
-    const int mode = AnswerComplete ? tag : -1;
-    if (mode < 0) {
-        if (tag >= 0) ++Damaged; // a status, cut on the way
+    if (r < 2 || !AnswerComplete || ModeOfTag(buf) < 0) {
+        if (r >= 2 && ModeOfTag(buf) >= 0) ++Damaged; // a status, cut on the way
+        Resync = AnswerComplete;
         StateKnown = false;
         Unlock();
         return false;
     }
-    // Read into copies first: a status damaged on the way changes nothing.
-    int frequency = 0;
-    int step = 0;
-    int flags = (Flags & ~ModeMask) | (mode << ModeShift);
-    ParseFields(buf, &frequency, &frequency, &step, &flags, nullptr);
-    // In its two-VFO mode the receiver names the active VFO's frequency "VA" or "VB".
-    std::string_view fields = FieldText(buf);
-    if (fields.find("RF") == None) {
-        size_t vfo = std::min(fields.find("VA"), fields.find("VB"));
-        if (vfo != None) frequency = ReadNumber(fields, vfo + 2, FreqFieldWidth);
-    }
-    // Every status names a frequency and a step within the receiver's limits. A stray byte
-    // on the line can end the answer early or split a number ("RF0145" is 145 Hz); such an
-    // answer is refused as a cut one is.
-    if (frequency < MinFrequency() || frequency > MaxFrequency() || step < MinStep() ||
-        step > MaxStep()) {
+    // Every status names a frequency and a step within the receiver's limits, each field in
+    // its own width. A byte lost or added on the line shortens or lengthens a field
+    // ("RF014550000" is 14.55 MHz), or ends the answer early; such an answer is refused as a
+    // cut one is, and changes nothing.
+    const std::optional<StatusAnswer> s = ParseStatusAnswer(std::string_view(buf, size_t(r)));
+    if (!s || s->FreqHz < MinFrequency() || s->FreqHz > MaxFrequency() || s->StepHz < MinStep() ||
+        s->StepHz > MaxStep()) {
         ++Damaged;
+        Resync = true;
         StateKnown = false;
         Unlock();
         Fail(ErrReceive);
         return false;
     }
-    Frequency = frequency;
-    Step = step;
+    int flags = (Flags & ~ModeMask) | (s->Mode << ModeShift);
+    if (s->Modulation >= 0) flags = (flags & ~ModulationMask) | s->Modulation;
+    if (s->Auto >= 0) flags = s->Auto ? flags | FlagAuto : flags & ~FlagAuto;
+    if (s->Attn >= 0) flags = s->Attn ? flags | FlagAttn : flags & ~FlagAttn;
+    Frequency = s->FreqHz;
+    Step = s->StepHz;
     Flags = flags;
     r = Send("MC", buf, MuteAnswerSize);
-    if (r >= 3 && AnswerComplete) ApplyMuteAnswer(buf[2]);
+    const std::optional<int> muting =
+        AnswerComplete ? ParseMuteAnswer(std::string_view(buf, size_t(r))) : std::nullopt;
+    if (muting) ApplyMuteAnswer(*muting);
+    Resync = AnswerComplete && !muting;
     StateKnown = true;
     Unlock();
     return true;
@@ -406,10 +394,13 @@ bool AR8000::LeanNow() const {
     return Lean && StateKnown && (Flags & FlagAuto) == 0 && mode <= LeanLastMode;
 }
 
+// A level answer of another width than "LM" and two hex digits is damaged: no reading.
 int AR8000::GetLevel() {
     char buf[LevelAnswerSize];
-    int r = Command("LM", buf, LevelAnswerSize);
-    if (r < LevelAnswerMin) return -1;
-    int v = HexByte(buf + 2) & ~SquelchClosedBit;
-    return std::strncmp(buf, "LM", 2) == 0 && v <= MaxLevelReading ? v : -1;
+    const int r = Command("LM", buf, LevelAnswerSize);
+    const std::optional<int> byte =
+        AnswerComplete ? ParseLevelAnswer(std::string_view(buf, size_t(r))) : std::nullopt;
+    Resync = AnswerComplete && !byte;
+    const int v = byte ? *byte & ~SquelchClosedBit : -1;
+    return v <= MaxLevelReading ? v : -1;
 }

@@ -130,9 +130,10 @@ private:
     bool Lean = false;
     bool StateKnown = false;
     const std::atomic<bool>* StopAsked = nullptr;
+    bool Resync = false; // a whole answer line was refused: the next command waits for quiet
     long Heard = 0;
     long Damaged = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);
-    void ApplyMuteAnswer(char state);
+    void ApplyMuteAnswer(int muting); // 0 neither, 1 mute, 2 squelch
 };

@@ -1,6 +1,7 @@
 // The log's CSV: the line of a row, the daily files with their header, and their names; rows
 // written whole or not at all on a full disk, and caught up with in order once there is room.
 #include "ActivityFile.h"
+#include "CaseName.h"
 #include "ScratchDir.h"
 
 #include "CsvReader.h"
@@ -280,7 +281,7 @@ TEST_P(ActivityFileOnAFullDisk, RowsAreWholeOrAbsentAndWaitingOnesAreCaughtUpInO
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ActivityFileOnAFullDisk, ::testing::ValuesIn(FullDisks),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         NamedBy<&FullDisk::Name>{});
 
 // Rows that cannot be written wait up to the bound, the oldest given up first and counted.
 TEST(ActivityFile, WaitingRowsAreBoundedAndTheLostOnesCounted) {

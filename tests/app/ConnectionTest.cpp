@@ -2,6 +2,7 @@
 // line lost, the device back, disconnect, close) leads to, on the in-process simulator with a
 // line that can be unplugged, on a real event loop.
 #include "Connection.h"
+#include "CaseName.h"
 #include "SimLink.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ const StateCase StateCases[] = {
      {S::Connecting, S::Connected, S::Closing}},
 };
 INSTANTIATE_TEST_SUITE_P(Events, ConnectionTest, ::testing::ValuesIn(StateCases),
-                         [](const auto& info) { return std::string(info.param.What); });
+                         NamedBy<&StateCase::What>{});
 
 // An engine that was never opened answers at once: a request posted without a connection is
 // cancelled, not left waiting.

@@ -23,16 +23,18 @@ private:
 // A command log the engine thread writes and the test reads once the engine is idle.
 struct Logged {
     std::vector<std::string> Commands;
+    int Refused = 0; // commands answered "?"
 };
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Engine.Open([this](ErrorBoxFn report) -> std::unique_ptr<AR8000> {
-            auto sim = std::make_unique<ReportingSim>(std::move(report));
+            std::unique_ptr<ReportingSim> sim = MakeSim(std::move(report));
             sim->Model().Stations().clear();
-            sim->Model().SetObserver([this](std::string_view command, const auto&) {
+            sim->Model().SetObserver([this](std::string_view command, const auto& answer) {
                 Log.Commands.emplace_back(command);
+                if (answer.size() == 1 && answer[0] == "?") ++Log.Refused;
             });
             Sim = sim.get();
             return sim;
@@ -40,6 +42,10 @@ protected:
         Engine.SetManualSteps(true);
         Settle();
         Log.Commands.clear();
+    }
+    // The receiver the engine opens; a test may give it another kind.
+    virtual std::unique_ptr<ReportingSim> MakeSim(ErrorBoxFn report) {
+        return std::make_unique<ReportingSim>(std::move(report));
     }
     void Settle() {
         ASSERT_TRUE(Engine.WaitIdle());

@@ -16,6 +16,7 @@ struct NextCase {
     bool Up;
     std::vector<SkippedRange> Skipped;
     std::optional<int32_t> Next;
+    ReceiverLimits Band{100000, 1950000000};
 };
 
 class NextSweepFreqTest : public testing::TestWithParam<NextCase> {};
@@ -28,7 +29,7 @@ TEST_P(NextSweepFreqTest, StepsOverSkippedStretchesAndWrapsAtTheEdge) {
     plan.Up = c.Up;
     plan.FromHz = c.FromHz;
     plan.Skipped = c.Skipped;
-    EXPECT_EQ(NextSweepFreq(plan, 12500), c.Next) << c.What;
+    EXPECT_EQ(NextSweepFreq(plan, 12500, c.Band), c.Next) << c.What;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,6 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"a plain step past the edge", 145100000, true, {}, 145112500},
         NextCase{"beyond the top: the bottom", 145112500, true, {}, 145000000},
         NextCase{"beyond the bottom: the top", 144987500, false, {}, 145100000},
+        NextCase{"a step past the receiver's top: the bottom at once",
+                 145100000,
+                 true,
+                 {},
+                 145000000,
+                 {100000, 145100000}},
+        NextCase{"a step below the receiver's bottom: the top at once",
+                 145000000,
+                 false,
+                 {},
+                 145100000,
+                 {145000000, 1950000000}},
         NextCase{"over one", 145050000, true, {{145062500, 145062500}}, 145075000},
         NextCase{"over a range off the grid", 145050000, true, {{145060000, 145080000}}, 145087500},
         NextCase{"over two that touch",

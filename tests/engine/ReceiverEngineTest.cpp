@@ -4,6 +4,7 @@
 // on a line that never answers.
 #include "CaseName.h"
 #include "EngineFixture.h"
+#include "FakeLink.h"
 #include "MemoryTransfer.h"
 #include "PtyPeer.h"
 
@@ -418,6 +419,39 @@ TEST(EngineDeadLineTest, OpeningAsksAgainBeforeTheReceiverCountsAsSilent) {
             EXPECT_GE(asked, 3);
         }
         engine.Shutdown({});
+    }
+}
+
+// A line that spoils answers (a byte lost in each) gets more status reads at opening; they
+// stop at the first whole answer, and a line that never gives one is given up after a bound.
+TEST(EngineOpenTest, DamagedAnswersAreReadAgainBeforeTheReceiverCountsAsNotAnswering) {
+    const std::string damaged = "DD RF014550000 ST012500 AU0 MD1 AT0\r\n";
+    const struct {
+        const char* Name;
+        int Damaged;
+        bool Answered;
+    } cases[] = {{"five spoiled, then a whole one", 5, true}, {"never a whole one", 100, false}};
+    for (const auto& c : cases) {
+        ReceiverEngine engine;
+        FakeLink* link = nullptr;
+        const bool answered = engine.Open([&](ErrorBoxFn) -> std::unique_ptr<AR8000> {
+            auto r = std::make_unique<FakeLink>();
+            r->Replies.assign(size_t(c.Damaged), damaged);
+            r->Replies.push_back("DD RF0145500000 ST012500 AU0 MD1 AT0\r\n");
+            r->Replies.push_back("MC0\r\n");
+            link = r.get();
+            return r;
+        });
+        EXPECT_EQ(answered, c.Answered) << c.Name;
+        const long reads = std::count(link->Commands.begin(), link->Commands.end(), "RX");
+        if (c.Answered) {
+            EXPECT_EQ(reads, c.Damaged + 1) << c.Name;
+            EXPECT_EQ(engine.State().FreqHz, 145500000) << c.Name;
+        } else {
+            EXPECT_GT(reads, 1) << c.Name;
+            EXPECT_LT(reads, 50) << c.Name;
+        }
+        engine.Shutdown();
     }
 }
 

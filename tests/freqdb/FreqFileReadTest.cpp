@@ -154,12 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  Tower 118100000..118100000 step 49975 flags 0\n",
                   {"line 2: no entry made (its range lies outside its folder's, or its folder is "
                    "a single frequency); the lines below it make none either"}}),
-    [](const auto& info) {
-        std::string name = info.param.What;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    NamedBy<&NotedCase::What>{});
 
 TEST(FreqFileRead, ManyChangedLinesAreToldUpToABound) {
     std::string text;

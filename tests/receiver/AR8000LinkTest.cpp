@@ -67,6 +67,27 @@ TEST(AR8000Link, StaleInputIsDrainedBeforeTheCommand) {
     EXPECT_EQ(r.GetFrequency(), 145500000);
 }
 
+// A line whose bytes are still on their way when the next command goes out: nothing of it
+// is pending yet, it arrives while the answer is awaited.
+class SlowLink : public FakeLink {
+public:
+    using FakeLink::FakeLink;
+    char ReadPendingChar() override { return 0; }
+};
+
+// A stray line end splits a status in two; the rest of it must not be taken for the answer
+// of the commands after it, where it would shift every answer by one.
+TEST(AR8000Link, TheRestOfARefusedLineIsNotTakenForTheNextAnswer) {
+    SlowLink r("\r");
+    r.Start("DD RF0100000000 ST012500 AU1 MD2 AT1", "MC1");
+    r.Replies = {"DD RF01\r45500000 ST012500 AU0 MD1 AT0\r", "LM05\r", "LM06\r"};
+    EXPECT_FALSE(r.Refresh());
+    EXPECT_EQ(r.GetLevel(), 5);
+    EXPECT_EQ(r.GetLevel(), 6);
+    EXPECT_EQ(r.Commands, (Lines{"RX", "LM", "LM"}));
+    EXPECT_EQ(r.GetFrequency(), 100000000);
+}
+
 TEST(AR8000Link, AnAnswerWithoutBufferIsReadAndDropped) {
     FakeLink r;
     r.Replies = {"whatever\r\n"};

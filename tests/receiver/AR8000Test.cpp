@@ -182,11 +182,11 @@ TEST(AR8000, RefreshReadsTheStatusAnswer) {
          0x021},
         {"SS RF0118000000 ST025000 AU0 MD2 AT0 TTAirband", "MC0", true, 118000000, 25000, 0x052},
         {"MS RF0145500000 ST025000 AU0 MD1 AT0 TMOTTAWA", "MC0", true, 145500000, 25000, 0x031},
-        {"SM RF0000100000 ST000050", "MC1", true, 100000, 50, 0x742},
-        {"DD RF1950000000 ST999950 MD9 AU7", "MC1", true, 1950000000, 999950, 0x702},
-        {"DD RF01455000009 ST0250001", "MC1", true, 145500000, 25000, 0x702},
-        {"DD RF0145500000 ST012500", "MC9", true, 145500000, StartStep, 0x702},
-        {"DD RF0145500000 ST012500", "?", true, 145500000, StartStep, 0x702},
+        {"SM RF0000100000 ST000050 AU1 MD2 AT1", "MC1", true, 100000, 50, 0x742},
+        {"DD RF1950000000 ST999950 MD9 AU7 AT1", "MC1", true, 1950000000, 999950, 0x702},
+        {"DD RF0145500000 ST012500 AU1 MD2 AT1", "MC9", true, 145500000, StartStep, 0x702},
+        {"DD RF0145500000 ST012500 AU1 MD2 AT1", "MC10", true, 145500000, StartStep, 0x702},
+        {"DD RF0145500000 ST012500 AU1 MD2 AT1", "?", true, 145500000, StartStep, 0x702},
         {"XX RF0145500000", "MC0", false, StartFreq, StartStep, StartFlags},
         {"dd RF0145500000", "MC0", false, StartFreq, StartStep, StartFlags},
         {"?", "MC0", false, StartFreq, StartStep, StartFlags},
@@ -229,6 +229,7 @@ TEST(AR8000, RefreshRefusesAStatusDamagedOnTheWay) {
         "DD RF1950000001 ST012500",
         "DD RF0145500000 ST000049",
         "DD RF0145500000 ST999951",
+        "DD RF01455000009 ST0250001 AU0 MD1 AT0", // a byte too many in each
     };
     for (const char* rx : damaged) {
         FakeLink r;
@@ -254,8 +255,10 @@ struct LevelCase {
 
 TEST(AR8000, LevelAnswers) {
     const LevelCase cases[] = {
-        {"LM3F", 63}, {"LM3f", 63}, {"LM00", 0},  {"LM85", 5}, {"LMBF", 63}, {"LM40", -1},
-        {"LMC0", -1}, {"LMXY", 0},  {"XX3F", -1}, {"LM3", -1}, {"?", -1},    {"", -1},
+        {"LM3F", 63}, {"LM3f", 63}, {"LM00", 0},   {"LM85", 5},  {"LMBF", 63},
+        {"LM40", -1}, {"LMC0", -1}, {"LMXY", -1},  {"XX3F", -1}, {"LM3", -1},
+        {"?", -1},    {"", -1},     {"LM3F5", -1}, // a byte too many: which of them is the level is
+                                                   // not known
     };
     for (const auto& c : cases) {
         FakeLink r;

@@ -3,6 +3,7 @@
 // file or a link to one is read and saved through the link; a device, a FIFO or a folder is
 // refused with what it is, never read without end, never waited on and never replaced; a file
 // over the size bound is not read.
+#include "CaseName.h"
 #include "FreqFile.h"
 #include "IniFile.h"
 #include "Lockouts.h"
@@ -229,11 +230,6 @@ TEST_P(FileKinds, TheSettingsAreReadAndWrittenOnlyAsARegularFile) {
     EXPECT_EQ(IniFile(Path).ReadString(SomeKey, ""), "COM2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FileKinds, ::testing::ValuesIn(Kinds), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.What; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, FileKinds, ::testing::ValuesIn(Kinds), NamedBy<&FileKind::What>{});
 
 } // namespace

@@ -22,6 +22,7 @@ struct Target {
 
 const Target Targets[] = {
     {"receiver_answers", CheckReceiverAnswers},
+    {"status_answers", CheckStatusAnswers},
     {"freq_text", CheckFreqText},
     {"freq_file", CheckFreqFile},
     {"settings", CheckSettings},

@@ -392,7 +392,7 @@ TEST_F(WindowTest, DamagedAnswersAtStartUpShowNoBox) {
     const struct {
         int Damaged;
         bool Connects;
-    } cases[] = {{1, true}, {2, true}, {3, false}, {50, false}};
+    } cases[] = {{1, true}, {19, true}, {20, false}, {60, false}}; // the opening reads 20 times
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Damaged);
         Boxes.clear();
