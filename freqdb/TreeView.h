@@ -34,9 +34,10 @@ public:
 
     // Makes a node with this text under parent, or at the top level when parent is null,
     // and returns it. Its picture starts as PictureRange. The view keeps each node's
-    // children sorted by text, so the new node appears at its sorted place. Under a node
-    // with PictureSearch (the search hits) a view may sort by frequency instead; the new
-    // node then finds its place at the SortChildren after its SetNodeDetails.
+    // children sorted by text, so the new node appears at its sorted place, found without
+    // sorting the siblings. Under a node with PictureSearch (the search hits) a view may sort
+    // by frequency instead; the new node then moves to its place at its first
+    // SetNodeDetails.
     virtual TreeNode* AddNode(TreeNode* parent, std::string_view text) = 0;
     // Deletes the node together with any nodes still under it; the handles die with them.
     virtual void DeleteNode(TreeNode* node) = 0;
@@ -48,8 +49,9 @@ public:
     // names only ignores it.
     virtual void SetNodeDetails(TreeNode*, const FreqEntry&) {}
     // Sorts the node's children in the order AddNode tells; null sorts the top level. Called
-    // after every Add and Set of an entry, so it must be cheap when little or nothing is out
-    // of place; a control that keeps its children sorted by itself need do no more.
+    // after every Set of an entry (its name or range may have moved its node), so it must be
+    // cheap when nothing is out of place; a control that keeps its children sorted by itself
+    // need do no more.
     virtual void SortChildren(TreeNode* node) = 0;
     // The first visible node, or null when the view is empty.
     virtual TreeNode* TopNode() const = 0;

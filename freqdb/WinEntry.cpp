@@ -55,10 +55,10 @@ void WinEntry::Unlink() {
 }
 
 int WinEntry::Add(FreqEntry* child) {
-    if (FreqEntry::Add(child)) {
+    // Each node is made at its sorted place: sorting the folder at each entry added made a
+    // folder of n entries cost n sorts of up to n.
+    if (FreqEntry::Add(child))
         if (WinEntry* w = AsWin(child)) w->ShowNodes();
-        if (TreeView* view = View()) view->SortChildren(Node);
-    }
     return child && child->GetParent() == this ? 1 : 0;
 }
 

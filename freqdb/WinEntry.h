@@ -22,8 +22,8 @@ public:
             int32_t flags) override;
     // Deletes the nodes of the entry and of its subtree, then detaches.
     void Unlink() override;
-    // The FreqEntry work, then nodes for the child and its subtree. 1 exactly when the child
-    // is now a child of this entry.
+    // The FreqEntry work, then nodes for the child and its subtree, each made at its sorted
+    // place (no sort of the folder). 1 exactly when the child is now a child of this entry.
     int Add(FreqEntry* child) override;
 
     TreeNode* GetNode() const { return Node; }

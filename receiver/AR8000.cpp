@@ -253,6 +253,7 @@ bool AR8000::Refresh() {
     Lock();
     int r = Send("RX", buf, StatusAnswerSize);
     if (r < 2 || !AnswerComplete || ModeOfTag(buf) < 0) {
+        if (r >= 2 && ModeOfTag(buf) >= 0) ++Damaged; // a status, cut on the way
         Resync = AnswerComplete;
         StateKnown = false;
         Unlock();
@@ -265,6 +266,7 @@ bool AR8000::Refresh() {
     const std::optional<StatusAnswer> s = ParseStatusAnswer(std::string_view(buf, size_t(r)));
     if (!s || s->FreqHz < MinFrequency() || s->FreqHz > MaxFrequency() || s->StepHz < MinStep() ||
         s->StepHz > MaxStep()) {
+        ++Damaged;
         Resync = true;
         StateKnown = false;
         Unlock();
@@ -362,6 +364,9 @@ bool AR8000::SetFlags(int flags) {
 }
 
 std::string AR8000::ConnectProblem() const {
+    if (Damaged > 0)
+        return "The receiver answered, but the answers were damaged: check the speed and the "
+               "cable.";
     return Heard > 0 ? "What comes back is not an AR8000's answer: wrong speed? Check the "
                        "receiver's remote-control speed and the cable."
                      : "No answer from the receiver. Check that it is switched on, its "

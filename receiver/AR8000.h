@@ -77,6 +77,9 @@ public:
     bool StopRequested() const { return StopAsked && StopAsked->load(std::memory_order_relaxed); }
     // Bytes read from the line so far, answers or not.
     long BytesHeard() const { return Heard; }
+    // Status answers that began as the receiver's own but came cut or with fields it never
+    // sends: the line damages what an AR8000 says, rather than carrying something else.
+    long AnswersDamaged() const { return Damaged; }
 
     // True when the state is the receiver's own: the last status read succeeded, and every
     // value taken since was acknowledged. Lean exchanges build only on a known state.
@@ -129,6 +132,7 @@ private:
     const std::atomic<bool>* StopAsked = nullptr;
     bool Resync = false; // a whole answer line was refused: the next command waits for quiet
     long Heard = 0;
+    long Damaged = 0;
     char ReadLinkChar();
     bool WriteLinkText(const char* text);
     void ApplyMuteAnswer(int muting); // 0 neither, 1 mute, 2 squelch

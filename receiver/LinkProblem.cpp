@@ -52,6 +52,9 @@ std::string LinkProblemText(const LinkFailure& f) {
     case OpenStage::Lock:
     case OpenStage::Exclusive:
         return f.Device + " is in use by another program: close it there, then connect again.";
+    case OpenStage::HeldHere:
+        return f.Device + " is still held by the last connection, which is closing: connect "
+                          "again in a moment.";
     case OpenStage::NotSerial:
         return f.Device + " is not a serial port.";
     case OpenStage::Speed:
@@ -62,6 +65,9 @@ std::string LinkProblemText(const LinkFailure& f) {
     case OpenStage::Opened:
         break;
     }
+    if (f.Damaged)
+        return "The receiver on " + OnTheLine(f) +
+               " answered, but the answers were damaged: check the speed and the cable.";
     if (f.Heard)
         return "What comes back on " + OnTheLine(f) + " is not an AR8000's answer: wrong speed? " +
                CheckTheReceiver(f);

@@ -10,6 +10,7 @@ enum class OpenStage {
     Open,       // open() failed (errno tells why)
     Lock,       // another program holds the port's lock
     Exclusive,  // another program holds the port exclusively
+    HeldHere,   // a connection of this program still holds the port (one closing)
     NotSerial,  // the device is not a terminal
     Speed,      // the line cannot take the speed
     Attributes, // the line's settings were refused
@@ -21,8 +22,9 @@ struct LinkFailure {
     int BaudRate = 0;
     bool CrOnly = false;
     OpenStage Stage = OpenStage::Opened;
-    int Errno = 0;      // with Stage Open: the system's reason
-    bool Heard = false; // some bytes came back, none an answer: garbage
+    int Errno = 0;        // with Stage Open: the system's reason
+    bool Heard = false;   // some bytes came back, none an answer: garbage
+    bool Damaged = false; // some answers were an AR8000's, cut or damaged on the way
 };
 
 // The message for a port that did not open, or (Stage Opened) for one that opened but did not

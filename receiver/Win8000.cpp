@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -15,6 +17,7 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +33,27 @@ constexpr int MaskBits = 32;
 // A byte on the line: start bit, 8 data bits, 2 stop bits.
 constexpr int BitsPerByte = 11;
 constexpr int64_t MicrosPerSecond = 1000000;
+
+// The devices this program holds the lock of, by device number: a port refused because a
+// connection of ours still holds it (one given up, closing on its engine's thread) is not in
+// use by another program.
+std::mutex HeldLock;
+std::multiset<dev_t> HeldDevices;
+
+dev_t DeviceNumber(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) ? st.st_rdev : 0;
+}
+
+dev_t DeviceNumber(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) ? st.st_rdev : 0;
+}
+
+bool HeldHere(dev_t device) {
+    std::lock_guard<std::mutex> hold(HeldLock);
+    return device != 0 && HeldDevices.count(device) > 0;
+}
 
 struct BaudRate {
     int rate;
@@ -135,12 +159,20 @@ bool Win8000::OpenPort(const char* portName, int baudRate) {
     if (!SpeedOf(baudRate, &speed)) return fail(OpenStage::Speed);
     ByteTime = std::chrono::microseconds(BitsPerByte * MicrosPerSecond / baudRate);
     Port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Port < 0 && errno == EBUSY && HeldHere(DeviceNumber(path)))
+        return fail(OpenStage::HeldHere);
     if (Port < 0) return fail(OpenStage::Open, errno);
     if (!isatty(Port)) return fail(OpenStage::NotSerial);
     // TIOCEXCL keeps other programs out, but not a privileged one; the lock covers that.
     // Only the holder of the lock may set or clear the exclusive mark.
-    if (flock(Port, LOCK_EX | LOCK_NB) != 0) return fail(OpenStage::Lock, errno);
+    if (flock(Port, LOCK_EX | LOCK_NB) != 0)
+        return HeldHere(DeviceNumber(Port)) ? fail(OpenStage::HeldHere)
+                                            : fail(OpenStage::Lock, errno);
     Owner = true;
+    if ((Held = DeviceNumber(Port)) != 0) {
+        std::lock_guard<std::mutex> hold(HeldLock);
+        HeldDevices.insert(Held);
+    }
     if (ioctl(Port, TIOCEXCL) != 0) return fail(OpenStage::Exclusive, errno);
     termios tio{};
     if (tcgetattr(Port, &tio) != 0) return fail(OpenStage::NotSerial, errno);
@@ -164,6 +196,7 @@ bool Win8000::OpenPort(const char* portName, int baudRate) {
 std::string Win8000::ConnectProblem() const {
     LinkFailure f = Failure;
     f.Heard = BytesHeard() > 0;
+    f.Damaged = AnswersDamaged() > 0;
     return LinkProblemText(f);
 }
 
@@ -176,6 +209,11 @@ void Win8000::ClosePort() {
     close(Port);
     Port = -1;
     Owner = false;
+    if (Held != 0) {
+        std::lock_guard<std::mutex> hold(HeldLock);
+        HeldDevices.erase(HeldDevices.find(Held));
+        Held = 0;
+    }
 }
 
 char Win8000::ReadChar() {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 // Shows one error message and returns when the user has seen it.
 using ErrorBoxFn = std::function<void(const char* text)>;
 
@@ -62,5 +64,6 @@ private:
     std::string StablePath;                // the by-id path of the device, if any
     bool Lost = false;                     // the device went away and was closed
     bool Owner = false;                    // this object holds the port's lock
+    dev_t Held = 0;                        // the device number of that port, when known
     std::chrono::microseconds ByteTime{0}; // one byte's time on the line
 };

@@ -83,6 +83,9 @@ void MainWindow::FormCreate() {
     if (!ReadOnlyReason.isEmpty()) problems << ReadOnlyReason + QStringLiteral(".");
     if (!problems.isEmpty()) ShowProblem(problems.join(QLatin1Char(' ')));
     Created = true;
+    // What went wrong while the receiver is first read is told on the About page once it is
+    // over (and nothing when a second reading worked), never in a box before the window.
+    ErrorBoxMask = 0;
     Link.Connect(ReceiverOn(ConnectPort, speed, lineFeed));
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,9 +107,11 @@ void QtTreeNode::setData(int column, int role, const QVariant& value) {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return;
     if (column != ColumnName && column != ColumnFrequency) return;
     const QString text = value.toString();
+    const bool renamed = column == ColumnName && text != Name;
     if (column == ColumnName) Name = text;
     (column == ColumnName ? NameFolded : FreqFolded) = text.toCaseFolded();
     Owner->ItemsChanged();
+    if (renamed) Owner->KeepInPlace(*this);
 }
 
 QtTreeView::QtTreeView(QTreeWidget* tree) : Widget(tree) {
@@ -212,12 +215,16 @@ TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
     item->Fresh = true;
     ++Items;
     ItemsChanged();
-    QTreeWidgetItem* up = ItemOf(parent);
-    int count = up ? up->childCount() : Widget->topLevelItemCount();
-    // The first sibling that sorts after the new item: the new item goes before it.
+    InsertSorted(ItemOf(parent), item);
+    return item;
+}
+
+void QtTreeView::InsertSorted(QTreeWidgetItem* up, QtTreeNode* item) {
+    const int count = up ? up->childCount() : Widget->topLevelItemCount();
+    // The first sibling that sorts after the item: the item goes before it.
     int lo = 0, hi = count;
     while (lo < hi) {
-        int mid = (lo + hi) / 2;
+        const int mid = (lo + hi) / 2;
         auto* sibling = static_cast<QtTreeNode*>(up ? up->child(mid) : Widget->topLevelItem(mid));
         if (Before(up, *item, *sibling))
             hi = mid;
@@ -228,7 +235,32 @@ TreeNode* QtTreeView::AddNode(TreeNode* parent, std::string_view text) {
         up->insertChild(lo, item);
     else
         Widget->insertTopLevelItem(lo, item);
-    return item;
+}
+
+void QtTreeView::KeepInPlace(QtTreeNode& item) {
+    QTreeWidgetItem* up = item.parent();
+    const int at = up ? up->indexOfChild(&item) : Widget->indexOfTopLevelItem(&item);
+    if (at < 0) return; // not in the tree yet: AddNode places it
+    const int count = up ? up->childCount() : Widget->topLevelItemCount();
+    auto sibling = [&](int i) {
+        return static_cast<const QtTreeNode*>(up ? up->child(i) : Widget->topLevelItem(i));
+    };
+    const bool inPlace = (at == 0 || !Before(up, item, *sibling(at - 1))) &&
+                         (at + 1 == count || !Before(up, *sibling(at + 1), item));
+    if (inPlace) return;
+    if (item.Fresh) {
+        // Nothing refers to it yet (no selection, no open state), so it may simply move.
+        if (up)
+            up->takeChild(at);
+        else
+            Widget->takeTopLevelItem(at);
+        InsertSorted(up, &item);
+        return;
+    }
+    if (auto* folder = dynamic_cast<QtTreeNode*>(up))
+        folder->Unsorted = true;
+    else
+        TopUnsorted = true;
 }
 
 void QtTreeView::DeleteNode(TreeNode* node) {
@@ -250,14 +282,21 @@ void QtTreeView::SetNodePicture(TreeNode* node, TreePicture picture) {
     item->Pic = picture;
     item->setIcon(ColumnName, Pictures[picture]);
     // The children go over to the order of the new picture (see Before).
-    if (reorder) item->sortChildren(ColumnName, Qt::AscendingOrder);
+    if (reorder) {
+        item->Unsorted = false;
+        item->sortChildren(ColumnName, Qt::AscendingOrder);
+    }
 }
 
 void QtTreeView::SetNodeDetails(TreeNode* node, const FreqEntry& entry) {
     auto* item = dynamic_cast<QtTreeNode*>(node);
     if (!item) return;
+    const bool moved = item->MinHz != entry.GetMinFreq() || item->MaxHz != entry.GetMaxFreq();
     item->MinHz = entry.GetMinFreq();
     item->MaxHz = entry.GetMaxFreq();
+    // Only the hits of a search are ordered by their range.
+    const auto* folder = dynamic_cast<const QtTreeNode*>(item->parent());
+    if (moved && folder && folder->Pic == PictureSearch) KeepInPlace(*item);
     std::string range = FreqToText(entry.GetMinFreq());
     // Appended in two steps: GCC 12 warns wrongly about "-" + a string (-Wrestrict).
     if (!entry.IsSingle()) range.append(1, '-').append(FreqToText(entry.GetMaxFreq()));
@@ -272,11 +311,15 @@ void QtTreeView::SetNodeDetails(TreeNode* node, const FreqEntry& entry) {
     }
 }
 
+// Items are made in place and marked when they change out of it: a folder of 100,000 is not
+// sorted again at each entry added to it.
 void QtTreeView::SortChildren(TreeNode* node) {
-    if (QTreeWidgetItem* item = ItemOf(node))
+    if (auto* item = dynamic_cast<QtTreeNode*>(node)) {
+        if (!std::exchange(item->Unsorted, false)) return;
         item->sortChildren(ColumnName, Qt::AscendingOrder);
-    else
+    } else if (!node && std::exchange(TopUnsorted, false)) {
         Widget->sortItems(ColumnName, Qt::AscendingOrder);
+    }
 }
 
 TreeNode* QtTreeView::TopNode() const {

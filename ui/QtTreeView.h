@@ -57,6 +57,7 @@ private:
     uint32_t SyncedIn = 0;
     int ShownChildren = 0;       // of the pass ShownIn names
     bool Fresh = false;          // made, its details not yet set
+    bool Unsorted = false;       // a child's name or range put it out of place since
     bool Hidden = false;         // hidden by the find box (no one else hides items)
     bool Touched = false;        // the find box changed something below it
     bool ExpansionSaved = false; // the find box opened or closed it
@@ -144,6 +145,12 @@ private:
     friend class QtTreeNode;
     // The find box's texts of an item changed, or items came or went.
     void ItemsChanged() { ++Generation; }
+    // When item's name or range puts it out of its siblings' order: a fresh item (its
+    // details not yet set) moves to its place at once; for another, its parent is marked for
+    // the next SortChildren. Only its neighbours are compared.
+    void KeepInPlace(QtTreeNode& item);
+    // Makes item a child of up (null: the top level) at its sorted place, by binary search.
+    void InsertSorted(QTreeWidgetItem* up, QtTreeNode* item);
     // What a pass reads of each item, side by side in tree order (parents first): reading
     // 100,000 items scattered over the heap cost the pass more than the matching.
     struct FilterRow {
@@ -184,7 +191,8 @@ private:
     QIcon Pictures[3];
     QMetaObject::Connection OpenWatch;
     QMetaObject::Connection CloseWatch;
-    bool Closing = false; // CollapseAll runs
+    bool Closing = false;     // CollapseAll runs
+    bool TopUnsorted = false; // as QtTreeNode::Unsorted, for the top level
     int Items = 0;
     bool FilterOn = false;
     bool Syncing = false; // the filter itself opens folders

@@ -362,6 +362,63 @@ TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
     EXPECT_TRUE(Log.empty()) << Log.front();
 }
 
+// A line that loses the fourth byte of the receiver's first answers ("VF F0145500000 ..."):
+// statuses that are an AR8000's, damaged on the way.
+class DamagingSim : public BoxedSim {
+public:
+    DamagingSim(const char* lineEnd, ErrorBoxFn box, int damaged)
+        : BoxedSim(lineEnd, std::move(box)), Left(damaged) {}
+    char ReadChar() override {
+        char c = BoxedSim::ReadChar();
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && At > 0 && Left > 0) --Left;
+            At = 0;
+            return c;
+        }
+        if (c != 0 && ++At == 4 && Left > 0) c = BoxedSim::ReadChar();
+        return c;
+    }
+
+private:
+    int Left; // answers still to damage
+    int At = 0;
+};
+
+// Start-up while the answers come damaged: no box before the window or after it. A damaged
+// first answer is read again and the receiver connects; answers damaged every time are told
+// on the About page as damaged answers (not garbage, not a port in use), whole, and in the
+// status bar.
+TEST_F(WindowTest, DamagedAnswersAtStartUpShowNoBox) {
+    const struct {
+        int Damaged;
+        bool Connects;
+    } cases[] = {{1, true}, {19, true}, {20, false}, {60, false}}; // the opening reads 20 times
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damaged);
+        Boxes.clear();
+        MakeSim = [&c](const char* lineEnd, ErrorBoxFn box) -> std::unique_ptr<BoxedSim> {
+            return std::make_unique<DamagingSim>(lineEnd, std::move(box), c.Damaged);
+        };
+        MainWindow& w = Open();
+        EXPECT_EQ(w.IsConnected(), c.Connects);
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+        QLabel* told = Control<QLabel>(w.AboutSheet, "Connection");
+        const std::string text = told->text().toStdString();
+        if (c.Connects) {
+            EXPECT_EQ(Display(), "145.50000MHz   [NFM]");
+        } else {
+            EXPECT_EQ(text, "The receiver answered, but the answers were damaged: check the "
+                            "speed and the cable.");
+            EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), text);
+            // Whole: the label wraps, and is given the height its lines need.
+            ClickTab(w.AboutSheet);
+            EXPECT_TRUE(told->wordWrap());
+            EXPECT_GE(told->height(), told->heightForWidth(told->width()));
+        }
+        Close();
+    }
+}
+
 // Once start-up is over, a silent line shows no box; refused values still do.
 TEST_F(WindowTest, AfterStartUpOnlyLinkErrorsAreSilent) {
     MainWindow& w = Open();

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,69 @@ TEST(QtTreeView, SearchHitsSortByFrequencyOtherEntriesByName) {
     EXPECT_EQ(ChildNames(hitsItem),
               (std::vector<std::string>{"NFM 1000.5MHz (63%)", "NFM 145.5MHz (80%)",
                                         "NFM 430MHz (80%)", "Zulu"}));
+}
+
+// Each entry's node is placed among its siblings as it comes, not by sorting the folder
+// again: after many adds in random order (names that differ in case, accents and numbers,
+// some alike) the folder shows the order a sort of all the names gives, alike names in the
+// order they came; hits of a search by frequency; a renamed entry still moves to its place.
+TEST(QtTreeView, ManyEntriesAddedInAnyOrderShowSorted) {
+    QTreeWidget tree;
+    QtTreeView view(&tree);
+    WinEntry root("All Frequencies", view);
+    auto* folder = new WinEntry;
+    folder->Set("Band", 30000000, 60000000, 12500, 1);
+    ASSERT_EQ(root.Add(folder), 1);
+    auto* hits = new WinEntry;
+    hits->Set("Search", MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
+    ASSERT_EQ(root.Add(hits), 1);
+    hits->SetPicture(PictureSearch);
+
+    const char* stems[] = {"Channel", "channel", "Échelle", "echo", "Zulu", "Ärger", "10", "9"};
+    constexpr int Count = 3000;
+    std::vector<int> order(Count);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<QString> added; // in the order they came
+    for (int i : order) {
+        const std::string name =
+            std::string(stems[i % 8]) + " " + std::to_string(int(random() % 500));
+        auto e = std::make_unique<WinEntry>();
+        ASSERT_EQ(e->Set(name, 30000000 + i * 10000, 30000000 + i * 10000, 12500, 1), 1);
+        ASSERT_EQ(folder->Adopt(std::move(e)), 1);
+        added.push_back(QString::fromStdString(name));
+        auto hit = std::make_unique<WinEntry>();
+        ASSERT_EQ(hit->Set("Hit " + std::to_string(i), 30000000 + i * 10000, 30000000 + i * 10000,
+                           12500, 1),
+                  1);
+        ASSERT_EQ(hits->Adopt(std::move(hit)), 1);
+    }
+    QCollator collator; // the view's order: the user's language
+    std::vector<QString> sorted = added;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    QTreeWidgetItem* item = QtTreeView::ItemOf(folder->GetNode());
+    ASSERT_EQ(item->childCount(), Count);
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(item->child(i)->text(ColumnName), sorted[size_t(i)]) << "at " << i;
+    QTreeWidgetItem* hitsItem = QtTreeView::ItemOf(hits->GetNode());
+    ASSERT_EQ(hitsItem->childCount(), Count);
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(hitsItem->child(i)->text(ColumnName).toStdString(), "Hit " + std::to_string(i));
+
+    // Renamed entries (the first, one in the middle, the last) move to their places.
+    for (int at : {0, Count / 2, Count - 1}) {
+        FreqEntry* e = WinEntry::FindByNode(&root, QtTreeView::NodeOf(item->child(at)));
+        ASSERT_NE(e, nullptr);
+        e->Set(at == 0 ? "zz last" : "  first", e->GetMinFreq(), e->GetMaxFreq(), 12500, 1);
+    }
+    for (int i = 1; i < Count; ++i)
+        ASSERT_LE(collator.compare(item->child(i - 1)->text(ColumnName),
+                                   item->child(i)->text(ColumnName)),
+                  0)
+            << "at " << i;
 }
 
 } // namespace
