@@ -2,6 +2,8 @@
 // stations the test keys up and down, and clocks that move only when the test says.
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "ActivityFile.h"
 #include "ActivityPage.h"
 #include "LockoutDialog.h"
@@ -129,7 +131,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_EQ(menu->actions()[0]->text(), "Lock out 145.025 - 145.05 MHz");
     menu->actions()[0]->trigger();
-    w.SearchSheet->SearchStartClick();
+    Probe(w.SearchSheet).SearchStart()->click();
     Sim->Model().ClearCommands();
     for (int i = 0; i < 20; ++i)
         Step();
@@ -144,7 +146,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     EXPECT_EQ(again.LockedOut.Ranges()[0],
               (LockedRange{145025000, 145050000, "145.025 - 145.05 MHz"}));
     EXPECT_EQ(again.LockedOut.Ranges()[1], (LockedRange{146000000, 146000000, "Ch1"}));
-    again.SearchSheet->LockoutsButton->click();
+    Probe(again.SearchSheet).LockoutsButton()->click();
     ASSERT_NE(again.LockoutBox, nullptr);
     ASSERT_EQ(again.LockoutBox->LockoutList->count(), 2);
     again.LockoutBox->LockoutList->item(0)->setSelected(true);
@@ -263,7 +265,7 @@ TEST_F(ActivityTest, ASearchRowLastsUntilTwoQuietPasses) {
     AddStation(145050000, 40, 15000); // three steps wide, strongest in the middle
     ASSERT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
     ClickTab(w.SearchSheet);
-    w.SearchSheet->SearchStartClick();
+    Probe(w.SearchSheet).SearchStart()->click();
     const auto pass = [&] {
         for (int i = 0; i < 9; ++i) // 145.0 .. 145.1 and one step beyond
             Turns(1);

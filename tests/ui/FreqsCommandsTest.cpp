@@ -4,7 +4,7 @@
 #include "IniFile.h"
 
 #include "ScanPage.h"
-#include "SearchPage.h"
+#include "SearchPageProbe.h"
 
 #include <QApplication>
 
@@ -41,8 +41,8 @@ TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {
     Settle();
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.SearchSheet->SearchEnabled, 0);
-    EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Start");
+    EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 0);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text().toStdString(), "Start");
 }
 
 TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
@@ -61,11 +61,11 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         SCOPED_TRACE(c.Entry);
         EXPECT_EQ(w.Current, w.SearchSheet);
         EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
-        EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop");
-        EXPECT_EQ(w.SearchSheet->SearchEnabled, 1);
-        EXPECT_EQ(w.SearchSheet->SearchStep, c.StepHz);
-        EXPECT_EQ(w.SearchSheet->SearchMin, c.MinHz);
-        EXPECT_EQ(w.SearchSheet->SearchMax, c.MaxHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text().toStdString(), "Stop");
+        EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 1);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStep, c.StepHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMin, c.MinHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMax, c.MaxHz);
         // The sweep keeps the receiver busy on the engine thread: read what it last told.
         EXPECT_EQ(w.Engine().State().StepHz, c.StepHz);
         EXPECT_EQ(w.Engine().State().Flags & ModulationMask, 2);
@@ -153,7 +153,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     ASSERT_NE(Find("Ch16"), nullptr);
     EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
     EXPECT_EQ(f.SelectedEntry, w.Entries.RootEntry);
-    EXPECT_EQ(w.SearchSheet->SearchFolder, nullptr);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchFolder, nullptr);
     EXPECT_EQ(f.CutEntry, held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
     EXPECT_TRUE(f.FreqList->topLevelItem(0)->isExpanded());

@@ -6,6 +6,8 @@
 // it was made, and nothing touches freed memory (the sanitizer build proves it).
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -30,10 +32,10 @@ constexpr int32_t Rejected = 1960000000; // an entry may hold it; the receiver s
 // Each step refuses the jump back to the start; only the first of those errors shows.
 TEST_F(ReentryTest, StepsDuringABoxDoNotOpenMoreBoxesForTheSameError) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     StepPastTop();
     Rejecting->Reject = true;
     Sim->Model().ClearCommands();
@@ -148,13 +150,13 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
 
 TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     AddStation(145087500, 40);
     AddStation(145112500, 40); // one step beyond the top, where the refused jump leaves it
-    s.HuntThreshold->setValue(20);
+    s.HuntThreshold()->setValue(20);
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     StepPastTop();
     WinEntry* first = s.SearchFolder;
     ASSERT_NE(first, nullptr);
@@ -175,12 +177,12 @@ TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
 // Stop is clicked after the engine has taken a step and before its sample is delivered.
 TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     AddStation(145075000, 40); // where the stopped step goes: a landed sample would hunt it
-    s.HuntThreshold->setValue(20);
+    s.HuntThreshold()->setValue(20);
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     Step();
     ASSERT_EQ(s.SearchFreq, 145062500);
     auto hits = [&] {
@@ -197,8 +199,8 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     const QString display = w.FreqDisplay->text();
 
     w.Engine().StepNow();
-    s.SearchStart->click();
-    ASSERT_EQ(s.SearchStart->text().toStdString(), "Start");
+    s.SearchStart()->click();
+    ASSERT_EQ(s.SearchStart()->text().toStdString(), "Start");
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 145075000); // the step was taken
     EXPECT_EQ(s.SearchLevels, cells);
@@ -210,7 +212,7 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     // on one step from there rather than from the step before.
     EXPECT_EQ(s.SearchFreq, 145075000);
     EXPECT_NE(w.FreqDisplay->text(), display);
-    s.SearchStart->click();
+    s.SearchStart()->click();
     Step();
     EXPECT_EQ(s.SearchFreq, 145087500);
 }
