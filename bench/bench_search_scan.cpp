@@ -8,7 +8,7 @@
 #include "BenchMain.h"
 #include "Controls.h"
 #include "MainWindow.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchDisplay.h"
 #include "SearchPage.h"
 #include "SearchPageProbe.h"
@@ -137,7 +137,7 @@ void BM_ScanListPaint(benchmark::State& state) {
     w.Settle();
     w.resize(ListWidth, ListHeight);
     QApplication::processEvents();
-    QListWidget* list = w.ScanSheet->ScanList;
+    QListWidget* list = Probe(w.ScanSheet).ScanList();
     QImage image(list->viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         list->viewport()->render(&image);

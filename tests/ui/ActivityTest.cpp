@@ -2,6 +2,8 @@
 // stations the test keys up and down, and clocks that move only when the test says.
 #include "SearchScanFixture.h"
 
+#include "ScanPageProbe.h"
+
 #include "SearchPageProbe.h"
 
 #include "ActivityFile.h"
@@ -108,10 +110,10 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
 
 TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart) {
     MainWindow& w = OpenScanning();
-    w.ScanSheet->ScanList->setCurrentRow(1);
-    w.ScanSheet->ScanMenu->aboutToShow();
-    EXPECT_EQ(w.ScanSheet->ScanLockMenu->text(), "Lock out");
-    w.ScanSheet->ScanLockMenu->trigger();
+    Probe(w.ScanSheet).ScanList()->setCurrentRow(1);
+    Probe(w.ScanSheet).ScanMenu()->aboutToShow();
+    EXPECT_EQ(Probe(w.ScanSheet).ScanLockMenu()->text(), "Lock out");
+    Probe(w.ScanSheet).ScanLockMenu()->trigger();
     Sim->Model().ClearCommands();
     Turns(6);
     EXPECT_TRUE(Commands("RF0146000000").empty());
@@ -235,12 +237,12 @@ TEST_F(ActivityTest, ALockoutThatCannotBeSavedStaysShownUntilASaveSucceeds) {
 // after it drops; a key on the list goes on at once.
 TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     MainWindow& w = OpenScanning();
-    ScanPage& s = *w.ScanSheet;
-    s.ResumeInput->setValue(2);
-    s.HoldBox->setChecked(true); // at 50 %: the station's 41 of 64 is above
+    ScanPageProbe s(*w.ScanSheet);
+    s.ResumeInput()->setValue(2);
+    s.HoldBox()->setChecked(true); // at 50 %: the station's 41 of 64 is above
     Turns(4);
     EXPECT_EQ(s.HeldPos, 1);
-    EXPECT_TRUE(s.LineText(1).Holding);
+    EXPECT_TRUE(s.Page.LineText(1).Holding);
     EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Holding #2 (Ch1) %1%").arg(40 * 100 / 64));
     Station().PeakLevel = 0;
     Turns(2); // below for 1 s, then 2 s: released
@@ -252,7 +254,7 @@ TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     Turns(2); // channel 0, then 1: held again
     EXPECT_EQ(s.HeldPos, 1);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QApplication::sendEvent(s.ScanList, &key);
+    QApplication::sendEvent(s.ScanList(), &key);
     Settle();
     Turns(1);
     EXPECT_EQ(s.SampledPos, 2);

@@ -6,7 +6,7 @@
 #include "FreqEntry.h"
 #include "FreqsPage.h"
 #include "MemoryPage.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchPage.h"
 #include "WinEntry.h"
 
@@ -399,7 +399,7 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
     EXPECT_EQ(Status(), "Saved 6 channels to bank #d");
     EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size());
 
-    w.ScanSheet->ScanClearMenuClick();
+    Probe(w.ScanSheet).ScanClearMenu()->trigger();
     Seen.clear();
     Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     EXPECT_EQ(Status(), "The scan list is empty");

@@ -9,7 +9,7 @@
 #include "FreqsPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchPage.h"
 #include "WinEntry.h"
 
@@ -268,7 +268,7 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
          "999950..644967750"},
         {"[Scan]\nMute=1\n", "scan mute",
          [](MainWindow& w, auto&, int,
-            auto&) { return Num(w.ScanSheet->ScanMuteMenu->isChecked()); },
+            auto&) { return Num(Probe(w.ScanSheet).ScanMuteMenu()->isChecked()); },
          "1"},
     };
     for (const SettingCase& c : cases) {
