@@ -8,6 +8,7 @@
 
 #include "ActivityFile.h"
 #include "ActivityPage.h"
+#include "Controls.h"
 #include "LockoutDialog.h"
 #include "Lockouts.h"
 
@@ -39,7 +40,7 @@ protected:
         w.Engine().SetClock([this] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(NowS.load()));
         });
-        w.ActivitySheet->Clock = [this] { return T0 + seconds(NowS.load()); };
+        w.ActivitySheet->SetClock([this] { return T0 + seconds(NowS.load()); });
         return w;
     }
     // The scan of three channels, 1 s of both clocks a turn; channel 1 has a station.
@@ -66,7 +67,7 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
     setenv("TZ", "UTC0", 1);
     tzset();
     MainWindow& w = OpenScanning();
-    w.ActivitySheet->HoldInput->setValue(2);
+    Control<QSpinBox>(w.ActivitySheet, "Hold")->setValue(2);
     Turns(6); // channel 1 read at 1 s and 4 s
     ASSERT_EQ(Rows().size(), 1u);
     EXPECT_TRUE(Rows()[0].Open);
@@ -85,21 +86,21 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
               std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(row));
 
     // The list shows it newest first; the filter hides what does not match.
-    QTreeWidget* list = w.ActivitySheet->ActivityList;
+    QTreeWidget* list = Control<QTreeWidget>(w.ActivitySheet, "Activity");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(ActivityPage::FreqColumn), "146MHz");
     EXPECT_EQ(list->topLevelItem(0)->text(ActivityPage::DurationColumn), "0:09");
-    w.ActivitySheet->FilterInput->setText("tower");
+    Control<QLineEdit>(w.ActivitySheet, "Filter")->setText("tower");
     EXPECT_TRUE(list->topLevelItem(0)->isHidden());
-    w.ActivitySheet->FilterInput->setText("146");
+    Control<QLineEdit>(w.ActivitySheet, "Filter")->setText("146");
     EXPECT_FALSE(list->topLevelItem(0)->isHidden());
-    w.ActivitySheet->SourceInput->setCurrentIndex(1); // Search only
+    Control<QComboBox>(w.ActivitySheet, "Source")->setCurrentIndex(1); // Search only
     EXPECT_TRUE(list->topLevelItem(0)->isHidden());
 
     ASSERT_TRUE(w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "export.csv").string())));
     EXPECT_EQ(ReadFile("export.csv"), std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(row));
     QString problem;
-    w.ActivitySheet->ShowExportProblem = [&](const QString& text) { problem = text; };
+    w.ActivitySheet->SetExportProblemBox([&](const QString& text) { problem = text; });
     EXPECT_FALSE(
         w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "gone" / "x.csv").string())));
     EXPECT_TRUE(problem.contains(QStringLiteral("gone"))) << problem.toStdString();
@@ -167,7 +168,7 @@ TEST_F(ActivityTest, RowsThatCannotBeWrittenWaitAndAreCaughtUpInOrder) {
     const std::filesystem::path day = Dir / "activity-2026-12-21.csv";
     std::filesystem::create_directories(day);
     MainWindow& w = OpenScanning();
-    w.ActivitySheet->HoldInput->setValue(2);
+    Control<QSpinBox>(w.ActivitySheet, "Hold")->setValue(2);
     std::vector<QString> told; // each with the bar's colour then
     QObject::connect(w.StatusBar, &QStatusBar::messageChanged, &w, [&](const QString& text) {
         if (!text.isEmpty()) told.push_back(w.StatusBar->styleSheet() + "|" + text);
