@@ -16,6 +16,6 @@ template <class T> T* Control(const QWidget* page, const char* name) {
 // says that now.
 inline QAction* MenuItem(const QWidget* page, const char* caption) {
     for (QAction* a : page->findChildren<QAction*>())
-        if (a->text().remove(QLatin1Char('&')) == QLatin1String(caption)) return a;
+        if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8(caption)) return a;
     return nullptr;
 }

@@ -4,7 +4,7 @@
 #include "SearchPageProbe.h"
 
 #include "FreqEntry.h"
-#include "FreqsPage.h"
+#include "FreqsPageProbe.h"
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
@@ -219,10 +219,10 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
 
     for (int i = 0; i < SimRangeCount; ++i)
         Memory().Range(i) = SimRange{};
-    const int items = TreeItems(w.FreqSheet->FreqList);
+    const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download All Ranges"));
     EXPECT_EQ(int(Names(w.Entries.RootEntry).size()), before + 1) << "no folder for no range";
-    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items) << "its node is gone too";
+    EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items) << "its node is gone too";
     EXPECT_EQ(Status(), "Ready");
 }
 
@@ -246,11 +246,11 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
     EXPECT_EQ(Status(), "Ready");
 
     PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #c");
-    const int items = TreeItems(w.FreqSheet->FreqList);
+    const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download This Bank"));
     EXPECT_EQ(SeenWith("MA").back().first, "MAc");
     EXPECT_EQ(Names(w.Entries.RootEntry), folders) << "an empty bank leaves no folder";
-    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items);
+    EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items);
 }
 
 TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {

@@ -6,7 +6,7 @@
 #include "AboutPage.h"
 #include "ConsolePage.h"
 #include "FreqText.h"
-#include "FreqsPage.h"
+#include "FreqsPageProbe.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
@@ -51,7 +51,7 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     ASSERT_NE(w.Entries.RootEntry, nullptr);
     EXPECT_EQ(w.FreqSheet->RootEntry(), w.Entries.RootEntry);
     EXPECT_EQ(w.Entries.RootEntry->GetName(), "All Frequencies");
-    EXPECT_EQ(w.FreqSheet->FreqList->topLevelItemCount(), 1);
+    EXPECT_EQ(Probe(w.FreqSheet).FreqList()->topLevelItemCount(), 1);
 }
 
 TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
