@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "BenchWindow.h"
 #include "CsvExchange.h"
+#include "FreqsPageProbe.h"
 #include "WinEntry.h"
 
 #include <benchmark/benchmark.h>
@@ -101,7 +102,7 @@ struct ImportWindow : BenchWindow {
           }),
           Csv(Folder.Path() / "list.csv") {
         std::ofstream(Csv) << (format == CsvFormat::Gqrx ? GqrxText() : ChirpText());
-        Freqs().ShowCsvReport = [](const QString&, const QString&) {};
+        Probe(&Freqs()).ShowCsvReport = [](const QString&, const QString&) {};
     }
     // Into the root, and the tree shown again after it.
     bool Import() {
@@ -111,7 +112,7 @@ struct ImportWindow : BenchWindow {
         return imported;
     }
     void RemoveFolder() {
-        FreqEntry* folder = Freqs().SelectedEntry; // the folder just imported
+        FreqEntry* folder = Probe(&Freqs()).SelectedEntry; // the folder just imported
         if (folder && folder->GetName() == "list") delete folder;
         QApplication::processEvents();
     }
@@ -155,7 +156,7 @@ void BM_ImportCsvText(benchmark::State& state, CsvFormat format) {
 
 void BM_ImportIntoTree(benchmark::State& state, CsvFormat format) {
     ImportWindow win(format);
-    win.Freqs().ShowFreqMessage = [&](const QString& text) {
+    Probe(&win.Freqs()).ShowFreqMessage = [&](const QString& text) {
         state.SkipWithError(text.toStdString().c_str());
     };
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 // spends its time in.
 #include "BenchMain.h"
 #include "BenchWindow.h"
+#include "FreqsPageProbe.h"
 #include "QtTreeView.h"
 
 #include <benchmark/benchmark.h>
@@ -47,16 +48,16 @@ void WriteDatabase(const std::filesystem::path& path) {
 struct Window : BenchWindow {
     // expanded: every band open (the worst case); else only the root, as after start-up.
     explicit Window(bool expanded = true) : BenchWindow(WriteDatabase) {
-        if (expanded) Freqs().FreqList->expandAll();
+        if (expanded) Probe(&Freqs()).FreqList()->expandAll();
         // What the box does as the user clicks into it before typing.
-        Freqs().FreqTree->PrepareFilter();
+        Probe(&Freqs()).FreqTree->PrepareFilter();
         QApplication::processEvents();
     }
     // A key in the find box, filtered as when typing pauses after it, and the tree shown
     // again. (Typed fast, the keys before a pause cost nothing but the last one's filter.)
     void Type(const QString& text) {
-        Freqs().FreqFind->setText(text);
-        if (Freqs().FreqFindTimer->isActive()) Freqs().ApplyFreqFind();
+        Probe(&Freqs()).FreqFind()->setText(text);
+        if (Probe(&Freqs()).FreqFindTimer->isActive()) Freqs().ApplyFreqFind();
         QApplication::processEvents();
     }
 };
@@ -100,13 +101,13 @@ void BM_FilterWithoutLayout(benchmark::State& state) {
     const QStringList texts{QStringLiteral("tower"), QStringLiteral("145.5")};
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(win.Freqs().FreqTree->ApplyFilter(texts[i++ % 2]));
+        benchmark::DoNotOptimize(Probe(&win.Freqs()).FreqTree->ApplyFilter(texts[i++ % 2]));
 }
 
 // The layout and painting alone: a whole tree shown again.
 void BM_LayoutAlone(benchmark::State& state) {
     Window win;
-    QTreeWidget* tree = win.Freqs().FreqList;
+    QTreeWidget* tree = Probe(&win.Freqs()).FreqList();
     for (auto _ : state) {
         tree->doItemsLayout();
         tree->viewport()->repaint();

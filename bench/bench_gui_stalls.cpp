@@ -18,7 +18,7 @@
 #include "MainWindow.h"
 #include "MemoryPage.h"
 #include "SearchDisplay.h"
-#include "SearchPage.h"
+#include "SearchPageProbe.h"
 #include "Waterfall.h"
 
 #include <benchmark/benchmark.h>
@@ -99,7 +99,7 @@ void BM_GuiStalls(benchmark::State& state) {
         switch (situation) {
         case Situation::Sweep:
             w.PageControl->setCurrentWidget(w.SearchSheet);
-            w.SearchSheet->SearchUpClick();
+            Probe(w.SearchSheet).SearchUp()->click();
             break;
         case Situation::TuneGauge:
             break; // the start page polls the gauge
@@ -163,19 +163,19 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
             state.SkipWithError("the window did not connect to ar8000-sim");
             return;
         }
-        SearchPage& s = *w.SearchSheet;
-        w.PageControl->setCurrentWidget(&s);
+        SearchPageProbe s(*w.SearchSheet);
+        w.PageControl->setCurrentWidget(&s.Page);
         QApplication::processEvents();
-        s.SearchUpClick();
+        s.SearchUp()->click();
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, [&] {
             QElapsedTimer t;
             t.start();
             s.PaintSearchDisplay();
             const qint64 cells = t.nsecsElapsed();
-            s.SearchDisplay->repaint();
+            s.SearchDisplay()->repaint();
             const qint64 plot = t.nsecsElapsed();
-            s.Fall->repaint();
+            s.Fall()->repaint();
             const qint64 all = t.nsecsElapsed();
             repaintMs.push_back(double(all) / 1e6);
             partsMs[0].push_back(double(cells) / 1e6);
@@ -192,8 +192,8 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
         loop.exec();
         cpuMs = ThreadCpuSeconds() * 1e3 - cpu0;
         wallMs = double(wall.elapsed());
-        rows = s.Fall->height();
-        state.counters["display_width"] = s.SearchDisplay->width();
+        rows = s.Fall()->height();
+        state.counters["display_width"] = s.SearchDisplay()->width();
         state.counters["waterfall_height"] = rows;
     }
     std::sort(repaintMs.begin(), repaintMs.end());

@@ -14,6 +14,7 @@
 #include "RigctldProcess.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
+#include "SearchPageProbe.h"
 #include "Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +96,7 @@ Figures Measure(Run what, int baud, int settleMs) {
     if (what == Run::Search) {
         w.SearchSheet->SetSearchRange(BandLowHz, BandLowHz + 400 * ChannelStepHz);
         w.PageControl->setCurrentWidget(w.SearchSheet);
-        w.SearchSheet->SearchUpClick();
+        Probe(w.SearchSheet).SearchUp()->click();
     } else {
         FreqEntry list;
         for (int i = 0; i < ScanChannels; ++i) {
@@ -193,7 +194,7 @@ void BM_SweepThroughRigctld(benchmark::State& state) {
         };
         w.SearchSheet->SetSearchRange(BandLowHz, BandLowHz + 400 * ChannelStepHz);
         w.PageControl->setCurrentWidget(w.SearchSheet);
-        w.SearchSheet->SearchUpClick();
+        Probe(w.SearchSheet).SearchUp()->click();
         QEventLoop loop;
         QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
         const auto start = std::chrono::steady_clock::now();

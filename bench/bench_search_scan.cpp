@@ -8,9 +8,10 @@
 #include "BenchMain.h"
 #include "Controls.h"
 #include "MainWindow.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchDisplay.h"
 #include "SearchPage.h"
+#include "SearchPageProbe.h"
 #include "SimLink.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +70,7 @@ ReceiverFactory SimFactory() {
 void OnSearchPage(MainWindow& w) {
     w.SearchSheet->SetSearchRange(RangeLowHz, RangeHighHz);
     w.PageControl->setCurrentWidget(w.SearchSheet); // runs the page change
-    w.SearchSheet->SearchUpClick();
+    Probe(w.SearchSheet).SearchUp()->click();
     w.Settle();
 }
 
@@ -107,13 +108,16 @@ void BM_PaintSearchDisplay(benchmark::State& state) {
     Window win(SimFactory());
     MainWindow& w = *win.Main;
     OnSearchPage(w);
-    w.SearchSheet->SearchDisplay->setFixedSize(static_cast<int>(state.range(0)), DisplayHeight);
+    Probe(w.SearchSheet)
+        .SearchDisplay()
+        ->setFixedSize(static_cast<int>(state.range(0)), DisplayHeight);
     QApplication::processEvents();
     std::mt19937 rnd(1);
     for (int i = 0; i < 1000; ++i)
-        w.SearchSheet->SearchLevels[i] = static_cast<int32_t>(rnd() % 65 | (rnd() % 256) << 8);
+        Probe(w.SearchSheet).SearchLevels[i] =
+            static_cast<int32_t>(rnd() % 65 | (rnd() % 256) << 8);
     for (auto _ : state)
-        w.SearchSheet->PaintSearchDisplay();
+        Probe(w.SearchSheet).PaintSearchDisplay();
 }
 BENCHMARK(BM_PaintSearchDisplay)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -133,7 +137,7 @@ void BM_ScanListPaint(benchmark::State& state) {
     w.Settle();
     w.resize(ListWidth, ListHeight);
     QApplication::processEvents();
-    QListWidget* list = w.ScanSheet->ScanList;
+    QListWidget* list = Probe(w.ScanSheet).ScanList();
     QImage image(list->viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         list->viewport()->render(&image);

@@ -213,8 +213,7 @@ void MainWindow::WirePages() {
     connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
     connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(SearchSheet, &SearchPage::StepApplied, SearchSheet, &SearchPage::RealignRange);
-    connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet,
-            &ScanPage::ScanClearMenuClick);
+    connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet, &ScanPage::ClearList);
     // A list given to the scan makes scanning current behind the page shown.
     auto scan = [this](const FreqEntry* entry) {
         ScanSheet->AddToScanList(entry);

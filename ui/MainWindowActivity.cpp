@@ -67,7 +67,7 @@ void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
 
 void MainWindow::LockoutsChanged() {
     if (ReadOnlyReason.isEmpty() && LockedOut.ChangedOnDisk() &&
-        !FreqSheet->AskOverwrite(
+        !FreqSheet->ConfirmOverwrite(
             QStringLiteral("%1 was changed by another program since Tunerix read it. Overwrite "
                            "it with this list of lockouts, and lose those changes?")
                 .arg(QString::fromStdString(LockedOut.Path().string())))) {

@@ -244,7 +244,7 @@ void MainWindow::PageControlChange() {
         Current = client;
         client->Enter();
     } else if (ShownPage() == PageId::Freqs) {
-        FreqSheet->FreqList->setFocus();
+        FreqSheet->FocusList();
     }
     ActivityChanged();
 }

@@ -6,6 +6,8 @@
 #include "RigctldProcess.h" // FreePort
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "AboutPage.h"
 #include "IniFile.h"
 #include "Settings.h"
@@ -55,7 +57,7 @@ TEST_F(RigctlWindowTest, ANetworkTuneReachesTheReceiverAndStopsASearch) {
     Tune(145000000, 12500);
     ASSERT_TRUE(w.SearchSheet->SetSearchRange(144000000, 146000000));
     ClickTab(w.SearchSheet);
-    w.SearchSheet->SearchUpClick();
+    Probe(w.SearchSheet).SearchUp()->click();
     Step(3);
     ASSERT_EQ(w.Current, w.SearchSheet);
     ASSERT_NE(Sim->GetFrequency(), 145000000); // the sweep moves the receiver
@@ -89,7 +91,7 @@ TEST_F(RigctlWindowTest, ReadsComeFromWhatTheWindowKnows) {
     Tune(118100000, 25000, 2); // the search runs in its own modulation, NFM
     ASSERT_TRUE(w.SearchSheet->SetSearchRange(118000000, 119000000));
     ClickTab(w.SearchSheet);
-    w.SearchSheet->SearchUpClick();
+    Probe(w.SearchSheet).SearchUp()->click();
     Step(2);
     Log.clear();
     const int32_t at = Sim->GetFrequency();

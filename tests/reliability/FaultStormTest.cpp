@@ -5,6 +5,8 @@
 #include "CaseName.h"
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "ConsolePage.h"
 #include "FreqFile.h"
 #include "FreqText.h"
@@ -98,7 +100,7 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     Sim->Model().SetSilent(GetParam().Silent);
 
     ClickTab(w.SearchSheet);
-    w.SearchSheet->SearchStart->click();
+    Probe(w.SearchSheet).SearchStart()->click();
     Ticks(TicksPerPage);
     w.ScanSheet->AddToScanList(w.Entries.RootEntry);
     ClickTab(w.ScanSheet);

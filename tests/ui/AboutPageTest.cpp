@@ -1,6 +1,8 @@
 // The About page's settings, the slider labels and the time stamp.
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "IniFile.h"
 #include "SerialPorts.h"
 
@@ -41,15 +43,15 @@ TEST_F(WindowTest, SliderLabelsFollowTheBars) {
                 {32, "Hunt Threshold 50%"},
                 {1, "Hunt Threshold 1%"}},
       decay[] = {{0, "Don't Decay"}, {3, "Decay Rate 3"}, {10, "Decay Rate 10"}};
-    SearchPage& s = *Open().SearchSheet;
+    SearchPageProbe s(*Open().SearchSheet);
     for (const auto& c : hunt) {
-        s.HuntThreshold->setValue(c.Position);
-        EXPECT_EQ(s.HuntThresholdDisplay->text().toStdString(), c.Text);
+        s.HuntThreshold()->setValue(c.Position);
+        EXPECT_EQ(s.HuntThresholdDisplay()->text().toStdString(), c.Text);
         EXPECT_EQ(s.HuntLevel, c.Position);
     }
     for (const auto& c : decay) {
-        s.SearchDecayRate->setValue(c.Position);
-        EXPECT_EQ(s.DecayRateDisplay->text().toStdString(), c.Text);
+        s.SearchDecayRate()->setValue(c.Position);
+        EXPECT_EQ(s.DecayRateDisplay()->text().toStdString(), c.Text);
         EXPECT_EQ(s.DecayRate, c.Position);
     }
 }
@@ -131,7 +133,7 @@ TEST_F(WindowTest, ConnectTakesAnotherPortWithoutARestart) {
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Control<QPushButton>(&a, "Connect")->text(), "Disconnect");
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145500000);
-    EXPECT_EQ(w.SearchSheet->SearchStep, 25000); // the search's defaults, from the settings
+    EXPECT_EQ(Probe(w.SearchSheet).SearchStep, 25000); // the search's defaults, from the settings
     EXPECT_TRUE(w.SearchTimer->isActive());
     Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
     Control<QPushButton>(w.TuneSheet, "ENT")->click();

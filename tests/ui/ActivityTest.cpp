@@ -2,8 +2,13 @@
 // stations the test keys up and down, and clocks that move only when the test says.
 #include "SearchScanFixture.h"
 
+#include "ScanPageProbe.h"
+
+#include "SearchPageProbe.h"
+
 #include "ActivityFile.h"
 #include "ActivityPage.h"
+#include "Controls.h"
 #include "LockoutDialog.h"
 #include "Lockouts.h"
 
@@ -35,7 +40,7 @@ protected:
         w.Engine().SetClock([this] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(NowS.load()));
         });
-        w.ActivitySheet->Clock = [this] { return T0 + seconds(NowS.load()); };
+        w.ActivitySheet->SetClock([this] { return T0 + seconds(NowS.load()); });
         return w;
     }
     // The scan of three channels, 1 s of both clocks a turn; channel 1 has a station.
@@ -62,7 +67,7 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
     setenv("TZ", "UTC0", 1);
     tzset();
     MainWindow& w = OpenScanning();
-    w.ActivitySheet->HoldInput->setValue(2);
+    Control<QSpinBox>(w.ActivitySheet, "Hold")->setValue(2);
     Turns(6); // channel 1 read at 1 s and 4 s
     ASSERT_EQ(Rows().size(), 1u);
     EXPECT_TRUE(Rows()[0].Open);
@@ -81,21 +86,21 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
               std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(row));
 
     // The list shows it newest first; the filter hides what does not match.
-    QTreeWidget* list = w.ActivitySheet->ActivityList;
+    QTreeWidget* list = Control<QTreeWidget>(w.ActivitySheet, "Activity");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(ActivityPage::FreqColumn), "146MHz");
     EXPECT_EQ(list->topLevelItem(0)->text(ActivityPage::DurationColumn), "0:09");
-    w.ActivitySheet->FilterInput->setText("tower");
+    Control<QLineEdit>(w.ActivitySheet, "Filter")->setText("tower");
     EXPECT_TRUE(list->topLevelItem(0)->isHidden());
-    w.ActivitySheet->FilterInput->setText("146");
+    Control<QLineEdit>(w.ActivitySheet, "Filter")->setText("146");
     EXPECT_FALSE(list->topLevelItem(0)->isHidden());
-    w.ActivitySheet->SourceInput->setCurrentIndex(1); // Search only
+    Control<QComboBox>(w.ActivitySheet, "Source")->setCurrentIndex(1); // Search only
     EXPECT_TRUE(list->topLevelItem(0)->isHidden());
 
     ASSERT_TRUE(w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "export.csv").string())));
     EXPECT_EQ(ReadFile("export.csv"), std::string(ActivityCsvHeader) + "\n" + ActivityCsvLine(row));
     QString problem;
-    w.ActivitySheet->ShowExportProblem = [&](const QString& text) { problem = text; };
+    w.ActivitySheet->SetExportProblemBox([&](const QString& text) { problem = text; });
     EXPECT_FALSE(
         w.ActivitySheet->ExportTo(QString::fromStdString((Dir / "gone" / "x.csv").string())));
     EXPECT_TRUE(problem.contains(QStringLiteral("gone"))) << problem.toStdString();
@@ -106,10 +111,10 @@ TEST_F(ActivityTest, AScanRowRunsWhileTheChannelIsOnAndIsWrittenToTheDayFile) {
 
 TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart) {
     MainWindow& w = OpenScanning();
-    w.ScanSheet->ScanList->setCurrentRow(1);
-    w.ScanSheet->ScanMenu->aboutToShow();
-    EXPECT_EQ(w.ScanSheet->ScanLockMenu->text(), "Lock out");
-    w.ScanSheet->ScanLockMenu->trigger();
+    Probe(w.ScanSheet).ScanList()->setCurrentRow(1);
+    Probe(w.ScanSheet).ScanMenu()->aboutToShow();
+    EXPECT_EQ(Probe(w.ScanSheet).ScanLockMenu()->text(), "Lock out");
+    Probe(w.ScanSheet).ScanLockMenu()->trigger();
     Sim->Model().ClearCommands();
     Turns(6);
     EXPECT_TRUE(Commands("RF0146000000").empty());
@@ -129,7 +134,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_EQ(menu->actions()[0]->text(), "Lock out 145.025 - 145.05 MHz");
     menu->actions()[0]->trigger();
-    w.SearchSheet->SearchStartClick();
+    Probe(w.SearchSheet).SearchStart()->click();
     Sim->Model().ClearCommands();
     for (int i = 0; i < 20; ++i)
         Step();
@@ -144,7 +149,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     EXPECT_EQ(again.LockedOut.Ranges()[0],
               (LockedRange{145025000, 145050000, "145.025 - 145.05 MHz"}));
     EXPECT_EQ(again.LockedOut.Ranges()[1], (LockedRange{146000000, 146000000, "Ch1"}));
-    again.SearchSheet->LockoutsButton->click();
+    Probe(again.SearchSheet).LockoutsButton()->click();
     ASSERT_NE(again.LockoutBox, nullptr);
     ASSERT_EQ(again.LockoutBox->LockoutList->count(), 2);
     again.LockoutBox->LockoutList->item(0)->setSelected(true);
@@ -163,7 +168,7 @@ TEST_F(ActivityTest, RowsThatCannotBeWrittenWaitAndAreCaughtUpInOrder) {
     const std::filesystem::path day = Dir / "activity-2026-12-21.csv";
     std::filesystem::create_directories(day);
     MainWindow& w = OpenScanning();
-    w.ActivitySheet->HoldInput->setValue(2);
+    Control<QSpinBox>(w.ActivitySheet, "Hold")->setValue(2);
     std::vector<QString> told; // each with the bar's colour then
     QObject::connect(w.StatusBar, &QStatusBar::messageChanged, &w, [&](const QString& text) {
         if (!text.isEmpty()) told.push_back(w.StatusBar->styleSheet() + "|" + text);
@@ -233,12 +238,12 @@ TEST_F(ActivityTest, ALockoutThatCannotBeSavedStaysShownUntilASaveSucceeds) {
 // after it drops; a key on the list goes on at once.
 TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     MainWindow& w = OpenScanning();
-    ScanPage& s = *w.ScanSheet;
-    s.ResumeInput->setValue(2);
-    s.HoldBox->setChecked(true); // at 50 %: the station's 41 of 64 is above
+    ScanPageProbe s(*w.ScanSheet);
+    s.ResumeInput()->setValue(2);
+    s.HoldBox()->setChecked(true); // at 50 %: the station's 41 of 64 is above
     Turns(4);
     EXPECT_EQ(s.HeldPos, 1);
-    EXPECT_TRUE(s.LineText(1).Holding);
+    EXPECT_TRUE(s.Page.LineText(1).Holding);
     EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Holding #2 (Ch1) %1%").arg(40 * 100 / 64));
     Station().PeakLevel = 0;
     Turns(2); // below for 1 s, then 2 s: released
@@ -250,7 +255,7 @@ TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     Turns(2); // channel 0, then 1: held again
     EXPECT_EQ(s.HeldPos, 1);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QApplication::sendEvent(s.ScanList, &key);
+    QApplication::sendEvent(s.ScanList(), &key);
     Settle();
     Turns(1);
     EXPECT_EQ(s.SampledPos, 2);
@@ -263,7 +268,7 @@ TEST_F(ActivityTest, ASearchRowLastsUntilTwoQuietPasses) {
     AddStation(145050000, 40, 15000); // three steps wide, strongest in the middle
     ASSERT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
     ClickTab(w.SearchSheet);
-    w.SearchSheet->SearchStartClick();
+    Probe(w.SearchSheet).SearchStart()->click();
     const auto pass = [&] {
         for (int i = 0; i < 9; ++i) // 145.0 .. 145.1 and one step beyond
             Turns(1);

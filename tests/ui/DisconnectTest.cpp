@@ -6,6 +6,8 @@
 #include "RigctldProcess.h" // FreePort
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "AboutPage.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
@@ -149,7 +151,7 @@ TEST_F(DisconnectTest, WhatWasInFlightIsAnsweredAndGoesOnAfterConnect) {
          },
          [](DisconnectTest& t, MainWindow& w) {
              t.ClickTab(w.SearchSheet);
-             EXPECT_EQ(w.SearchSheet->SearchStart->text(), "Stop");
+             EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text(), "Stop");
              const int32_t before = t.Sim->GetFrequency();
              w.Engine().StepNow();
              t.Settle();

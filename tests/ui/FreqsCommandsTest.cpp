@@ -1,10 +1,12 @@
 // The Freqs page's commands: double-click, Scan, Load, Save, Save As and the exit question.
 #include "FreqsFixture.h"
 
+#include "FreqsPageProbe.h"
+
 #include "IniFile.h"
 
 #include "ScanPage.h"
-#include "SearchPage.h"
+#include "SearchPageProbe.h"
 
 #include <QApplication>
 
@@ -41,8 +43,8 @@ TEST_F(FreqsTest, DoubleClickOutsideTheReceiverDoesNothing) {
     Settle();
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.SearchSheet->SearchEnabled, 0);
-    EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Start");
+    EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 0);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text().toStdString(), "Start");
 }
 
 TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
@@ -61,11 +63,11 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
         SCOPED_TRACE(c.Entry);
         EXPECT_EQ(w.Current, w.SearchSheet);
         EXPECT_EQ(w.PageControl->currentWidget(), w.FreqSheet);
-        EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop");
-        EXPECT_EQ(w.SearchSheet->SearchEnabled, 1);
-        EXPECT_EQ(w.SearchSheet->SearchStep, c.StepHz);
-        EXPECT_EQ(w.SearchSheet->SearchMin, c.MinHz);
-        EXPECT_EQ(w.SearchSheet->SearchMax, c.MaxHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text().toStdString(), "Stop");
+        EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 1);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStep, c.StepHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMin, c.MinHz);
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMax, c.MaxHz);
         // The sweep keeps the receiver busy on the engine thread: read what it last told.
         EXPECT_EQ(w.Engine().State().StepHz, c.StepHz);
         EXPECT_EQ(w.Engine().State().Flags & ModulationMask, 2);
@@ -76,7 +78,7 @@ TEST_F(FreqsTest, DoubleClickOnARangeSearchesItOnItsOwnStep) {
 TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
     MainWindow& w = OpenFreqs();
     Select("2m amateur band");
-    w.FreqSheet->FreqScanMenu->trigger();
+    Probe(w.FreqSheet).FreqScanMenu()->trigger();
     Settle();
     ASSERT_NE(w.Entries.ScanRoot, nullptr);
     std::vector<int32_t> channels;
@@ -88,10 +90,10 @@ TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
 }
 
 TEST_F(FreqsTest, SaveWritesTheFileLastLoadedOrSaved) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Select("Calling");
-    f.FreqAttn->click();
-    f.FreqSaveMenu->trigger();
+    f.FreqAttn()->click();
+    f.FreqSaveMenu()->trigger();
     const std::string saved = ReadFile("Tunerix.frq");
     EXPECT_NE(saved.find("Calling"), std::string::npos);
     EXPECT_NE(saved.find("145.5MHz\t\tNFM\tT\t12.5kHz"), std::string::npos);
@@ -101,38 +103,38 @@ TEST_F(FreqsTest, SaveWritesTheFileLastLoadedOrSaved) {
 
     // Save As: the dialog as the user sees it, then Save goes on writing that file.
     NextFile = (Dir / "other.frq").string();
-    f.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu()->trigger();
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Save Frequencies As..."});
     EXPECT_EQ(f.FreqSaveAsDialog->nameFilters(),
               (QStringList{"Frequency Files (*.frq)", "All Files (*)"}));
     EXPECT_EQ(ReadFile("other.frq"), saved);
     Select("Tower");
-    f.FreqMute->click();
-    f.FreqSaveMenu->trigger();
+    f.FreqMute()->click();
+    f.FreqSaveMenu()->trigger();
     EXPECT_EQ(ReadFile("Tunerix.frq"), saved);
     EXPECT_NE(ReadFile("other.frq").find("\tTower\t\t\t\t118.1MHz\t\tAM\tTM\t25kHz"),
               std::string::npos);
 
     NextFile.clear(); // cancelled: nothing written
-    f.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu()->trigger();
     EXPECT_EQ(Dialogs.size(), 2u);
     EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(FreqsTest, FailedSaveNamesFileAndReasonAndKeepsTheOldFile) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     WriteFile("plain", "not a folder");
     Select("Calling");
-    f.FreqAttn->click();
+    f.FreqAttn()->click();
     const std::string target = (Dir / "plain" / "x.frq").string();
     NextFile = target;
-    f.FreqSaveAsMenu->trigger();
+    f.FreqSaveAsMenu()->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find(target), std::string::npos);
     EXPECT_NE(Messages[0].find("Not a directory"), std::string::npos);
     EXPECT_TRUE(f.FreqsChanged);
     EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree);
-    f.FreqSaveMenu->trigger(); // still the file it was
+    f.FreqSaveMenu()->trigger(); // still the file it was
     EXPECT_NE(ReadFile("Tunerix.frq").find("\tT\t"), std::string::npos);
 }
 
@@ -140,44 +142,44 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     WriteFile("small.frq",
               "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n");
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
-    EXPECT_TRUE(f.FreqList->topLevelItem(0)->isExpanded()); // the file read at start-up shows
+    FreqsPageProbe f(*w.FreqSheet);
+    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded()); // the file read at start-up shows
     FreqEntry* held = Select("Tower");
-    f.FreqCutMenu->trigger();
+    f.FreqCutMenu()->trigger();
     Answer = QMessageBox::Discard;
     NextFile = (Dir / "small.frq").string();
-    f.FreqLoadMenuClick();
+    f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 1u); // the cut changed the tree
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Load Frequencies From..."});
     EXPECT_EQ(Find("Airband"), nullptr);
     ASSERT_NE(Find("Ch16"), nullptr);
     EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
     EXPECT_EQ(f.SelectedEntry, w.Entries.RootEntry);
-    EXPECT_EQ(w.SearchSheet->SearchFolder, nullptr);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchFolder, nullptr);
     EXPECT_EQ(f.CutEntry, held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
-    EXPECT_TRUE(f.FreqList->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded());
 
     // Save now writes the loaded file; a second load does not double the ranges.
     Answer = QMessageBox::Save;
-    f.FreqLoadMenuClick();
+    f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 2u); // a load is unsaved work too
     EXPECT_NE(ReadFile("small.frq").find("\tCh16\t"), std::string::npos);
     EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
 
     // A file that cannot be read leaves the tree and says so.
     NextFile = (Dir / "missing.frq").string();
-    f.FreqLoadMenuClick();
+    f.Page.FreqLoadMenuClick();
     ASSERT_NE(Find("Ch16"), nullptr);
     EXPECT_EQ(Status(), "Could not read " + NextFile + ": it is not there");
 }
 
 TEST_F(FreqsTest, LoadCancelledByTheQuestionShowsNoDialog) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Select("Calling");
-    f.FreqMute->click();
+    f.FreqMute()->click();
     Answer = QMessageBox::Cancel;
-    f.FreqLoadMenuClick();
+    f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 1u);
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_NE(Find("Calling"), nullptr);
@@ -196,7 +198,7 @@ TEST_F(FreqsTest, ClosingWithUnsavedChangesAsks) {
         Questions.clear();
         Answer = c.Answer;
         Select("Calling");
-        w.FreqSheet->FreqNewMenu->trigger();
+        Probe(w.FreqSheet).FreqNewMenu()->trigger();
         w.close();
         SCOPED_TRACE(c.Answer);
         EXPECT_EQ(Questions, std::vector<std::string>{"Save changes to «Tunerix.frq»?"});
@@ -235,13 +237,13 @@ TEST_F(FreqsTest, TheFileSavedIsTheFileTheNextStartReads) {
         const std::filesystem::path path = Dir / c.Name;
         std::filesystem::create_directories(path.parent_path());
         MainWindow& w = OpenFreqs();
-        FreqsPage& f = *w.FreqSheet;
+        FreqsPageProbe f(*w.FreqSheet);
         Select("Calling");
-        f.FreqNewMenu->trigger();
+        f.FreqNewMenu()->trigger();
         NextFile = path.string();
-        f.FreqSaveAsMenu->trigger();
+        f.FreqSaveAsMenu()->trigger();
         Select("Tower");
-        f.FreqNewMenu->trigger(); // unsaved: the exit question names the file
+        f.FreqNewMenu()->trigger(); // unsaved: the exit question names the file
         Questions.clear();
         Answer = QMessageBox::Save;
         w.close();
@@ -251,13 +253,14 @@ TEST_F(FreqsTest, TheFileSavedIsTheFileTheNextStartReads) {
         EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree); // the default file is left alone
 
         MainWindow& again = Open();
-        EXPECT_EQ(again.FreqSheet->FreqFilePath, path);
-        EXPECT_EQ(again.FreqSheet->FreqFileName->text().toStdString(), path.filename().string());
+        EXPECT_EQ(Probe(again.FreqSheet).FreqFilePath, path);
+        EXPECT_EQ(Probe(again.FreqSheet).FreqFileName()->text().toStdString(),
+                  path.filename().string());
         EXPECT_EQ(Status(), "Frequencies from " + path.filename().string());
         EXPECT_NE(Find("Calling"), nullptr);
         EXPECT_NE(Find("New Entry", Find("2m amateur band")->GetFirstChild()), nullptr);
         EXPECT_NE(Find("New Entry", Find("Airband")->GetFirstChild()), nullptr);
-        EXPECT_FALSE(again.FreqSheet->FreqsChanged);
+        EXPECT_FALSE(Probe(again.FreqSheet).FreqsChanged);
         Close();
         std::filesystem::remove(path);
     }
@@ -268,11 +271,11 @@ TEST_F(FreqsTest, TheFileLoadedIsTheFileTheNextStartReads) {
     MainWindow& w = OpenFreqs();
     NextFile = (Dir / "loaded.frq").string();
     Answer = QMessageBox::Discard;
-    w.FreqSheet->FreqLoadMenu->trigger();
+    Probe(w.FreqSheet).FreqLoadMenu()->trigger();
     w.close();
     Close();
     Open();
-    EXPECT_EQ(Window->FreqSheet->FreqFilePath, Dir / "loaded.frq");
+    EXPECT_EQ(Probe(Window->FreqSheet).FreqFilePath, Dir / "loaded.frq");
     EXPECT_NE(Find("Marine"), nullptr);
     EXPECT_EQ(Find("Tower"), nullptr);
 }
@@ -284,8 +287,8 @@ TEST_F(FreqsTest, AFileThatHasGoneFallsBackToTheDefault) {
     WriteFile("Tunerix.ini", "[General]\nFrqFile=\"" + gone + "\"\n");
     MainWindow& w = OpenFreqs();
     EXPECT_NE(Find("Tower"), nullptr);
-    EXPECT_EQ(w.FreqSheet->FreqFilePath, Dir / "Tunerix.frq");
-    EXPECT_EQ(w.FreqSheet->FreqFileName->text().toStdString(), "Tunerix.frq");
+    EXPECT_EQ(Probe(w.FreqSheet).FreqFilePath, Dir / "Tunerix.frq");
+    EXPECT_EQ(Probe(w.FreqSheet).FreqFileName()->text().toStdString(), "Tunerix.frq");
     EXPECT_EQ(Status(),
               gone + " is not there: read " + (Dir / "Tunerix.frq").string() + " instead");
     w.close();
@@ -298,10 +301,10 @@ TEST_F(FreqsTest, AFileThatHasGoneFallsBackToTheDefault) {
 
 TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     Select("R1");
-    f.FreqAttn->click();
-    f.FreqSaveMenu->trigger();
+    f.FreqAttn()->click();
+    f.FreqSaveMenu()->trigger();
     w.close();
     EXPECT_TRUE(Questions.empty());
     EXPECT_FALSE(w.isVisible());
@@ -312,11 +315,11 @@ TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {
 // A popup menu shows no tool tips: each item's hint goes to the status bar while hovered.
 TEST_F(FreqsTest, MenuHintsGoToTheStatusBar) {
     MainWindow& w = OpenFreqs();
-    const FreqsPage& f = *w.FreqSheet;
-    for (const QAction* a : {f.FreqNewMenu, f.FreqCutMenu, f.FreqPasteMenu, f.FreqScanMenu,
-                             f.FreqLoadMenu, f.FreqSaveMenu, f.FreqSaveAsMenu}) {
+    const FreqsPageProbe f(*w.FreqSheet);
+    for (const QAction* a : {f.FreqNewMenu(), f.FreqCutMenu(), f.FreqPasteMenu(), f.FreqScanMenu(),
+                             f.FreqLoadMenu(), f.FreqSaveMenu(), f.FreqSaveAsMenu()}) {
         EXPECT_FALSE(a->statusTip().isEmpty()) << a->text().toStdString();
         EXPECT_EQ(a->statusTip(), a->toolTip());
     }
-    EXPECT_EQ(f.FreqNewMenu->statusTip(), "Create new entry");
+    EXPECT_EQ(f.FreqNewMenu()->statusTip(), "Create new entry");
 }

@@ -2,6 +2,8 @@
 // a changing and on a large tree.
 #include "FreqsFixture.h"
 
+#include "FreqsPageProbe.h"
+
 #include "CsvReportDialog.h"
 #include "FreqFile.h"
 
@@ -83,7 +85,7 @@ protected:
     }
     void Import(const char* file) {
         NextFile = (Dir / file).string();
-        Window->FreqSheet->FreqImportMenu->trigger();
+        Probe(Window->FreqSheet).FreqImportMenu()->trigger();
     }
 };
 
@@ -115,10 +117,10 @@ TEST_F(FreqsCsvTest, ImportAddsAFolderNamedAfterTheFileUnderTheSelectedFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         MainWindow& w = OpenFreqs();
-        FreqsPage& f = *w.FreqSheet;
+        FreqsPageProbe f(*w.FreqSheet);
         WriteFile(c.File, c.Text);
         Select(c.Select);
-        QTest::keyClicks(f.FreqFind, QStringLiteral("no such entry")); // a filter on
+        QTest::keyClicks(f.FreqFind(), QStringLiteral("no such entry")); // a filter on
         Import(c.File);
 
         EXPECT_EQ(Dialogs, std::vector<std::string>{"Import Channels From..."});
@@ -131,7 +133,7 @@ TEST_F(FreqsCsvTest, ImportAddsAFolderNamedAfterTheFileUnderTheSelectedFolder) {
         EXPECT_EQ(folder->GetParent()->GetName(), c.Under);
         EXPECT_EQ(ChannelsBelow(*folder), c.Expected);
         EXPECT_EQ(f.SelectedEntry, folder);
-        EXPECT_TRUE(f.FreqFind->text().isEmpty()); // the whole tree, the folder in sight
+        EXPECT_TRUE(f.FreqFind()->text().isEmpty()); // the whole tree, the folder in sight
         EXPECT_TRUE(InSight(Item(folder)));
         EXPECT_TRUE(f.FreqsChanged);
         EXPECT_EQ(ReadFile(c.File), c.Text);
@@ -167,7 +169,7 @@ TEST_F(FreqsCsvTest, AFailedImportSaysWhyAndLeavesTheTreeAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         MainWindow& w = OpenFreqs();
-        FreqsPage& f = *w.FreqSheet;
+        FreqsPageProbe f(*w.FreqSheet);
         if (c.Text) WriteFile(c.File, c.Text);
         Select("Calling");
         const std::string before = TreeText("before.frq");
@@ -196,11 +198,11 @@ TEST_F(FreqsCsvTest, ExportThenImportGivesTheSameChannels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Filter);
         MainWindow& w = OpenFreqs();
-        FreqsPage& f = *w.FreqSheet;
+        FreqsPageProbe f(*w.FreqSheet);
         Select("R1"); // its folder is exported
         NextFile = (Dir / "out.csv").string();
         NextFilter = c.Filter;
-        f.FreqExportMenu->trigger();
+        f.FreqExportMenu()->trigger();
         EXPECT_EQ(Dialogs, std::vector<std::string>{"Export Channels As..."});
         EXPECT_EQ(f.FreqExportDialog->nameFilters(),
                   (QStringList{"CHIRP CSV (*.csv)", "gqrx bookmarks (*.csv)"}));
@@ -243,11 +245,11 @@ TEST_F(FreqsCsvTest, AFailedExportSaysWhyAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         MainWindow& w = OpenFreqs();
-        FreqsPage& f = *w.FreqSheet;
+        FreqsPageProbe f(*w.FreqSheet);
         const std::string database = ReadFile("Tunerix.frq");
         Select(c.Select);
         NextFile = (Dir / c.File).string();
-        f.FreqExportMenu->trigger();
+        f.FreqExportMenu()->trigger();
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_NE(Messages[0].find(c.Says), std::string::npos) << Messages[0];
         EXPECT_TRUE(Reports.empty());
@@ -287,14 +289,14 @@ TEST_F(FreqsCsvTest, TheReportBoxShowsTheDetailsAndCopiesTheWholeReport) {
 // a command selects stays in sight.
 TEST_F(FreqsCsvTest, EntriesAddedWhileFilteredFollowTheFilter) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     Item(Find("Simplex"))->setExpanded(false);
-    QTest::keyClicks(f.FreqFind, QStringLiteral("tower"));
+    QTest::keyClicks(f.FreqFind(), QStringLiteral("tower"));
     ASSERT_TRUE(f.FreqTree->Filtering());
     EXPECT_FALSE(Visible(Item(Find("Simplex"))));
 
     auto add = [&](const char* name, int32_t hz) {
-        auto hit = f.RootEntry()->New();
+        auto hit = f.Page.RootEntry()->New();
         hit->Store(name, hz, hz, 12500, 1);
         EXPECT_EQ(Find("Simplex")->Adopt(std::move(hit)), 1);
         return Item(Find(name));
@@ -308,13 +310,13 @@ TEST_F(FreqsCsvTest, EntriesAddedWhileFilteredFollowTheFilter) {
     EXPECT_FALSE(Visible(Item(Find("S20"))));
 
     Select("Tower");
-    f.FreqNewMenu->trigger();
+    f.FreqNewMenu()->trigger();
     ASSERT_EQ(f.SelectedEntry->GetName(), "New Entry");
     EXPECT_TRUE(InSight(Item(f.SelectedEntry)));
     EXPECT_FALSE(Highlighted(Item(f.SelectedEntry)));
 
-    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
-    for (QTreeWidgetItemIterator i(f.FreqList); *i; ++i)
+    QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
+    for (QTreeWidgetItemIterator i(f.FreqList()); *i; ++i)
         EXPECT_TRUE(Visible(*i)) << (*i)->text(0).toStdString();
     EXPECT_FALSE(Item(Find("Simplex"))->isExpanded()); // closed as it was
 }
@@ -339,11 +341,11 @@ std::string LargeTree() {
 // folders as can be seen, and filters a folder's items when the user opens it.
 TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
     MainWindow& w = OpenFreqs(LargeTree());
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     ASSERT_GE(f.FreqTree->ItemCount(), FindDelayItems);
-    QTreeWidgetItem* root = f.FreqList->topLevelItem(0);
+    QTreeWidgetItem* root = f.FreqList()->topLevelItem(0);
 
-    QTest::keyClicks(f.FreqFind, QStringLiteral("channel"));
+    QTest::keyClicks(f.FreqFind(), QStringLiteral("channel"));
     EXPECT_FALSE(f.FreqTree->Filtering()); // not one filter per key
     QTRY_VERIFY(f.FreqTree->Filtering());
     EXPECT_EQ(Status(), "5940 entries match");
@@ -370,9 +372,9 @@ TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
             << item->text(0).toStdString();
     }
 
-    f.FreqFind->selectAll();
-    QTest::keyClicks(f.FreqFind, QStringLiteral("tower"));
-    QTest::keyClick(f.FreqFind, Qt::Key_Return);
+    f.FreqFind()->selectAll();
+    QTest::keyClicks(f.FreqFind(), QStringLiteral("tower"));
+    QTest::keyClick(f.FreqFind(), Qt::Key_Return);
     EXPECT_EQ(Status(), "60 entries match");
     // Each band holds two: those opened show their towers alone.
     int opened = 0;
@@ -389,9 +391,9 @@ TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
     }
     EXPECT_GT(opened, 0);
 
-    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
+    QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
     EXPECT_FALSE(f.FreqTree->Filtering());
-    for (QTreeWidgetItemIterator i(f.FreqList); *i; ++i) {
+    for (QTreeWidgetItemIterator i(f.FreqList()); *i; ++i) {
         EXPECT_FALSE((*i)->isHidden()) << (*i)->text(0).toStdString();
         if ((*i)->childCount() > 0) {
             EXPECT_TRUE((*i)->isExpanded()) << (*i)->text(0).toStdString();

@@ -2,6 +2,8 @@
 // limit): the Freqs page opens and closes all of it by its own walk.
 #include "FreqsFixture.h"
 
+#include "FreqsPageProbe.h"
+
 #include <QCoreApplication>
 
 #include <string>
@@ -24,8 +26,8 @@ int OpenAbove(QTreeWidgetItem* item, bool* allOpen) {
 }
 
 TEST_F(FreqsTest, AllOfA50000LevelTreeOpensAndClosesAgain) {
-    FreqsPage& f = *OpenFreqs("").FreqSheet;
-    FreqEntry* bottom = f.RootEntry();
+    FreqsPageProbe f(*OpenFreqs("").FreqSheet);
+    FreqEntry* bottom = f.Page.RootEntry();
     for (int level = 1; level <= DeepLevels; ++level) {
         auto folder = std::make_unique<WinEntry>();
         ASSERT_EQ(
@@ -38,33 +40,33 @@ TEST_F(FreqsTest, AllOfA50000LevelTreeOpensAndClosesAgain) {
     ASSERT_EQ(leaf->Set("Leaf", LeafHz, LeafHz, 12500, 1), 1);
     FreqEntry* leafEntry = leaf.get();
     ASSERT_EQ(bottom->Adopt(std::move(leaf)), 1);
-    QTreeWidgetItem* top = Item(f.RootEntry());
+    QTreeWidgetItem* top = Item(f.Page.RootEntry());
     QTreeWidgetItem* leafItem = Item(leafEntry);
     ASSERT_NE(leafItem, nullptr);
 
     // "*" on the root, from the keypad as the user presses it.
-    f.FreqList->setCurrentItem(top);
-    f.FreqList->setFocus();
-    QTest::keyClick(f.FreqList, Qt::Key_Asterisk, Qt::KeypadModifier);
+    f.FreqList()->setCurrentItem(top);
+    f.FreqList()->setFocus();
+    QTest::keyClick(f.FreqList(), Qt::Key_Asterisk, Qt::KeypadModifier);
     QCoreApplication::processEvents();
     bool allOpen = false;
     EXPECT_EQ(OpenAbove(leafItem, &allOpen), DeepLevels + 1);
     EXPECT_TRUE(allOpen);
-    f.FreqList->scrollToItem(leafItem);
+    f.FreqList()->scrollToItem(leafItem);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f.FreqList->visualItemRect(leafItem).isValid()) << "the bottom is laid out";
+    EXPECT_TRUE(f.FreqList()->visualItemRect(leafItem).isValid()) << "the bottom is laid out";
 
     // Closed and opened again by the user's keys: the root shows its one folder.
-    QTest::keyClick(f.FreqList, Qt::Key_Left);
+    QTest::keyClick(f.FreqList(), Qt::Key_Left);
     EXPECT_FALSE(top->isExpanded());
-    QTest::keyClick(f.FreqList, Qt::Key_Right);
+    QTest::keyClick(f.FreqList(), Qt::Key_Right);
     QCoreApplication::processEvents();
     EXPECT_TRUE(top->isExpanded());
 
     f.FreqTree->CollapseAll(top);
     QCoreApplication::processEvents();
     EXPECT_EQ(OpenAbove(leafItem, &allOpen), 0);
-    EXPECT_EQ(f.FreqList->currentItem(), top);
+    EXPECT_EQ(f.FreqList()->currentItem(), top);
 }
 
 } // namespace

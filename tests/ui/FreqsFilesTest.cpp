@@ -3,6 +3,8 @@
 // folder, a folder that takes no settings at the end, and what killed saves left behind.
 #include "FreqsFixture.h"
 
+#include "FreqsPageProbe.h"
+
 #include "FreqFile.h"
 #include "RegularFile.h"
 
@@ -83,7 +85,7 @@ TEST_F(FreqsFilesTest, NulBytesChangeNoShapeAndTheTreeCountsAsChanged) {
                                 "\tGround\t121.9MHz\tAM\t.\t25kHz\n"
                                 "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n"s;
     MainWindow& w = OpenFreqs(damaged);
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     FreqEntry* guard = Find("Gu\uFFFDard");
     ASSERT_NE(guard, nullptr);
     EXPECT_TRUE(guard->IsSingle());
@@ -97,12 +99,12 @@ TEST_F(FreqsFilesTest, NulBytesChangeNoShapeAndTheTreeCountsAsChanged) {
     EXPECT_EQ(Status(), "Tunerix.frq was read with changes (" + note +
                             "); the tree counts as changed. The file's name on the Freqs page "
                             "lists them.");
-    EXPECT_NE(f.FreqFileName->toolTip().toStdString().find(note), std::string::npos);
+    EXPECT_NE(f.FreqFileName()->toolTip().toStdString().find(note), std::string::npos);
 
     // Loaded again, the notes show in the report box.
     Answer = QMessageBox::Discard;
     NextFile = (Dir / "Tunerix.frq").string();
-    f.FreqLoadMenuClick();
+    f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Reports, std::vector<std::string>{"Tunerix.frq was read with changes; the tree "
                                                 "counts as changed, so that you decide whether "
                                                 "to save it.\n" +
@@ -114,14 +116,14 @@ TEST_F(FreqsFilesTest, NulBytesChangeNoShapeAndTheTreeCountsAsChanged) {
 // Another program (or another Tunerix) saved the file after this one read it.
 TEST_F(FreqsFilesTest, SavesAskBeforeOverwritingAnotherProgramsChanges) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     Select("Calling");
-    f.FreqMute->click();
+    f.FreqMute()->click();
     const std::string theirs = "OnlyB\t150MHz\tNFM\t.\t12.5kHz\n";
     WriteFile("Tunerix.frq", theirs);
 
     Overwrite = false;
-    f.FreqSaveMenuClick();
+    f.Page.FreqSaveMenuClick();
     ASSERT_EQ(Questions.size(), 1u);
     EXPECT_EQ(Questions[0], (Dir / "Tunerix.frq").string() +
                                 " was changed by another program since Tunerix read it. "
@@ -135,11 +137,11 @@ TEST_F(FreqsFilesTest, SavesAskBeforeOverwritingAnotherProgramsChanges) {
     EXPECT_TRUE(f.FreqsChanged);
 
     Overwrite = true;
-    f.FreqSaveMenuClick();
+    f.Page.FreqSaveMenuClick();
     EXPECT_EQ(Questions.size(), 2u);
     EXPECT_NE(ReadFile("Tunerix.frq").find("Calling"), std::string::npos);
     EXPECT_FALSE(f.FreqsChanged);
-    f.FreqSaveMenuClick();
+    f.Page.FreqSaveMenuClick();
     EXPECT_EQ(Questions.size(), 2u) << "what this Tunerix saved is no one else's change";
 
     // The lockouts the same way: the list another program wrote is kept unless the user says.
@@ -147,7 +149,7 @@ TEST_F(FreqsFilesTest, SavesAskBeforeOverwritingAnotherProgramsChanges) {
     WriteFile("Lockouts.frq", theirLockouts);
     Overwrite = false;
     Select("Tower");
-    f.FreqLockMenu->trigger();
+    f.FreqLockMenu()->trigger();
     ASSERT_EQ(Questions.size(), 3u);
     EXPECT_EQ(Questions[2], (Dir / "Lockouts.frq").string() +
                                 " was changed by another program since Tunerix read it. "
@@ -157,7 +159,7 @@ TEST_F(FreqsFilesTest, SavesAskBeforeOverwritingAnotherProgramsChanges) {
                         "left it. They apply until Tunerix ends.");
     Overwrite = true;
     Select("Calling");
-    f.FreqLockMenu->trigger();
+    f.FreqLockMenu()->trigger();
     EXPECT_EQ(Questions.size(), 4u);
     EXPECT_NE(ReadFile("Lockouts.frq").find("Calling"), std::string::npos);
 }
@@ -180,7 +182,7 @@ TEST_F(FreqsFilesTest, ASecondTunerixOnTheFolderIsToldAndMayGoOnReadOnly) {
         EXPECT_NE(second.Entries.RootEntry->CountBelow(), 0u) << "it reads what is there";
 
         std::vector<std::string> told;
-        second.FreqSheet->ShowFreqMessage = [&](const QString& m) {
+        Probe(second.FreqSheet).ShowFreqMessage = [&](const QString& m) {
             told.push_back(m.toStdString());
         };
         second.FreqSheet->FreqSaveMenuClick();

@@ -4,7 +4,7 @@
 
 #include "WindowFixture.h"
 
-#include "FreqsPage.h"
+#include "FreqsPageProbe.h"
 
 #include "QtTreeView.h"
 #include "WinEntry.h"
@@ -39,13 +39,13 @@ protected:
         WriteFile("Tunerix.frq", tree);
         MainWindow& w = Open();
         ClickTab(w.FreqSheet);
-        w.FreqSheet->FreqList->expandAll();
+        Probe(w.FreqSheet).FreqList()->expandAll();
         TakeBoxes();
         return w;
     }
     // The page's boxes and dialogs answer as the test says and tell it what they showed.
     void TakeBoxes() {
-        FreqsPage& f = *Window->FreqSheet;
+        FreqsPageProbe f(*Window->FreqSheet);
         f.RunFileDialog = [this](QFileDialog& d) {
             Dialogs.push_back(d.windowTitle().toStdString());
             if (!NextFilter.empty()) d.selectNameFilter(QString::fromStdString(NextFilter));
@@ -85,16 +85,16 @@ protected:
         EXPECT_NE(e, nullptr) << name;
         if (!e) return nullptr;
         QTreeWidgetItem* item = Item(e);
-        Window->FreqSheet->FreqList->scrollToItem(item);
-        QTest::mouseClick(Window->FreqSheet->FreqList->viewport(), Qt::LeftButton, {},
-                          Window->FreqSheet->FreqList->visualItemRect(item).center());
+        Probe(Window->FreqSheet).FreqList()->scrollToItem(item);
+        QTest::mouseClick(Probe(Window->FreqSheet).FreqList()->viewport(), Qt::LeftButton, {},
+                          Probe(Window->FreqSheet).FreqList()->visualItemRect(item).center());
         return e;
     }
     void DoubleClick(std::string_view name) {
         FreqEntry* e = Select(name);
         if (!e) return;
-        QTest::mouseDClick(Window->FreqSheet->FreqList->viewport(), Qt::LeftButton, {},
-                           Window->FreqSheet->FreqList->visualItemRect(Item(e)).center());
+        QTest::mouseDClick(Probe(Window->FreqSheet).FreqList()->viewport(), Qt::LeftButton, {},
+                           Probe(Window->FreqSheet).FreqList()->visualItemRect(Item(e)).center());
     }
     // Replaces the text of an edit box and presses Enter in it.
     static void EnterText(QLineEdit* edit, const char* text) {
@@ -104,7 +104,7 @@ protected:
     }
     static std::string Text(QLineEdit* edit) { return edit->text().toStdString(); }
     std::string Shown() const {
-        return Window->FreqSheet->FreqList->currentItem()->text(0).toStdString();
+        return Probe(Window->FreqSheet).FreqList()->currentItem()->text(0).toStdString();
     }
     // The names of an entry's child nodes in the order the tree shows them.
     static std::vector<std::string> NodeNames(FreqEntry* e) {
@@ -116,7 +116,7 @@ protected:
     }
     // The label editor the tree has open.
     QLineEdit* Editor() const {
-        for (auto* e : Window->FreqSheet->FreqList->findChildren<QLineEdit*>())
+        for (auto* e : Probe(Window->FreqSheet).FreqList()->findChildren<QLineEdit*>())
             if (e->isVisible()) return e;
         return nullptr;
     }

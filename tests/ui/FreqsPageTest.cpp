@@ -1,6 +1,8 @@
 // The Freqs page's tree and panel, acted on through the widgets.
 #include "FreqsFixture.h"
 
+#include "FreqsPageProbe.h"
+
 #include "FreqFile.h"
 #include "FreqText.h"
 #include "Lockouts.h"
@@ -13,34 +15,34 @@
 namespace {
 
 TEST_F(FreqsTest, SelectingFillsThePanelWithoutChangingEntries) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
-    EXPECT_EQ(f.SelectedEntry, f.RootEntry()); // start-up shows the root
-    EXPECT_FALSE(f.FreqMinFreq->isEnabled());
-    EXPECT_FALSE(f.FreqMaxFreq->isEnabled());
-    EXPECT_FALSE(f.FreqRange->isEnabled());
-    EXPECT_EQ(Text(f.FreqMinFreq), "100kHz");
-    EXPECT_EQ(Text(f.FreqMaxFreq), "2000MHz");
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    EXPECT_EQ(f.SelectedEntry, f.Page.RootEntry()); // start-up shows the root
+    EXPECT_FALSE(f.FreqMinFreq()->isEnabled());
+    EXPECT_FALSE(f.FreqMaxFreq()->isEnabled());
+    EXPECT_FALSE(f.FreqRange()->isEnabled());
+    EXPECT_EQ(Text(f.FreqMinFreq()), "100kHz");
+    EXPECT_EQ(Text(f.FreqMaxFreq()), "2000MHz");
 
     FreqEntry* r1 = Select("R1");
     EXPECT_EQ(f.SelectedEntry, r1);
-    EXPECT_EQ(Text(f.FreqMinFreq), "145.6125MHz");
-    EXPECT_EQ(Text(f.FreqMaxFreq), "145.6125MHz");
-    EXPECT_EQ(f.FreqStep->currentText().toStdString(), "12.5kHz");
-    EXPECT_EQ(f.FreqModn->currentText().toStdString(), "NFM");
-    EXPECT_TRUE(f.FreqMute->isChecked());
-    EXPECT_FALSE(f.FreqAttn->isChecked());
-    EXPECT_FALSE(f.FreqRange->isChecked());
-    EXPECT_FALSE(f.FreqMaxFreq->isEnabled());
-    EXPECT_TRUE(f.FreqMinFreq->isEnabled());
+    EXPECT_EQ(Text(f.FreqMinFreq()), "145.6125MHz");
+    EXPECT_EQ(Text(f.FreqMaxFreq()), "145.6125MHz");
+    EXPECT_EQ(f.FreqStep()->currentText().toStdString(), "12.5kHz");
+    EXPECT_EQ(f.FreqModn()->currentText().toStdString(), "NFM");
+    EXPECT_TRUE(f.FreqMute()->isChecked());
+    EXPECT_FALSE(f.FreqAttn()->isChecked());
+    EXPECT_FALSE(f.FreqRange()->isChecked());
+    EXPECT_FALSE(f.FreqMaxFreq()->isEnabled());
+    EXPECT_TRUE(f.FreqMinFreq()->isEnabled());
 
     FreqEntry* tower = Select("Tower"); // other switches, other mode
-    EXPECT_TRUE(f.FreqAttn->isChecked());
-    EXPECT_FALSE(f.FreqMute->isChecked());
-    EXPECT_EQ(f.FreqModn->currentText().toStdString(), "AM");
+    EXPECT_TRUE(f.FreqAttn()->isChecked());
+    EXPECT_FALSE(f.FreqMute()->isChecked());
+    EXPECT_EQ(f.FreqModn()->currentText().toStdString(), "AM");
     Select("Airband");
-    EXPECT_TRUE(f.FreqRange->isChecked());
-    EXPECT_TRUE(f.FreqMaxFreq->isEnabled());
-    EXPECT_EQ(Text(f.FreqMaxFreq), "137MHz");
+    EXPECT_TRUE(f.FreqRange()->isChecked());
+    EXPECT_TRUE(f.FreqMaxFreq()->isEnabled());
+    EXPECT_EQ(Text(f.FreqMaxFreq()), "137MHz");
 
     EXPECT_EQ(r1->GetFlags(), 1 | FlagMute);
     EXPECT_EQ(tower->GetFlags(), 2 | FlagAttn);
@@ -67,42 +69,42 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep}, // the root's
     };
     for (const auto& c : cases) {
-        FreqsPage& f = *OpenFreqs().FreqSheet;
+        FreqsPageProbe f(*OpenFreqs().FreqSheet);
         FreqEntry* e = Select(c.Entry);
         ASSERT_NE(e, nullptr);
         if (c.Edit == Step) {
-            TypeInto(f.FreqStep, c.Typed);
-            QTest::keyClick(f.FreqStep->lineEdit(), Qt::Key_Return);
+            TypeInto(f.FreqStep(), c.Typed);
+            QTest::keyClick(f.FreqStep()->lineEdit(), Qt::Key_Return);
         } else {
-            EnterText(c.Edit == From ? f.FreqMinFreq : f.FreqMaxFreq, c.Typed);
+            EnterText(c.Edit == From ? f.FreqMinFreq() : f.FreqMaxFreq(), c.Typed);
         }
         SCOPED_TRACE(std::string(c.Entry) + " " + c.Typed);
         EXPECT_EQ(e->GetMinFreq(), c.MinHz);
         EXPECT_EQ(e->GetMaxFreq(), c.MaxHz);
         EXPECT_EQ(e->GetStep(), c.StepHz);
-        EXPECT_EQ(Text(f.FreqMinFreq), FreqToText(c.MinHz));
-        EXPECT_EQ(Text(f.FreqMaxFreq), FreqToText(c.MaxHz));
-        EXPECT_EQ(f.FreqStep->currentText().toStdString(), FreqToText(c.StepHz));
+        EXPECT_EQ(Text(f.FreqMinFreq()), FreqToText(c.MinHz));
+        EXPECT_EQ(Text(f.FreqMaxFreq()), FreqToText(c.MaxHz));
+        EXPECT_EQ(f.FreqStep()->currentText().toStdString(), FreqToText(c.StepHz));
         Close();
     }
 }
 
 TEST_F(FreqsTest, RootKeepsItsRangeAndTakesStepAndSwitches) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
-    f.FreqMinFreq->setText(QStringLiteral("150MHz")); // disabled; as if it had been typed
-    f.FreqMaxFreq->setText(QStringLiteral("160MHz"));
-    PickItem(f.FreqStep, "25kHz");
-    f.FreqAuto->click();
-    EXPECT_EQ(f.RootEntry()->GetMinFreq(), MinEntryFreq);
-    EXPECT_EQ(f.RootEntry()->GetMaxFreq(), MaxEntryFreq);
-    EXPECT_EQ(f.RootEntry()->GetStep(), 25000);
-    EXPECT_EQ(f.RootEntry()->GetFlags() & FlagAuto, FlagAuto);
-    EXPECT_EQ(Text(f.FreqMinFreq), "100kHz");
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    f.FreqMinFreq()->setText(QStringLiteral("150MHz")); // disabled; as if it had been typed
+    f.FreqMaxFreq()->setText(QStringLiteral("160MHz"));
+    PickItem(f.FreqStep(), "25kHz");
+    f.FreqAuto()->click();
+    EXPECT_EQ(f.Page.RootEntry()->GetMinFreq(), MinEntryFreq);
+    EXPECT_EQ(f.Page.RootEntry()->GetMaxFreq(), MaxEntryFreq);
+    EXPECT_EQ(f.Page.RootEntry()->GetStep(), 25000);
+    EXPECT_EQ(f.Page.RootEntry()->GetFlags() & FlagAuto, FlagAuto);
+    EXPECT_EQ(Text(f.FreqMinFreq()), "100kHz");
 }
 
 TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
-    const QTreeWidget& tree = *f.FreqList;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    const QTreeWidget& tree = *f.FreqList();
     EXPECT_FALSE(tree.isHeaderHidden());
     ASSERT_EQ(tree.columnCount(), TreeColumnCount);
     std::vector<std::string> captions;
@@ -111,17 +113,17 @@ TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
     EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Frequency", "Modulation", "Step"}));
 
     // Entries the panel has changed show their new values.
-    f.FreqNewMenu->trigger(); // under the root, with the root's blank step
+    f.FreqNewMenu()->trigger(); // under the root, with the root's blank step
     Select("Tower");
-    EnterText(f.FreqMinFreq, "118.25MHz");
-    PickItem(f.FreqModn, "NFM");
+    EnterText(f.FreqMinFreq(), "118.25MHz");
+    PickItem(f.FreqModn(), "NFM");
     Select("Calling");
-    f.FreqRange->click();
-    EnterText(f.FreqMaxFreq, "145.6MHz");
+    f.FreqRange()->click();
+    EnterText(f.FreqMaxFreq(), "145.6MHz");
     Select("Airband");
-    PickItem(f.FreqStep, "12.5kHz");
+    PickItem(f.FreqStep(), "12.5kHz");
     Select("Empty band");
-    f.FreqRange->click();
+    f.FreqRange()->click();
 
     const struct {
         const char* Entry;
@@ -157,62 +159,62 @@ TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
 }
 
 TEST_F(FreqsTest, RangeSwitch) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     // Checked on a single frequency: nothing yet, until the upper edge is entered.
     FreqEntry* calling = Select("Calling");
-    f.FreqRange->click();
-    EXPECT_TRUE(f.FreqMaxFreq->isEnabled());
+    f.FreqRange()->click();
+    EXPECT_TRUE(f.FreqMaxFreq()->isEnabled());
     EXPECT_TRUE(calling->IsSingle());
-    EnterText(f.FreqMaxFreq, "145.6MHz");
+    EnterText(f.FreqMaxFreq(), "145.6MHz");
     EXPECT_EQ(calling->GetMaxFreq(), 145600000);
     EXPECT_EQ(Item(calling)->icon(0).cacheKey(), f.FreqTree->Picture(PictureRange).cacheKey());
 
     // Unchecked on a range without children: a single frequency at its lower edge.
     FreqEntry* empty = Select("Empty band");
-    f.FreqRange->click();
+    f.FreqRange()->click();
     EXPECT_EQ(empty->GetMinFreq(), 430000000);
     EXPECT_EQ(empty->GetMaxFreq(), 430000000);
-    EXPECT_FALSE(f.FreqRange->isChecked());
+    EXPECT_FALSE(f.FreqRange()->isChecked());
     EXPECT_EQ(Item(empty)->icon(0).cacheKey(), f.FreqTree->Picture(PictureSingle).cacheKey());
 
     // Its children keep it a range over them, and the panel says so at once.
     FreqEntry* air = Select("Airband");
-    f.FreqRange->click();
+    f.FreqRange()->click();
     EXPECT_EQ(air->GetMinFreq(), 118000000);
     EXPECT_EQ(air->GetMaxFreq(), 118100000);
-    EXPECT_TRUE(f.FreqRange->isChecked());
-    EXPECT_EQ(Text(f.FreqMaxFreq), "118.1MHz");
+    EXPECT_TRUE(f.FreqRange()->isChecked());
+    EXPECT_EQ(Text(f.FreqMaxFreq()), "118.1MHz");
 }
 
 TEST_F(FreqsTest, StepPickedAppliesAtOnceTypedOnEnterOrLeaving) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Activate();
     FreqEntry* air = Select("Airband");
-    PickItem(f.FreqStep, "12.5kHz");
+    PickItem(f.FreqStep(), "12.5kHz");
     EXPECT_EQ(air->GetStep(), 12500);
 
     // Typing "6.25kHz" character by character stores nothing on the way ("6" is no step).
-    f.FreqStep->lineEdit()->setFocus();
-    TypeInto(f.FreqStep, "6.25kHz");
+    f.FreqStep()->lineEdit()->setFocus();
+    TypeInto(f.FreqStep(), "6.25kHz");
     EXPECT_EQ(air->GetStep(), 12500);
-    QTest::keyClick(f.FreqStep->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(f.FreqStep()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(air->GetStep(), 6250);
 
-    f.FreqStep->lineEdit()->setFocus();
-    TypeInto(f.FreqStep, "9kHz");
-    f.FreqAttn->setFocus(); // leaving the box applies it
+    f.FreqStep()->lineEdit()->setFocus();
+    TypeInto(f.FreqStep(), "9kHz");
+    f.FreqAttn()->setFocus(); // leaving the box applies it
     EXPECT_EQ(air->GetStep(), 9000);
 }
 
 TEST_F(FreqsTest, ModulationAndSwitchesApply) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     FreqEntry* calling = Select("Calling");
-    PickItem(f.FreqModn, "AM");
+    PickItem(f.FreqModn(), "AM");
     EXPECT_EQ(calling->GetFlags() & ModulationMask, 2);
-    f.FreqSquelch->click();
-    f.FreqAttn->click();
+    f.FreqSquelch()->click();
+    f.FreqAttn()->click();
     EXPECT_EQ(calling->GetFlags(), 2 | FlagSquelch | FlagAttn);
-    f.FreqAttn->click();
+    f.FreqAttn()->click();
     EXPECT_EQ(calling->GetFlags(), 2 | FlagSquelch);
     EXPECT_TRUE(f.FreqsChanged);
 
@@ -220,18 +222,18 @@ TEST_F(FreqsTest, ModulationAndSwitchesApply) {
     FreqEntry* tower = Find("Tower");
     tower->Store("Tower", 118100000, 118100000, 25000, 7 | 0x30);
     Select("Tower");
-    EXPECT_EQ(f.FreqModn->currentIndex(), -1);
-    f.FreqMute->click();
+    EXPECT_EQ(f.FreqModn()->currentIndex(), -1);
+    f.FreqMute()->click();
     EXPECT_EQ(tower->GetFlags(), 7 | FlagMute);
 }
 
 TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Activate();
     FreqEntry* band = Find("2m amateur band");
     EXPECT_EQ(NodeNames(band), (std::vector<std::string>{"Calling", "R1", "SSB"}));
     FreqEntry* r1 = Select("R1");
-    f.FreqList->editItem(Item(r1));
+    f.FreqList()->editItem(Item(r1));
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
@@ -243,7 +245,7 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     EXPECT_EQ(f.SelectedEntry, r1);
 
     // A name of blanks only is not taken.
-    f.FreqList->editItem(Item(r1));
+    f.FreqList()->editItem(Item(r1));
     editor = Editor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
@@ -254,39 +256,39 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     EXPECT_EQ(Item(r1)->text(0).toStdString(), "Alpha repeater");
 
     // Only the name is edited in place: the other columns show what the panel edits.
-    f.FreqList->setCurrentItem(Item(r1), ColumnFrequency);
-    QTest::keyClick(f.FreqList, Qt::Key_F2);
+    f.FreqList()->setCurrentItem(Item(r1), ColumnFrequency);
+    QTest::keyClick(f.FreqList(), Qt::Key_F2);
     EXPECT_EQ(Editor(), nullptr);
-    f.FreqList->setCurrentItem(Item(r1), ColumnName);
-    QTest::keyClick(f.FreqList, Qt::Key_F2);
+    f.FreqList()->setCurrentItem(Item(r1), ColumnName);
+    QTest::keyClick(f.FreqList(), Qt::Key_F2);
     editor = Editor();
     ASSERT_NE(editor, nullptr); // so the key did reach the tree
     QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
-    f.FreqNewMenu->trigger(); // the root is selected
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    f.FreqNewMenu()->trigger(); // the root is selected
     FreqEntry* made = f.SelectedEntry;
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetName(), "New Entry");
     EXPECT_EQ(made->GetMinFreq(), 1000050000);
-    EXPECT_EQ(made->GetParent(), f.RootEntry());
-    EXPECT_EQ(Text(f.FreqMinFreq), "1000.05MHz");
+    EXPECT_EQ(made->GetParent(), f.Page.RootEntry());
+    EXPECT_EQ(Text(f.FreqMinFreq()), "1000.05MHz");
     EXPECT_EQ(Shown(), "New Entry");
 
     // Renamed, it is kept: the next New from it goes one step above, and says so.
     made->Set("Keep me", made->GetMinFreq(), made->GetMaxFreq(), made->GetStep(), made->GetFlags());
-    f.FreqNewMenu->trigger();
+    f.FreqNewMenu()->trigger();
     ASSERT_NE(Find("Keep me"), nullptr);
     EXPECT_EQ(Find("Keep me")->GetMinFreq(), 1000050000);
     EXPECT_EQ(f.SelectedEntry->GetName(), "New Entry");
-    EXPECT_EQ(f.SelectedEntry->GetParent(), f.RootEntry());
+    EXPECT_EQ(f.SelectedEntry->GetParent(), f.Page.RootEntry());
     EXPECT_EQ(f.SelectedEntry->GetMinFreq(), 1000050000 + BlankEntryStep);
     EXPECT_EQ(Status(), "New entry at 1000.099975MHz: 1000.05MHz is taken in All Frequencies");
 
     Select("Airband");
-    f.FreqNewMenu->trigger();
+    f.FreqNewMenu()->trigger();
     EXPECT_EQ(f.SelectedEntry->GetMinFreq(), 127500000);
     EXPECT_EQ(f.SelectedEntry->GetFlags(), 2);
     EXPECT_EQ(f.SelectedEntry->GetParent(), Find("Airband"));
@@ -295,68 +297,69 @@ TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
 TEST_F(FreqsTest, CutAndPaste) {
     std::vector<const FreqEntry*> destroyed;
     EntryDestroyHook watch([&](const FreqEntry* e) { destroyed.push_back(e); });
-    FreqsPage& f = *OpenFreqs().FreqSheet;
-    f.FreqCutMenu->trigger(); // the root: nothing
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    f.FreqCutMenu()->trigger(); // the root: nothing
     EXPECT_EQ(f.CutEntry, nullptr);
-    EXPECT_FALSE(f.FreqPasteMenu->isEnabled());
+    EXPECT_FALSE(f.FreqPasteMenu()->isEnabled());
 
     FreqEntry* tower = Select("Tower");
-    f.FreqCutMenu->trigger();
+    f.FreqCutMenu()->trigger();
     EXPECT_EQ(f.CutEntry, tower);
     EXPECT_EQ(f.SelectedEntry, Find("Airband"));
     EXPECT_EQ(Item(tower), nullptr);
-    EXPECT_TRUE(f.FreqPasteMenu->isEnabled());
+    EXPECT_TRUE(f.FreqPasteMenu()->isEnabled());
 
     // A second Cut before any Paste: the first cut entry is gone for good.
     FreqEntry* calling = Select("Calling");
-    f.FreqCutMenu->trigger();
+    f.FreqCutMenu()->trigger();
     EXPECT_EQ(destroyed, std::vector<const FreqEntry*>{tower});
     EXPECT_EQ(f.CutEntry, calling);
 
     // Beside a single frequency, into its range, replacing the equal one there (S20, which
     // is selected: the panel then shows the pasted entry, never a destroyed one).
     FreqEntry* s20 = Select("S20");
-    f.FreqPasteMenu->trigger();
+    f.FreqPasteMenu()->trigger();
     EXPECT_EQ(calling->GetParent(), Find("Simplex"));
     EXPECT_EQ(destroyed.back(), s20);
     EXPECT_EQ(Find("S20"), nullptr);
     EXPECT_EQ(f.CutEntry, nullptr);
-    EXPECT_FALSE(f.FreqPasteMenu->isEnabled());
+    EXPECT_FALSE(f.FreqPasteMenu()->isEnabled());
     QApplication::processEvents();
     EXPECT_EQ(f.SelectedEntry, calling);
     EXPECT_EQ(Shown(), "Calling");
 
     // Into a range.
     FreqEntry* r1 = Select("R1");
-    f.FreqCutMenu->trigger();
+    f.FreqCutMenu()->trigger();
     Select("Simplex");
-    f.FreqPasteMenu->trigger();
+    f.FreqPasteMenu()->trigger();
     EXPECT_EQ(r1->GetParent(), Find("Simplex"));
     EXPECT_EQ(f.SelectedEntry, r1);
 
     // Refused by the single frequency and by its range: the cut entry stays held.
     FreqEntry* air = Select("Airband");
-    f.FreqCutMenu->trigger();
+    f.FreqCutMenu()->trigger();
     Select("R1");
-    f.FreqPasteMenu->trigger();
+    f.FreqPasteMenu()->trigger();
     EXPECT_EQ(f.CutEntry, air);
     EXPECT_EQ(air->GetParent(), nullptr);
-    EXPECT_TRUE(f.FreqPasteMenu->isEnabled());
+    EXPECT_TRUE(f.FreqPasteMenu()->isEnabled());
     EXPECT_EQ(f.SelectedEntry, r1);
 }
 
 TEST_F(FreqsTest, SelectedEntryIsForgottenWhenItsEntryIsReplaced) {
-    FreqsPage& f = *OpenFreqs().FreqSheet;
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Select("S20");
-    auto hit = f.RootEntry()->New(); // as a search hit at the same frequency arrives
+    auto hit = f.Page.RootEntry()->New(); // as a search hit at the same frequency arrives
     hit->Store("Hit", 145500000, 145500000, 12500, 1);
     EXPECT_EQ(Find("Simplex")->Adopt(std::move(hit)), 1);
     EXPECT_NE(f.SelectedEntry, nullptr);
     QApplication::processEvents();
-    ASSERT_NE(f.FreqList->currentItem(), nullptr);
-    EXPECT_EQ(f.SelectedEntry,
-              WinEntry::FindByNode(f.RootEntry(), QtTreeView::NodeOf(f.FreqList->currentItem())));
-    f.FreqAttn->click(); // applies to a living entry
+    ASSERT_NE(f.FreqList()->currentItem(), nullptr);
+    EXPECT_EQ(
+        f.SelectedEntry,
+        WinEntry::FindByNode(f.Page.RootEntry(), QtTreeView::NodeOf(f.FreqList()->currentItem())));
+    f.FreqAttn()->click(); // applies to a living entry
     EXPECT_EQ(f.SelectedEntry->GetFlags() & FlagAttn, FlagAttn);
 }
 
@@ -412,15 +415,15 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
         {"no such entry", {}},
     };
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     FreqEntry* calling = Select("Calling");
     Item(Find("Airband"))->setExpanded(false);
-    ASSERT_TRUE(WriteFreqFile(*f.RootEntry(), Dir / "before.frq"));
+    ASSERT_TRUE(WriteFreqFile(*f.Page.RootEntry(), Dir / "before.frq"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
-        f.FreqFind->clear();
-        QTest::keyClicks(f.FreqFind, QString::fromUtf8(c.Typed));
-        for (QTreeWidgetItem* item : AllItems(f.FreqList)) {
+        f.FreqFind()->clear();
+        QTest::keyClicks(f.FreqFind(), QString::fromUtf8(c.Typed));
+        for (QTreeWidgetItem* item : AllItems(f.FreqList())) {
             const std::string name = item->text(ColumnName).toStdString();
             const bool match = Named(item, c.Matches), holdsMatch = HoldsOneOf(item, c.Matches);
             EXPECT_EQ(Highlighted(item), match) << name;
@@ -434,18 +437,18 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
                                 : std::to_string(c.Matches.size()) + " entries match");
     }
 
-    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
-    EXPECT_TRUE(f.FreqFind->text().isEmpty());
-    for (QTreeWidgetItem* item : AllItems(f.FreqList)) {
+    QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
+    EXPECT_TRUE(f.FreqFind()->text().isEmpty());
+    for (QTreeWidgetItem* item : AllItems(f.FreqList())) {
         EXPECT_FALSE(item->isHidden()) << item->text(0).toStdString();
         EXPECT_FALSE(Highlighted(item)) << item->text(0).toStdString();
     }
     EXPECT_FALSE(Item(Find("Airband"))->isExpanded()); // folded as it was before
     EXPECT_TRUE(Item(Find("Simplex"))->isExpanded());
     EXPECT_EQ(f.SelectedEntry, calling);
-    EXPECT_EQ(f.FreqList->currentItem(), Item(calling));
+    EXPECT_EQ(f.FreqList()->currentItem(), Item(calling));
     EXPECT_FALSE(f.FreqsChanged);
-    ASSERT_TRUE(WriteFreqFile(*f.RootEntry(), Dir / "after.frq"));
+    ASSERT_TRUE(WriteFreqFile(*f.Page.RootEntry(), Dir / "after.frq"));
     EXPECT_EQ(ReadFile("after.frq"), ReadFile("before.frq")); // every entry, in its order
 }
 
@@ -453,38 +456,38 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
 // tree's commands work on it as ever.
 TEST_F(FreqsTest, AnEntryChosenWhileFilteredStaysInSight) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     Item(Find("Airband"))->setExpanded(false);
-    QTest::keyClicks(f.FreqFind, QStringLiteral("tow"));
+    QTest::keyClicks(f.FreqFind(), QStringLiteral("tow"));
     FreqEntry* tower = Select("Tower");
     EXPECT_EQ(f.SelectedEntry, tower);
-    EXPECT_EQ(Text(f.FreqMinFreq), "118.1MHz");
-    QTest::keyClick(f.FreqFind, Qt::Key_Escape);
+    EXPECT_EQ(Text(f.FreqMinFreq()), "118.1MHz");
+    QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
     EXPECT_TRUE(Item(Find("Airband"))->isExpanded());
-    EXPECT_EQ(f.FreqList->currentItem(), Item(tower));
-    EXPECT_FALSE(f.FreqList->visualItemRect(Item(tower)).isEmpty());
+    EXPECT_EQ(f.FreqList()->currentItem(), Item(tower));
+    EXPECT_FALSE(f.FreqList()->visualItemRect(Item(tower)).isEmpty());
 }
 
 TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     Activate();
     FreqEntry* r1 = Select("R1");
-    f.FreqList->setFocus();
-    QTest::keyClick(f.FreqList, Qt::Key_X, Qt::ControlModifier);
+    f.FreqList()->setFocus();
+    QTest::keyClick(f.FreqList(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(f.CutEntry, r1);
-    QTest::keyClick(f.FreqList, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(f.FreqList(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.CutEntry, nullptr);
     EXPECT_EQ(r1->GetParent(), Find("2m amateur band"));
-    QTest::keyClick(f.FreqList, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.FreqList(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_NE(w.Entries.ScanRoot, nullptr);
     EXPECT_EQ(w.Entries.ScanRoot->GetFirstChild()->GetMinFreq(), 145612500);
-    QTest::keyClick(f.FreqList, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.FreqList(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(f.SelectedEntry->GetName(), "New Entry");
 
     // While a label is edited the keys belong to the editor.
     FreqEntry* calling = Select("Calling");
-    f.FreqList->editItem(Item(calling));
+    f.FreqList()->editItem(Item(calling));
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
@@ -492,8 +495,8 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
     QTest::keyClick(editor, Qt::Key_Escape);
 
     // Elsewhere on the page too.
-    f.FreqMinFreq->setFocus();
-    QTest::keyClick(f.FreqMinFreq, Qt::Key_X, Qt::ControlModifier);
+    f.FreqMinFreq()->setFocus();
+    QTest::keyClick(f.FreqMinFreq(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(f.CutEntry, nullptr);
 }
 
@@ -503,11 +506,11 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
 // once, and unlocks it again.
 TEST_F(FreqsTest, TheMenuLocksOutAnEntryAndUnlocksIt) {
     MainWindow& w = OpenFreqs();
-    FreqsPage& f = *w.FreqSheet;
+    FreqsPageProbe f(*w.FreqSheet);
     FreqEntry* tower = Select("Tower");
-    f.FreqMenu->aboutToShow();
-    EXPECT_EQ(f.FreqLockMenu->text(), "Lock out");
-    f.FreqLockMenu->trigger();
+    f.FreqMenu()->aboutToShow();
+    EXPECT_EQ(f.FreqLockMenu()->text(), "Lock out");
+    f.FreqLockMenu()->trigger();
     ASSERT_EQ(w.LockedOut.Ranges().size(), 1u);
     EXPECT_EQ(w.LockedOut.Ranges()[0],
               (LockedRange{tower->GetMinFreq(), tower->GetMaxFreq(), "Tower"}));
@@ -516,13 +519,13 @@ TEST_F(FreqsTest, TheMenuLocksOutAnEntryAndUnlocksIt) {
     EXPECT_EQ(saved.Ranges(), w.LockedOut.Ranges());
 
     FreqEntry* airband = Select("Airband"); // a range
-    f.FreqMenu->aboutToShow();
-    f.FreqLockMenu->trigger();
+    f.FreqMenu()->aboutToShow();
+    f.FreqLockMenu()->trigger();
     EXPECT_TRUE(w.LockedOut.Overlaps(airband->GetMinFreq(), airband->GetMaxFreq()));
     Select("Tower");
-    f.FreqMenu->aboutToShow();
-    EXPECT_EQ(f.FreqLockMenu->text(), "Unlock");
-    f.FreqLockMenu->trigger();
+    f.FreqMenu()->aboutToShow();
+    EXPECT_EQ(f.FreqLockMenu()->text(), "Unlock");
+    f.FreqLockMenu()->trigger();
     ASSERT_EQ(w.LockedOut.Ranges().size(), 1u);
     EXPECT_EQ(w.LockedOut.Ranges()[0].Name, "Airband");
 }

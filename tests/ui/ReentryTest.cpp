@@ -6,6 +6,10 @@
 // it was made, and nothing touches freed memory (the sanitizer build proves it).
 #include "SearchScanFixture.h"
 
+#include "ScanPageProbe.h"
+
+#include "SearchPageProbe.h"
+
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -19,8 +23,8 @@ protected:
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (int i = 0; i < Window->ScanSheet->ScanList->count(); ++i)
-            out.push_back(Window->ScanSheet->ScanList->item(i)->text().toStdString());
+        for (int i = 0; i < Probe(Window->ScanSheet).ScanList()->count(); ++i)
+            out.push_back(Probe(Window->ScanSheet).ScanList()->item(i)->text().toStdString());
         return out;
     }
 };
@@ -30,10 +34,10 @@ constexpr int32_t Rejected = 1960000000; // an entry may hold it; the receiver s
 // Each step refuses the jump back to the start; only the first of those errors shows.
 TEST_F(ReentryTest, StepsDuringABoxDoNotOpenMoreBoxesForTheSameError) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     StepPastTop();
     Rejecting->Reject = true;
     Sim->Model().ClearCommands();
@@ -55,10 +59,10 @@ TEST_F(ReentryTest, StepsDuringABoxDoNotOpenMoreBoxesForTheSameError) {
 
 TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     MainWindow& w = OpenStill();
-    ScanPage& s = *w.ScanSheet;
-    s.AddToScanList(Group({144100000, Rejected, 144300000, 144400000}).get());
-    s.ScanList->setCurrentRow(3);
-    s.ScanCutMenuClick(); // a channel held for Paste
+    ScanPageProbe s(*w.ScanSheet);
+    s.Page.AddToScanList(Group({144100000, Rejected, 144300000, 144400000}).get());
+    s.ScanList()->setCurrentRow(3);
+    s.ScanCutMenu()->trigger(); // a channel held for Paste
     ClickTab(w.ScanSheet);
     auto fresh = std::make_unique<FreqEntry>();
     fresh->Adopt(Channel("New A", 144500000, 12500));
@@ -66,13 +70,13 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     fresh->Adopt(Channel("New C", 144700000, 12500));
     WhileBoxOpen = [&] {
         w.SearchTimerTimer();
-        s.ScanList->setCurrentRow(1);
-        s.ScanCutMenuClick(); // the channel of the step in the box; the held one is freed
-        s.ScanPasteMenuClick();
+        s.ScanList()->setCurrentRow(1);
+        s.ScanCutMenu()->trigger(); // the channel of the step in the box; the held one is freed
+        s.ScanPasteMenu()->trigger();
         auto again = Channel("Replacement", Rejected, 12500);
-        s.AddToScanList(again.get()); // destroys the channel of the step in the box
-        s.ScanClearMenuClick();
-        s.AddToScanList(fresh.get());
+        s.Page.AddToScanList(again.get()); // destroys the channel of the step in the box
+        s.ScanClearMenu()->trigger();
+        s.Page.AddToScanList(fresh.get());
         Step(); // the scan goes on, on the new list
     };
     Step(); // index 1: the rejected channel
@@ -96,10 +100,10 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
 // The box of a step on an AM channel; the user goes to the Tune page while it is open.
 TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
     MainWindow& w = OpenStill();
-    ScanPage& s = *w.ScanSheet;
+    ScanPageProbe s(*w.ScanSheet);
     auto group = Group({144100000});
     group->Adopt(Channel("AM one", Rejected, 12500, 2));
-    s.AddToScanList(group.get());
+    s.Page.AddToScanList(group.get());
     ClickTab(w.ScanSheet);
     size_t sentBySwitch = 0;
     WhileBoxOpen = [&] {
@@ -127,19 +131,19 @@ TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
 // engine, and the box about the channel's modulation has not shown yet.
 TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     MainWindow& w = OpenStill();
-    ScanPage& s = *w.ScanSheet;
-    s.AddToScanList(Channel("Odd mode", 144100000, 12500, 7).get()); // not a modulation
+    ScanPageProbe s(*w.ScanSheet);
+    s.Page.AddToScanList(Channel("Odd mode", 144100000, 12500, 7).get()); // not a modulation
     ClickTab(w.ScanSheet);
-    s.ScanList->setCurrentRow(0);
+    s.ScanList()->setCurrentRow(0);
     s.ScanListDblClick();
-    s.ScanList->setCurrentRow(0);
-    s.ScanCutMenuClick();
-    s.ScanList->setCurrentRow(-1);
-    s.ScanCutMenuClick(); // the channel is destroyed
+    s.ScanList()->setCurrentRow(0);
+    s.ScanCutMenu()->trigger();
+    s.ScanList()->setCurrentRow(-1);
+    s.ScanCutMenu()->trigger(); // the channel is destroyed
     ASSERT_EQ(s.ScanClip, nullptr);
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad modulation type supplied."});
-    EXPECT_EQ(s.ScanList->count(), 0);
+    EXPECT_EQ(s.ScanList()->count(), 0);
     EXPECT_EQ(Sim->GetFrequency(), 144100000);
     EXPECT_EQ(Sim->GetStep(), 12500);
     EXPECT_EQ(w.Current, w.TuneSheet);
@@ -148,13 +152,13 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
 
 TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     AddStation(145087500, 40);
     AddStation(145112500, 40); // one step beyond the top, where the refused jump leaves it
-    s.HuntThreshold->setValue(20);
+    s.HuntThreshold()->setValue(20);
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     StepPastTop();
     WinEntry* first = s.SearchFolder;
     ASSERT_NE(first, nullptr);
@@ -175,12 +179,12 @@ TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
 // Stop is clicked after the engine has taken a step and before its sample is delivered.
 TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
     AddStation(145075000, 40); // where the stopped step goes: a landed sample would hunt it
-    s.HuntThreshold->setValue(20);
+    s.HuntThreshold()->setValue(20);
     ClickTab(w.SearchSheet);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     Step();
     ASSERT_EQ(s.SearchFreq, 145062500);
     auto hits = [&] {
@@ -197,8 +201,8 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     const QString display = w.FreqDisplay->text();
 
     w.Engine().StepNow();
-    s.SearchStart->click();
-    ASSERT_EQ(s.SearchStart->text().toStdString(), "Start");
+    s.SearchStart()->click();
+    ASSERT_EQ(s.SearchStart()->text().toStdString(), "Start");
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 145075000); // the step was taken
     EXPECT_EQ(s.SearchLevels, cells);
@@ -210,7 +214,7 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     // on one step from there rather than from the step before.
     EXPECT_EQ(s.SearchFreq, 145075000);
     EXPECT_NE(w.FreqDisplay->text(), display);
-    s.SearchStart->click();
+    s.SearchStart()->click();
     Step();
     EXPECT_EQ(s.SearchFreq, 145087500);
 }

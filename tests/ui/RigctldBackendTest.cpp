@@ -5,6 +5,8 @@
 #include "CaseName.h"
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "ChildProcess.h"
 #include "RigctldProcess.h"
 
@@ -151,7 +153,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(w.PageControl->isTabEnabled(w.PageControl->indexOf(w.ScannerSheet)));
     EXPECT_FALSE(Control<QCheckBox>(w.TuneSheet, "Attenuator")->isEnabled());
-    EXPECT_FALSE(w.SearchSheet->Set->CheckSquelch->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(w.SearchSheet, "Squelch")->isEnabled());
 
     Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("118.1M");
     Control<QPushButton>(w.TuneSheet, "ENT")->click();
@@ -163,12 +165,12 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     EXPECT_GT(Control<QProgressBar>(w.TuneSheet, "Signal strength")->value(),
               0); // level + 1: a reading came
 
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(145000000, 145100000));
-    ClickTab(&s);
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
+    ClickTab(&s.Page);
     w.SearchTimer->stop();
     w.StepByHand();
-    s.SearchUpClick();
+    s.SearchUp()->click();
     Settle();
     std::vector<int32_t> seen;
     for (int i = 0; i < 12; ++i) {

@@ -2,6 +2,8 @@
 // the drawn lines, the mark of the sampled line and the levels shown.
 #include "SearchScanFixture.h"
 
+#include "ScanPageProbe.h"
+
 #include "FreqText.h"
 #include "FreqsPage.h"
 #include "IniFile.h"
@@ -23,8 +25,8 @@ protected:
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (int i = 0; i < Window->ScanSheet->ScanList->count(); ++i)
-            out.push_back(Window->ScanSheet->ScanList->item(i)->text().toStdString());
+        for (int i = 0; i < Probe(Window->ScanSheet).ScanList()->count(); ++i)
+            out.push_back(Probe(Window->ScanSheet).ScanList()->item(i)->text().toStdString());
         return out;
     }
     int32_t* History(int index) const {
@@ -34,7 +36,7 @@ protected:
 
 TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
     MainWindow& w = OpenScanning({144100000, 144200000, 144300000});
-    ScanPage& s = *w.ScanSheet;
+    ScanPageProbe s(*w.ScanSheet);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch0", "Ch1", "Ch2"}));
     const int32_t order[] = {144200000, 144300000, 144100000, 144200000};
     for (int32_t f : order) {
@@ -44,12 +46,12 @@ TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
     EXPECT_EQ(s.ScanPos, 1);
     EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Scanning #2 (Ch1)");
 
-    s.ScanClearMenuClick();
+    s.ScanClearMenu()->trigger();
     Settle();
     Sim->Model().ClearCommands();
     Step(); // an empty list: nothing
     EXPECT_TRUE(Sim->Model().Commands().empty());
-    s.AddToScanList(Group({144500000}).get());
+    s.Page.AddToScanList(Group({144500000}).get());
     Step();
     Step(); // one channel: visited every step
     EXPECT_EQ(Sim->GetFrequency(), 144500000);
@@ -95,16 +97,16 @@ TEST_F(ScanPageTest, MuteMenuForcesMuteOtherwiseTheChannelsOwnSwitches) {
         {true, 1, FlagMute},
     };
     MainWindow& w = OpenScanning({});
-    ScanPage& s = *w.ScanSheet;
+    ScanPageProbe s(*w.ScanSheet);
     for (const auto& c : cases) {
-        if (s.ScanMuteMenu->isChecked() != c.Mute) s.ScanMuteMenuClick();
-        s.ScanClearMenuClick();
-        s.AddToScanList(Channel("One", 144100000, 12500, c.ChannelFlags).get());
+        if (s.ScanMuteMenu()->isChecked() != c.Mute) s.ScanMuteMenu()->trigger();
+        s.ScanClearMenu()->trigger();
+        s.Page.AddToScanList(Channel("One", 144100000, 12500, c.ChannelFlags).get());
         Step();
         EXPECT_EQ(Sim->GetFlags() & (FlagMute | FlagSquelch), c.Receiver)
             << c.Mute << " " << c.ChannelFlags;
     }
-    EXPECT_TRUE(s.ScanMuteMenu->isChecked());
+    EXPECT_TRUE(s.ScanMuteMenu()->isChecked());
     Close();
     EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadInt({"Scan", "Mute"}, -1), 1);
 }
@@ -120,14 +122,15 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
         {"scan step", [this](MainWindow&) { Step(); }, false},
         {"double click",
          [](MainWindow& w) {
-             QListWidget* list = w.ScanSheet->ScanList;
+             QListWidget* list = Probe(w.ScanSheet).ScanList();
              QApplication::processEvents(); // lays the lines out
              QRect r = list->visualItemRect(list->item(0));
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
              QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
          },
          true},
-        {"enter", [](MainWindow& w) { QTest::keyClick(w.ScanSheet->ScanList, Qt::Key_Return); },
+        {"enter",
+         [](MainWindow& w) { QTest::keyClick(Probe(w.ScanSheet).ScanList(), Qt::Key_Return); },
          true},
     };
     for (const auto& p : paths) {
@@ -135,7 +138,7 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
         w.ScanSheet->AddToScanList(Channel("Channel", 145612500, 12500, 1).get());
         ClickTab(w.ScanSheet);
         Tune(145500000, 25000);
-        w.ScanSheet->ScanList->setCurrentRow(0);
+        Probe(w.ScanSheet).ScanList()->setCurrentRow(0);
         p.Do(w);
         Settle();
         EXPECT_EQ(Sim->GetFrequency(), 145612500) << p.Path;
@@ -153,40 +156,40 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
 
 TEST_F(ScanPageTest, CutPasteAndClearKeepTheSelectionRules) {
     MainWindow& w = OpenScanning({144000000, 144100000, 144200000, 144300000, 144400000});
-    ScanPage& s = *w.ScanSheet;
-    s.ScanList->setCurrentRow(3);
-    s.ScanCutMenu->trigger();
+    ScanPageProbe s(*w.ScanSheet);
+    s.ScanList()->setCurrentRow(3);
+    s.ScanCutMenu()->trigger();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch0", "Ch1", "Ch2", "Ch4"}));
-    EXPECT_EQ(s.ScanList->currentRow(), 2);
-    EXPECT_TRUE(s.ScanPasteMenu->isEnabled());
+    EXPECT_EQ(s.ScanList()->currentRow(), 2);
+    EXPECT_TRUE(s.ScanPasteMenu()->isEnabled());
 
-    s.ScanList->setCurrentRow(0);
-    s.ScanCutMenu->trigger(); // Ch3 is discarded, Ch0 held
+    s.ScanList()->setCurrentRow(0);
+    s.ScanCutMenu()->trigger(); // Ch3 is discarded, Ch0 held
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4"}));
-    EXPECT_EQ(s.ScanList->currentRow(), 0);
+    EXPECT_EQ(s.ScanList()->currentRow(), 0);
     EXPECT_EQ(s.ScanClip->GetName(), "Ch0");
 
-    s.ScanPasteMenu->trigger(); // to the end, selected
+    s.ScanPasteMenu()->trigger(); // to the end, selected
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4", "Ch0"}));
-    EXPECT_EQ(s.ScanList->currentRow(), 3);
-    EXPECT_FALSE(s.ScanPasteMenu->isEnabled());
+    EXPECT_EQ(s.ScanList()->currentRow(), 3);
+    EXPECT_FALSE(s.ScanPasteMenu()->isEnabled());
     EXPECT_EQ(s.ScanClip, nullptr);
 
-    s.ScanList->setCurrentRow(1);
-    s.ScanCutMenu->trigger();
-    s.ScanList->setCurrentRow(-1);
-    s.ScanCutMenu->trigger(); // no selection: only discards the held channel
+    s.ScanList()->setCurrentRow(1);
+    s.ScanCutMenu()->trigger();
+    s.ScanList()->setCurrentRow(-1);
+    s.ScanCutMenu()->trigger(); // no selection: only discards the held channel
     EXPECT_EQ(s.ScanClip, nullptr);
-    s.ScanPasteMenu->trigger();
+    s.ScanPasteMenu()->trigger();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch4", "Ch0"}));
 
-    s.ScanList->setCurrentRow(2);
-    s.ScanCutMenu->trigger();
-    s.ScanClearMenu->trigger();
+    s.ScanList()->setCurrentRow(2);
+    s.ScanCutMenu()->trigger();
+    s.ScanClearMenu()->trigger();
     EXPECT_TRUE(Lines().empty());
-    s.ScanPasteMenu->trigger(); // the held channel survives Clear
+    s.ScanPasteMenu()->trigger(); // the held channel survives Clear
     EXPECT_EQ(Lines(), std::vector<std::string>{"Ch0"});
-    EXPECT_EQ(s.ScanList->currentRow(), 0);
+    EXPECT_EQ(s.ScanList()->currentRow(), 0);
 }
 
 TEST_F(ScanPageTest, AddingAChannelAgainKeepsItsPlaceWithAnEmptyHistory) {
@@ -200,13 +203,13 @@ TEST_F(ScanPageTest, AddingAChannelAgainKeepsItsPlaceWithAnEmptyHistory) {
 
 TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
     MainWindow& w = OpenScanning({144100000, 144200000});
-    ScanPage& s = *w.ScanSheet;
+    ScanPageProbe s(*w.ScanSheet);
     FreqEntry* channel = w.Entries.ScanRoot->GetChild(1);
     int32_t* levels = channel->MakeLevels();
     levels[999] = 0;  // a failed reading: column 394, a dot in the text colour
     levels[998] = 64; // full level: column 393, a bar
     // levels[997] and before: no sample: column 392 a grey dot, 391 nothing
-    const QPalette& pal = s.ScanList->palette();
+    const QPalette& pal = s.ScanList()->palette();
     const QRgb text = pal.color(QPalette::WindowText).rgb();
     const QRgb grey = pal.color(QPalette::Disabled, QPalette::WindowText).rgb();
     const QRgb green = qRgb(128, 255, 128);
@@ -218,7 +221,7 @@ TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
         s.DrawHistory(p, levels, QRect(0, 0, width, 32), text, grey);
         return img;
     };
-    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList->font()));
+    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList()->font()));
     auto draw = [&](int index, bool focused, int width) {
         QImage img(width, height, QImage::Format_RGB32);
         img.fill(Qt::black);
@@ -268,18 +271,18 @@ TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
         font.setPointSize(points);
         QApplication::setFont(font);
         MainWindow& w = OpenScanning({});
-        ScanPage& s = *w.ScanSheet;
-        s.AddToScanList(Channel("Qgjpy|", 144100000, 12500).get()); // no history
-        s.AddToScanList(Channel("Full", 144200000, 12500).get());
+        ScanPageProbe s(*w.ScanSheet);
+        s.Page.AddToScanList(Channel("Qgjpy|", 144100000, 12500).get()); // no history
+        s.Page.AddToScanList(Channel("Full", 144200000, 12500).get());
         std::fill_n(w.Entries.ScanRoot->GetChild(1)->MakeLevels(), LevelCount, 64);
         QApplication::processEvents(); // lays the lines out
-        const int height = s.ScanList->visualItemRect(s.ScanList->item(0)).height();
-        EXPECT_EQ(QFontInfo(s.ScanList->font()).pointSize(), points);
+        const int height = s.ScanList()->visualItemRect(s.ScanList()->item(0)).height();
+        EXPECT_EQ(QFontInfo(s.ScanList()->font()).pointSize(), points);
         EXPECT_GT(height, previous) << points << " points";
         previous = height;
 
-        const int width = s.ScanList->viewport()->width();
-        const QRgb text = s.ScanList->palette().color(QPalette::WindowText).rgb();
+        const int width = s.ScanList()->viewport()->width();
+        const QRgb text = s.ScanList()->palette().color(QPalette::WindowText).rgb();
         const QRgb outside = qRgb(255, 0, 255);
         // The line's text: where the drawn line differs from its graph alone, in a picture
         // reaching below the line.
@@ -293,7 +296,7 @@ TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
             } else {
                 p.fillRect(rect, index % 2 ? QColor(128, 255, 128) : QColor(Qt::white));
                 const QRgb grey =
-                    s.ScanList->palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
+                    s.ScanList()->palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
                 s.DrawHistory(p, w.Entries.ScanRoot->GetChild(index)->GetLevels(), rect, text,
                               grey);
             }
@@ -323,20 +326,20 @@ TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
 // channel's last level, in percent of the receiver's range.
 TEST_F(ScanPageTest, TheSampledLineIsMarkedAndLinesShowTheirLastLevel) {
     MainWindow& w = OpenScanning({144100000, 144200000, 144300000});
-    ScanPage& s = *w.ScanSheet;
+    ScanPageProbe s(*w.ScanSheet);
     AddStation(144100000, 16);
     AddStation(144200000, 32);
     AddStation(144300000, 63);
     auto marked = [&] {
         std::vector<int> out;
-        for (int i = 0; i < s.ScanList->count(); ++i)
-            if (s.LineText(i).Sampled) out.push_back(i);
+        for (int i = 0; i < s.ScanList()->count(); ++i)
+            if (s.Page.LineText(i).Sampled) out.push_back(i);
         return out;
     };
     auto levels = [&] {
         std::vector<std::string> out;
-        for (int i = 0; i < s.ScanList->count(); ++i)
-            out.push_back(s.LineText(i).Level.toStdString());
+        for (int i = 0; i < s.ScanList()->count(); ++i)
+            out.push_back(s.Page.LineText(i).Level.toStdString());
         return out;
     };
     EXPECT_EQ(marked(), std::vector<int>{});
@@ -355,10 +358,10 @@ TEST_F(ScanPageTest, TheSampledLineIsMarkedAndLinesShowTheirLastLevel) {
         EXPECT_EQ(marked(), std::vector<int>{step.Marked});
         EXPECT_EQ(levels(), step.Levels) << "marked " << step.Marked;
     }
-    EXPECT_EQ(s.LineText(2).Caption.simplified().toStdString(), "Ch2 144.3MHz [NFM]");
+    EXPECT_EQ(s.Page.LineText(2).Caption.simplified().toStdString(), "Ch2 144.3MHz [NFM]");
 
     // Drawn: the mark at the line's start, the level at its right end of the text row.
-    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList->font()));
+    const int height = ScanPage::LineHeight(QFontMetrics(s.ScanList()->font()));
     const int width = 400;
     auto draw = [&](int index) {
         QImage img(width, height, QImage::Format_RGB32);
@@ -369,7 +372,7 @@ TEST_F(ScanPageTest, TheSampledLineIsMarkedAndLinesShowTheirLastLevel) {
     };
     // Anything on an even line's white at the text row's right end, above the tallest bar.
     auto levelDrawn = [&](const QImage& line) {
-        const int digits = QFontMetrics(s.ScanList->font()).horizontalAdvance("100%");
+        const int digits = QFontMetrics(s.ScanList()->font()).horizontalAdvance("100%");
         for (int x = width - digits; x < width; ++x)
             for (int y = 0; y < height / 2 - 5; ++y)
                 if (line.pixel(x, y) != qRgb(255, 255, 255)) return true;
@@ -380,8 +383,8 @@ TEST_F(ScanPageTest, TheSampledLineIsMarkedAndLinesShowTheirLastLevel) {
     EXPECT_EQ(sampled.pixel(1, height / 2), qRgb(220, 0, 0));
     EXPECT_EQ(other.pixel(1, height / 2), qRgb(255, 255, 255));
     EXPECT_TRUE(levelDrawn(other));
-    s.ScanClearMenuClick();
-    s.AddToScanList(Group({144100000}).get());
+    s.ScanClearMenu()->trigger();
+    s.Page.AddToScanList(Group({144100000}).get());
     EXPECT_FALSE(levelDrawn(draw(0)));       // no reading yet
     EXPECT_EQ(marked(), std::vector<int>{}); // a new list: no sample yet
 }
@@ -418,7 +421,7 @@ TEST_F(ScanPageTest, AResultSurvivesTheScansProgressWhichEndsWithTheScan) {
     }
     EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "Saved 12 entries to Tunerix.frq");
     EXPECT_TRUE(w.ProgressDisplay->text().startsWith("Scanning #"));
-    w.ScanSheet->ScanClearMenuClick(); // nothing left to scan
+    Probe(w.ScanSheet).ScanClearMenu()->trigger(); // nothing left to scan
     Settle();
     EXPECT_TRUE(w.ProgressDisplay->text().isEmpty());
 }

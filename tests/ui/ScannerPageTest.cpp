@@ -1,10 +1,12 @@
 // The AR8000 page, acted on through its buttons against the simulated receiver's memory.
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "FreqEntry.h"
-#include "FreqsPage.h"
+#include "FreqsPageProbe.h"
 #include "MemoryPage.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchPage.h"
 #include "WinEntry.h"
 
@@ -217,10 +219,10 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
 
     for (int i = 0; i < SimRangeCount; ++i)
         Memory().Range(i) = SimRange{};
-    const int items = TreeItems(w.FreqSheet->FreqList);
+    const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download All Ranges"));
     EXPECT_EQ(int(Names(w.Entries.RootEntry).size()), before + 1) << "no folder for no range";
-    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items) << "its node is gone too";
+    EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items) << "its node is gone too";
     EXPECT_EQ(Status(), "Ready");
 }
 
@@ -244,11 +246,11 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
     EXPECT_EQ(Status(), "Ready");
 
     PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #c");
-    const int items = TreeItems(w.FreqSheet->FreqList);
+    const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download This Bank"));
     EXPECT_EQ(SeenWith("MA").back().first, "MAc");
     EXPECT_EQ(Names(w.Entries.RootEntry), folders) << "an empty bank leaves no folder";
-    EXPECT_EQ(TreeItems(w.FreqSheet->FreqList), items);
+    EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items);
 }
 
 TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
@@ -327,27 +329,28 @@ TEST_F(ScannerPageTest, SetThisRangeToSearchAlignsTheRangeAndStartsTheSearch) {
         MemoryPage& m = *w.ScannerSheet;
         Memory().Range(BankIndex('b')) = c.range;
         PickItem(Control<QComboBox>(&m, "Current Search Range"), "Range #b");
-        w.SearchSheet->SearchStep = c.searchStep;
-        w.SearchSheet->SearchEnabled = 0;
-        const int oldMin = w.SearchSheet->SearchMin, oldMax = w.SearchSheet->SearchMax;
+        Probe(w.SearchSheet).SearchStep = c.searchStep;
+        Probe(w.SearchSheet).SearchEnabled = 0;
+        const int oldMin = Probe(w.SearchSheet).SearchMin, oldMax = Probe(w.SearchSheet).SearchMax;
         ReceiverClient* oldPage = w.Current;
         Click(Control<QPushButton>(&m, "Set This Range To Search"));
         EXPECT_EQ(SeenWith("SR").back().first, "SRb") << c.what;
         if (c.min == 0) {
-            EXPECT_EQ(w.SearchSheet->SearchMin, oldMin) << c.what;
-            EXPECT_EQ(w.SearchSheet->SearchMax, oldMax) << c.what;
-            EXPECT_EQ(w.SearchSheet->SearchEnabled, 0) << c.what;
+            EXPECT_EQ(Probe(w.SearchSheet).SearchMin, oldMin) << c.what;
+            EXPECT_EQ(Probe(w.SearchSheet).SearchMax, oldMax) << c.what;
+            EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 0) << c.what;
             EXPECT_EQ(w.Current, oldPage) << c.what;
             Close();
             continue;
         }
-        EXPECT_EQ(w.SearchSheet->SearchMin, c.min) << c.what;
-        EXPECT_EQ(w.SearchSheet->SearchMax, c.max) << c.what;
-        EXPECT_EQ(w.SearchSheet->SearchStep, c.range.Tuning.StepHz) << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMin, c.min) << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchMax, c.max) << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStep, c.range.Tuning.StepHz) << c.what;
         EXPECT_EQ(Sim->GetStep(), c.range.Tuning.StepHz) << c.what;
-        EXPECT_EQ(w.SearchSheet->SearchFlags & ModulationMask, c.range.Tuning.Modulation) << c.what;
-        EXPECT_EQ(w.SearchSheet->SearchEnabled, 1) << c.what;
-        EXPECT_EQ(w.SearchSheet->SearchStart->text().toStdString(), "Stop") << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchFlags & ModulationMask, c.range.Tuning.Modulation)
+            << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchEnabled, 1) << c.what;
+        EXPECT_EQ(Probe(w.SearchSheet).SearchStart()->text().toStdString(), "Stop") << c.what;
         EXPECT_EQ(w.Current, w.SearchSheet) << c.what;
         EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet) << c.what;
         Close();
@@ -359,10 +362,10 @@ TEST_F(ScannerPageTest, SaveSearchToThisRangeWritesTheSearchParameters) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
     PickItem(Control<QComboBox>(&m, "Current Search Range"), "Range #c");
-    w.SearchSheet->SearchMin = 118000000;
-    w.SearchSheet->SearchMax = 137000000;
-    w.SearchSheet->SearchStep = 25000;
-    w.SearchSheet->SearchFlags = FlagAuto | 2;
+    Probe(w.SearchSheet).SearchMin = 118000000;
+    Probe(w.SearchSheet).SearchMax = 137000000;
+    Probe(w.SearchSheet).SearchStep = 25000;
+    Probe(w.SearchSheet).SearchFlags = FlagAuto | 2;
     Click(Control<QPushButton>(&m, "Save Search To This Range"));
     EXPECT_EQ(SeenWith("SE").back().first,
               "SEc SL0118000000 SU0137000000 AU1 ST025000 MD2 AT0 TTSearch");
@@ -396,7 +399,7 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
     EXPECT_EQ(Status(), "Saved 6 channels to bank #d");
     EXPECT_EQ(Memory().BankListing(BankIndex('d')).size(), BankA.size());
 
-    w.ScanSheet->ScanClearMenuClick();
+    Probe(w.ScanSheet).ScanClearMenu()->trigger();
     Seen.clear();
     Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     EXPECT_EQ(Status(), "The scan list is empty");

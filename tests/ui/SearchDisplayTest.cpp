@@ -3,6 +3,8 @@
 // completed sweeps.
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "FreqText.h"
 #include "SearchDisplay.h"
 #include "SpectrumScale.h"
@@ -83,12 +85,12 @@ protected:
     // display 500 columns wide: two cells a column.
     SearchPage& Open(bool fixed = true) {
         MainWindow& w = OpenStill();
-        SearchPage& s = *w.SearchSheet;
-        EXPECT_TRUE(s.SetSearchRange(145000000, 145100000));
+        SearchPageProbe s(*w.SearchSheet);
+        EXPECT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
         ClickTab(w.SearchSheet); // the receiver goes to the range's middle
-        if (fixed) s.SearchDisplay->setFixedSize(500, 101);
+        if (fixed) s.SearchDisplay()->setFixedSize(500, 101);
         QApplication::processEvents();
-        return s;
+        return s.Page;
     }
     static void MoveMouse(QWidget* to, int x) {
         QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), to->mapToGlobal(QPointF(x, 50)),
@@ -97,7 +99,7 @@ protected:
     }
     // A whole sweep up from the bottom edge, back to it.
     void SweepOnce() {
-        SearchPage& s = *Window->SearchSheet;
+        SearchPageProbe s(*Window->SearchSheet);
         const int32_t start = s.SearchFreq;
         do
             Step();
@@ -112,48 +114,48 @@ protected:
 
 // Whatever sets the range, the axis labels it anew, every label inside it.
 TEST_F(SearchDisplayTest, TheAxisFollowsTheRangeAndItsZoom) {
-    using Act = std::function<void(SearchPage&)>;
+    using Act = std::function<void(SearchPageProbe&)>;
     const struct {
         const char* What;
         Act Do;
     } cases[] = {
-        {"zoom -", [](SearchPage& s) { s.Button3->click(); }},
-        {"zoom +", [](SearchPage& s) { s.Button2->click(); }},
+        {"zoom -", [](SearchPageProbe& s) { s.ZoomOut()->click(); }},
+        {"zoom +", [](SearchPageProbe& s) { s.ZoomIn()->click(); }},
         {"right click",
-         [](SearchPage& s) {
-             QTest::mouseClick(s.SearchDisplay, Qt::RightButton, {}, QPoint(0, 10));
+         [](SearchPageProbe& s) {
+             QTest::mouseClick(s.SearchDisplay(), Qt::RightButton, {}, QPoint(0, 10));
          }},
         {"left click",
-         [](SearchPage& s) {
-             QTest::mouseClick(s.SearchDisplay, Qt::LeftButton, {}, QPoint(400, 10));
+         [](SearchPageProbe& s) {
+             QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, {}, QPoint(400, 10));
          }},
         {"range boxes",
-         [](SearchPage& s) {
-             s.MinFreqInput->setText(QStringLiteral("118M"));
-             s.MaxFreqInput->setText(QStringLiteral("137M"));
-             s.MinFreqInputKeyPress();
+         [](SearchPageProbe& s) {
+             s.MinFreqInput()->setText(QStringLiteral("118M"));
+             s.MaxFreqInput()->setText(QStringLiteral("137M"));
+             QTest::keyClick(s.MinFreqInput(), Qt::Key_Return);
          }},
     };
-    SearchPage& s = Open();
+    SearchPageProbe s(Open());
     for (const auto& c : cases) {
         const int32_t before = s.SearchMin;
         c.Do(s);
         ASSERT_NE(s.SearchMin, before) << c.What;
-        const AxisLabels& a = s.Axis->Labels();
+        const AxisLabels& a = s.Axis()->Labels();
         ASSERT_FALSE(a.Ticks.empty()) << c.What;
         EXPECT_GE(a.Ticks.front().Hz, s.SearchMin) << c.What;
         EXPECT_LE(a.Ticks.back().Hz, s.SearchMax) << c.What;
         const AxisLabels fresh =
-            FrequencyTicks(s.SearchMin, s.SearchMax, s.Axis->width(), s.Axis->fontMetrics());
+            FrequencyTicks(s.SearchMin, s.SearchMax, s.Axis()->width(), s.Axis()->fontMetrics());
         ASSERT_EQ(a.Ticks.size(), fresh.Ticks.size()) << c.What;
         for (size_t i = 0; i < a.Ticks.size(); ++i)
             EXPECT_EQ(a.Ticks[i].Hz, fresh.Ticks[i].Hz) << c.What;
-        EXPECT_EQ(s.AxisUnit->text(), "MHz");
+        EXPECT_EQ(s.AxisUnit()->text(), "MHz");
     }
 }
 
 TEST_F(SearchDisplayTest, TheReadoutNamesTheFrequencyAndLevelUnderTheMouse) {
-    SearchPage& s = Open();
+    SearchPageProbe s(Open());
     std::fill_n(s.SearchLevels.begin(), 1000, 0);
     s.SearchLevels[500] = 32 | 255 << 8; // column 250: 145.05 MHz, level 31 of 64
     s.SearchLevels[501] = 20 | 100 << 8;
@@ -170,23 +172,23 @@ TEST_F(SearchDisplayTest, TheReadoutNamesTheFrequencyAndLevelUnderTheMouse) {
     for (const auto& c : cases) {
         if (c.X < 0) {
             QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(s.SearchDisplay, &leave);
+            QApplication::sendEvent(s.SearchDisplay(), &leave);
         } else {
-            MoveMouse(s.SearchDisplay, c.X);
+            MoveMouse(s.SearchDisplay(), c.X);
         }
-        EXPECT_EQ(s.ReadoutText().toStdString(), c.Text) << c.X;
+        EXPECT_EQ(s.Page.ReadoutText().toStdString(), c.Text) << c.X;
     }
 }
 
 // A sweep over two stations and noise: both stations are marked at their exact frequencies,
 // strongest first, and nothing else; a station gone off the air stays in the peak-hold trace.
 TEST_F(SearchDisplayTest, PeaksAreMarkedAtTheirFrequenciesAndHeld) {
-    SearchPage& s = Open();
+    SearchPageProbe s(Open());
     s.PaintSearchDisplay();
     EXPECT_TRUE(s.Peaks.empty());
     AddStation(145025000, 30);
     AddStation(145075000, 50);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     SweepOnce();
     s.PaintSearchDisplay();
     ASSERT_EQ(s.Peaks.size(), 2u);
@@ -207,23 +209,23 @@ TEST_F(SearchDisplayTest, PeaksAreMarkedAtTheirFrequenciesAndHeld) {
 // One row per completed sweep, the newest on top, each column the colour of the level the
 // sweep measured there; nothing is drawn while the waterfall is hidden.
 TEST_F(SearchDisplayTest, EachCompletedSweepAddsARowOnTop) {
-    SearchPage& s = Open(false);
-    s.ShowWaterfall(60);
+    SearchPageProbe s(Open(false));
+    s.Page.ShowWaterfall(60);
     QApplication::processEvents();
-    ASSERT_TRUE(s.Fall->Showing());
-    const int width = s.Fall->width();
-    ASSERT_EQ(width, s.SearchDisplay->width()); // the same columns as the plot
-    ASSERT_EQ(s.Fall->mapTo(Window.get(), QPoint()).x(),
-              s.SearchDisplay->mapTo(Window.get(), QPoint()).x());
+    ASSERT_TRUE(s.Fall()->Showing());
+    const int width = s.Fall()->width();
+    ASSERT_EQ(width, s.SearchDisplay()->width()); // the same columns as the plot
+    ASSERT_EQ(s.Fall()->mapTo(Window.get(), QPoint()).x(),
+              s.SearchDisplay()->mapTo(Window.get(), QPoint()).x());
     const int32_t levels = Window->Engine().Limits().MaxLevel + 1;
     const auto column = [&](int32_t hz) { return int(int64_t{s.SearchCellOf(hz)} * width / 1000); };
     const int station = column(145050000), quiet = column(145012500);
 
     AddStation(145050000, 50);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     SweepToWrap(); // from the middle: a first, partial row
     SweepToWrap(); // a whole sweep over the station
-    const QImage first = s.Fall->Picture();
+    const QImage first = s.Fall()->Picture();
     const QRgb strong = first.pixel(station, 0);
     EXPECT_EQ(strong, WaterfallColour(51, levels));
     EXPECT_NE(first.pixel(quiet, 0), strong);
@@ -231,19 +233,19 @@ TEST_F(SearchDisplayTest, EachCompletedSweepAddsARowOnTop) {
 
     Sim->Model().Stations().clear();
     SweepToWrap();
-    const QImage second = s.Fall->Picture();
+    const QImage second = s.Fall()->Picture();
     EXPECT_EQ(second.pixel(station, 1), strong); // the sweep before moved down a row
     EXPECT_NE(second.pixel(station, 0), strong) << "the station is gone";
     EXPECT_EQ(second.pixel(station, 3), qRgb(0, 0, 0)); // no sweep there yet
 
-    s.ShowWaterfall(0);
+    s.Page.ShowWaterfall(0);
     QApplication::processEvents();
-    EXPECT_FALSE(s.Fall->Showing());
-    EXPECT_FALSE(s.WaterfallBox->isChecked());
-    const QImage hidden = s.Fall->Picture();
+    EXPECT_FALSE(s.Fall()->Showing());
+    EXPECT_FALSE(s.WaterfallBox()->isChecked());
+    const QImage hidden = s.Fall()->Picture();
     SweepToWrap();
-    EXPECT_EQ(s.Fall->Picture(), hidden);
-    s.WaterfallBox->click();
+    EXPECT_EQ(s.Fall()->Picture(), hidden);
+    s.WaterfallBox()->click();
     QApplication::processEvents();
-    EXPECT_EQ(s.WaterfallHeight(), 60); // opens at the height it had
+    EXPECT_EQ(s.Page.WaterfallHeight(), 60); // opens at the height it had
 }

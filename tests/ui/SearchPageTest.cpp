@@ -2,6 +2,8 @@
 // zoom buttons, hunting into the tree, and the painted display.
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "AboutPage.h"
 #include "FreqText.h"
 #include "QtTreeView.h"
@@ -57,10 +59,10 @@ TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
         {false, 145100000, 999, 999}, {false, 145087500, 875, 999}, // then to the top
     };
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     EXPECT_EQ(Sim->GetFrequency(), 145050000); // the middle, where the cursor stands
     for (const auto& t : steps) {
-        t.Up ? s.SearchUpClick() : s.SearchDownClick();
+        t.Up ? s.SearchUp()->click() : s.SearchDown()->click();
         std::fill_n(s.SearchLevels.begin(), 1000, 0);
         Step();
         ASSERT_EQ(Sim->GetFrequency(), t.FreqHz);
@@ -78,14 +80,14 @@ TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
 // does not depend on a state taken before it.
 TEST_F(SearchPageTest, ASampleIsPlottedAtTheFrequencyItWasReadOn) {
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     ClickTab(w.SearchSheet);
     std::fill_n(s.SearchLevels.begin(), 1000, 0);
     Sample sample;
     sample.State = {145062500, 12500, 1, 0};
     sample.Level = 30;
     ASSERT_NE(s.SearchFreq, sample.State.FreqHz);
-    s.TakeSample(sample);
+    s.Page.TakeSample(sample);
     EXPECT_EQ(WrittenCells(s.SearchLevels), std::make_pair(625, 750));
     EXPECT_EQ(s.SearchLevels[625], 31 | Bright);
     EXPECT_EQ(s.CellFreqs[625], 145062500);
@@ -93,16 +95,16 @@ TEST_F(SearchPageTest, ASampleIsPlottedAtTheFrequencyItWasReadOn) {
 
 TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
-    s.SearchUpClick();
-    EXPECT_EQ(s.SearchStart->text().toStdString(), "Stop");
-    s.SearchStart->click();
-    EXPECT_EQ(s.SearchStart->text().toStdString(), "Start");
+    SearchPageProbe s(*w.SearchSheet);
+    s.SearchUp()->click();
+    EXPECT_EQ(s.SearchStart()->text().toStdString(), "Stop");
+    s.SearchStart()->click();
+    EXPECT_EQ(s.SearchStart()->text().toStdString(), "Start");
     Settle();
     Sim->Model().ClearCommands();
     Step();
     EXPECT_TRUE(Sim->Model().Commands().empty()); // switched off
-    s.SearchStart->click();
+    s.SearchStart()->click();
     ClickTab(w.TuneSheet);
     Sim->Model().ClearCommands();
     Step();
@@ -112,7 +114,7 @@ TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     EXPECT_EQ(Sim->GetFrequency(), 145062500);
 
     // "Tune" copies the search state to the Tune page, which it shows; the search goes on.
-    s.SearchTune->click();
+    s.SearchTune()->click();
     Settle();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(w.Current, w.SearchSheet);
@@ -131,10 +133,10 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
         {10, 4, 64 * 5}, {10, 10, 26 * 5}, {3, 10, 26 * 2}, {1, 4, 64 * 1}, {10, 0, 0},
     };
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     for (const auto& c : cases) {
         Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(c.Speed);
-        s.SearchDecayRate->setValue(c.Decay);
+        s.SearchDecayRate()->setValue(c.Decay);
         w.TickTime = 0;
         s.SearchLevels[10] = 33 | Bright;
         const int ticks = c.TicksToBlack ? c.TicksToBlack : 1000;
@@ -178,18 +180,18 @@ TEST_F(SearchPageTest, RangeRules) {
         {"both below the receiver", 12500, 10000, 90000, false, 0, 0},
     };
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     for (const auto& c : cases) {
-        ASSERT_TRUE(s.SetSearchRange(140000000, 150000000));
+        ASSERT_TRUE(s.Page.SetSearchRange(140000000, 150000000));
         s.SearchStep = c.StepHz;
-        s.MinFreqInput->setText(QStringLiteral("typed"));
+        s.MinFreqInput()->setText(QStringLiteral("typed"));
         s.SearchLevels[7] = 5 | Bright;
-        EXPECT_EQ(s.SetSearchRange(c.FromHz, c.ToHz), c.Accepted) << c.What;
+        EXPECT_EQ(s.Page.SetSearchRange(c.FromHz, c.ToHz), c.Accepted) << c.What;
         const int32_t min = c.Accepted ? c.MinHz : 140000000;
         const int32_t max = c.Accepted ? c.MaxHz : 150000000;
         EXPECT_EQ(s.SearchMin, min) << c.What;
         EXPECT_EQ(s.SearchMax, max) << c.What;
-        EXPECT_EQ(s.MinFreqInput->text().toStdString(), c.Accepted ? FreqToText(min) : "typed");
+        EXPECT_EQ(s.MinFreqInput()->text().toStdString(), c.Accepted ? FreqToText(min) : "typed");
         EXPECT_EQ(s.SearchLevels[7], c.Accepted ? 0 : 5 | Bright) << c.What;
         s.SearchStep = 12500;
     }
@@ -197,28 +199,28 @@ TEST_F(SearchPageTest, RangeRules) {
 
 TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    s.MinFreqInput->setText(QStringLiteral("144.01M"));
-    s.MaxFreqInput->setText(QStringLiteral("146M"));
-    QTest::keyClick(s.MaxFreqInput, Qt::Key_Return);
+    SearchPageProbe s(*w.SearchSheet);
+    s.MinFreqInput()->setText(QStringLiteral("144.01M"));
+    s.MaxFreqInput()->setText(QStringLiteral("146M"));
+    QTest::keyClick(s.MaxFreqInput(), Qt::Key_Return);
     EXPECT_EQ(s.SearchMin, 144000000);
     EXPECT_EQ(s.SearchMax, 146000000);
     EXPECT_EQ(s.SearchFreq, 145000000); // the middle cell's frequency
-    s.MinFreqInput->setText(QStringLiteral("nonsense"));
-    QTest::keyClick(s.MinFreqInput, Qt::Key_Return);
+    s.MinFreqInput()->setText(QStringLiteral("nonsense"));
+    QTest::keyClick(s.MinFreqInput(), Qt::Key_Return);
     EXPECT_EQ(s.SearchMin, 144000000);
-    EXPECT_EQ(s.MinFreqInput->text().toStdString(), "nonsense");
+    EXPECT_EQ(s.MinFreqInput()->text().toStdString(), "nonsense");
 }
 
 // The middle button tunes the Tune page to the frequency under the mouse, on the grid.
 TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     ClickTab(w.SearchSheet);
-    ASSERT_TRUE(s.SetSearchRange(144000000, 146000000));
-    s.SearchDisplay->setFixedSize(800, 200);
+    ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
+    s.SearchDisplay()->setFixedSize(800, 200);
     QApplication::processEvents();
-    QTest::mouseClick(s.SearchDisplay, Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
+    QTest::mouseClick(s.SearchDisplay(), Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
     Settle();
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
@@ -227,12 +229,14 @@ TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {
-    using Act = std::function<void(SearchPage&)>;
+    using Act = std::function<void(SearchPageProbe&)>;
     auto click = [](Qt::MouseButton b) {
-        return [b](SearchPage& s) { QTest::mouseClick(s.SearchDisplay, b, {}, QPoint(200, 10)); };
+        return [b](SearchPageProbe& s) {
+            QTest::mouseClick(s.SearchDisplay(), b, {}, QPoint(200, 10));
+        };
     };
-    const Act zoomIn = [](SearchPage& s) { s.Button2->click(); };
-    const Act zoomOut = [](SearchPage& s) { s.Button3->click(); };
+    const Act zoomIn = [](SearchPageProbe& s) { s.ZoomIn()->click(); };
+    const Act zoomOut = [](SearchPageProbe& s) { s.ZoomOut()->click(); };
     const struct {
         const char* What;
         int32_t FromHz, ToHz;
@@ -256,12 +260,12 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
          1462525000},
     };
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     ClickTab(w.SearchSheet);
-    s.SearchDisplay->setFixedSize(800, 200);
+    s.SearchDisplay()->setFixedSize(800, 200);
     QApplication::processEvents();
     for (const auto& c : cases) {
-        ASSERT_TRUE(s.SetSearchRange(c.FromHz, c.ToHz)) << c.What;
+        ASSERT_TRUE(s.Page.SetSearchRange(c.FromHz, c.ToHz)) << c.What;
         c.Do(s);
         EXPECT_EQ(s.SearchMin, c.MinHz) << c.What;
         EXPECT_EQ(s.SearchMax, c.MaxHz) << c.What;
@@ -270,13 +274,13 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
 
 TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     AddStation(145050000, 40); // level 40: 41 x 100 / 64 = 64%
-    s.HuntThreshold->setValue(20);
-    s.CheckMute2->click(); // the entries leave mute and squelch out
+    s.HuntThreshold()->setValue(20);
+    s.CheckMute2()->click(); // the entries leave mute and squelch out
     Settle();
     ASSERT_NE(s.SearchFlags & FlagMute, 0);
-    s.SearchUpClick();
+    s.SearchUp()->click();
     auto folders = [&] {
         std::vector<FreqEntry*> out;
         for (FreqEntry* e = w.Entries.RootEntry->GetFirstChild(); e; e = e->GetNext())
@@ -321,11 +325,11 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
 
 TEST_F(SearchPageTest, DontHuntNeverMakesTheFolder) {
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     AddStation(145050000, 63);
-    s.HuntThreshold->setValue(s.HuntThreshold->maximum());
-    EXPECT_EQ(s.HuntThresholdDisplay->text().toStdString(), "Don't Hunt");
-    s.SearchUpClick();
+    s.HuntThreshold()->setValue(s.HuntThreshold()->maximum());
+    EXPECT_EQ(s.HuntThresholdDisplay()->text().toStdString(), "Don't Hunt");
+    s.SearchUp()->click();
     Step(30);
     EXPECT_NE(s.SearchLevels[500], 0); // the sweep passed the station
     EXPECT_EQ(s.SearchFolder, nullptr);
@@ -334,8 +338,8 @@ TEST_F(SearchPageTest, DontHuntNeverMakesTheFolder) {
 
 TEST_F(SearchPageTest, PaintedColumnIsTheFreshestThenStrongestOfItsCells) {
     MainWindow& w = OpenOnSmallRange();
-    SearchPage& s = *w.SearchSheet;
-    s.SearchDisplay->setFixedSize(500, 101); // two cells a column; 100 rows of bar
+    SearchPageProbe s(*w.SearchSheet);
+    s.SearchDisplay()->setFixedSize(500, 101); // two cells a column; 100 rows of bar
     QApplication::processEvents();
     std::fill_n(s.SearchLevels.begin(), 1000, 0);
     s.SearchLevels[100] = 60 | 128 << 8;
@@ -344,7 +348,7 @@ TEST_F(SearchPageTest, PaintedColumnIsTheFreshestThenStrongestOfItsCells) {
     s.SearchLevels[103] = 40 | 200 << 8; // as bright, stronger: column 51 shows 40
     s.SearchCursor = 104;                // column 52, over black cells
     s.PaintSearchDisplay();
-    const QImage& img = s.SearchDisplay->Canvas();
+    const QImage& img = s.SearchDisplay()->Canvas();
     ASSERT_EQ(img.size(), QSize(500, 101));
     const struct {
         int X;

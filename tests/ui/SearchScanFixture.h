@@ -6,6 +6,8 @@
 
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "FreqEntry.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
@@ -54,8 +56,9 @@ protected:
     }
     // Turns of the sweep until the search has passed its top edge.
     void StepPastTop() {
-        for (int i = 0;
-             i < 100000 && Window->SearchSheet->SearchFreq <= Window->SearchSheet->SearchMax; ++i)
+        for (int i = 0; i < 100000 && Probe(Window->SearchSheet).SearchFreq <=
+                                          Probe(Window->SearchSheet).SearchMax;
+             ++i)
             Step();
     }
 

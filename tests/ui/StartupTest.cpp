@@ -1,13 +1,15 @@
 // Start-up, page changes and exit of the main window, with the settings file.
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "AboutPage.h"
 #include "ConsolePage.h"
 #include "FreqText.h"
-#include "FreqsPage.h"
+#include "FreqsPageProbe.h"
 #include "IniFile.h"
 #include "MemoryPage.h"
-#include "ScanPage.h"
+#include "ScanPageProbe.h"
 #include "SearchPage.h"
 #include "WinEntry.h"
 
@@ -49,7 +51,7 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     ASSERT_NE(w.Entries.RootEntry, nullptr);
     EXPECT_EQ(w.FreqSheet->RootEntry(), w.Entries.RootEntry);
     EXPECT_EQ(w.Entries.RootEntry->GetName(), "All Frequencies");
-    EXPECT_EQ(w.FreqSheet->FreqList->topLevelItemCount(), 1);
+    EXPECT_EQ(Probe(w.FreqSheet).FreqList()->topLevelItemCount(), 1);
 }
 
 TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
@@ -168,92 +170,105 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
          },
          "1"},
-        {"", "hunt", [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); },
+        {"", "hunt",
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).HuntLevel); },
          "65"},
         {"[Search]\nHunt=1\n", "hunt",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); }, "1"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).HuntLevel); }, "1"},
         {"[Search]\nHunt=100\n", "hunt",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->HuntLevel); }, "65"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).HuntLevel); },
+         "65"},
         {"[Search]\nHunt=100\n", "hunt label",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.SearchSheet->HuntThresholdDisplay->text().toStdString();
+             return Probe(w.SearchSheet).HuntThresholdDisplay()->text().toStdString();
          },
          "Don't Hunt"},
         {"[Search]\nDecay=99\n", "decay",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->DecayRate); }, "10"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).DecayRate); },
+         "10"},
         {"[Search]\nModulation=7\n", "modulation",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchFlags & ModulationMask);
+             return Num(Probe(w.SearchSheet).SearchFlags & ModulationMask);
          },
          "1"},
         {"[Search]\nModulation=3\n", "modulation",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchFlags & ModulationMask);
+             return Num(Probe(w.SearchSheet).SearchFlags & ModulationMask);
          },
          "3"},
         {"[Search]\nMute=1\nSquelch=1\n", "mute/squelch",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchFlags & (FlagMute | FlagSquelch));
+             return Num(Probe(w.SearchSheet).SearchFlags & (FlagMute | FlagSquelch));
          },
          "2048"},
         {"[Search]\nSquelch=1\nMute=1\n", "mute/squelch",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchFlags & (FlagMute | FlagSquelch));
+             return Num(Probe(w.SearchSheet).SearchFlags & (FlagMute | FlagSquelch));
          },
          "2048"},
         {"[Search]\nAttn=1\nAuto=1\n", "attn/auto",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchFlags & (FlagAttn | FlagAuto));
+             return Num(Probe(w.SearchSheet).SearchFlags & (FlagAttn | FlagAuto));
          },
          "768"},
         {"[Search]\nStep=10\n", "step",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->SearchStep); }, "12500"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).SearchStep); },
+         "12500"},
         {"[Search]\nStep=25000\n", "step",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->SearchStep); }, "25000"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).SearchStep); },
+         "25000"},
         {"[Search]\nDirection=5\n", "direction",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->SearchDirection[0]); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Probe(w.SearchSheet).SearchDirection[0]);
+         },
          "30"},
         {"[Search]\nDirection=0\n", "direction",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->SearchDirection[0]); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Probe(w.SearchSheet).SearchDirection[0]);
+         },
          "31"},
         {"[Search]\nEnabled=1\n", "start caption",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.SearchSheet->SearchStart->text().toStdString();
+             return Probe(w.SearchSheet).SearchStart()->text().toStdString();
          },
          "Stop"},
         {"", "start caption",
          [](MainWindow& w, auto&, int, auto&) {
-             return w.SearchSheet->SearchStart->text().toStdString();
+             return Probe(w.SearchSheet).SearchStart()->text().toStdString();
          },
          "Start"},
         {"", "range",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchMin) + ".." + Num(w.SearchSheet->SearchMax);
+             return Num(Probe(w.SearchSheet).SearchMin) + ".." +
+                    Num(Probe(w.SearchSheet).SearchMax);
          },
          "139250000..151750000"},
         {"[Search]\nMinFreq=144000000\nMaxFreq=146000000\n", "range boxes",
          [](MainWindow& w, auto&, int, auto&) {
-             return (w.SearchSheet->MinFreqInput->text() + ".." +
-                     w.SearchSheet->MaxFreqInput->text())
+             return (Probe(w.SearchSheet).MinFreqInput()->text() + ".." +
+                     Probe(w.SearchSheet).MaxFreqInput()->text())
                  .toStdString();
          },
          "144MHz..146MHz"},
         {"[Search]\nMinFreq=144000000\nMaxFreq=146000000\nFreq=100000000\n", "search freq",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchSheet->SearchFreq); },
+         [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).SearchFreq); },
          "145000000"},
         {"[Search]\nMinFreq=144000000\nMaxFreq=144025000\n", "refused range",
          [](MainWindow& w, auto&, int, auto&) {
-             return Num(w.SearchSheet->SearchMin) + ".." + Num(w.SearchSheet->SearchMax);
+             return Num(Probe(w.SearchSheet).SearchMin) + ".." +
+                    Num(Probe(w.SearchSheet).SearchMax);
          },
          "139250000..151750000"},
         // The lower edge is clamped to 100 kHz, then moved up onto the step grid.
         {"[Search]\nStep=999950\n", "wide range",
-         [](MainWindow& w, auto&, int,
-            auto&) { return Num(w.SearchSheet->SearchMin) + ".." + Num(w.SearchSheet->SearchMax); },
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Probe(w.SearchSheet).SearchMin) + ".." +
+                    Num(Probe(w.SearchSheet).SearchMax);
+         },
          "999950..644967750"},
         {"[Scan]\nMute=1\n", "scan mute",
          [](MainWindow& w, auto&, int,
-            auto&) { return Num(w.ScanSheet->ScanMuteMenu->isChecked()); },
+            auto&) { return Num(Probe(w.ScanSheet).ScanMuteMenu()->isChecked()); },
          "1"},
     };
     for (const SettingCase& c : cases) {
@@ -305,9 +320,9 @@ TEST_F(WindowTest, DefaultSearchRangeNearTheTopDoesNotOverflow) {
         sim.State().Tuning.StepHz = 999950;
     };
     MainWindow& w = Open();
-    EXPECT_EQ(w.SearchSheet->SearchStep, 999950);
-    EXPECT_EQ(w.SearchSheet->SearchMin, 1449927500);
-    EXPECT_EQ(w.SearchSheet->SearchMax, 1949902500);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchStep, 999950);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchMin, 1449927500);
+    EXPECT_EQ(Probe(w.SearchSheet).SearchMax, 1949902500);
 }
 
 // A 12.5 kHz channel must not land on the 25 kHz grid of the other page's step.
@@ -317,7 +332,7 @@ TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
     ClickTab(w.SearchSheet);
     EXPECT_EQ(w.Current, w.SearchSheet);
-    PickItem(w.SearchSheet->StepInput2, "25kHz");
+    PickItem(Probe(w.SearchSheet).StepInput2(), "25kHz");
     Settle();
     EXPECT_EQ(Sim->GetStep(), 25000);
     Log.clear();
@@ -345,7 +360,7 @@ TEST_F(WindowTest, SearchTabTunesToTheMiddleOfTheRange) {
     ClickTab(w.SearchSheet);
     EXPECT_EQ(Sim->GetFrequency(), 145000000);
     EXPECT_EQ(Display(), "145.00000MHz   [NFM]");
-    EXPECT_EQ(w.SearchSheet->StepInput2->currentText().toStdString(), "12.5kHz");
+    EXPECT_EQ(Probe(w.SearchSheet).StepInput2()->currentText().toStdString(), "12.5kHz");
 }
 
 TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {

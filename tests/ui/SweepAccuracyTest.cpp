@@ -5,6 +5,8 @@
 #include "CaseName.h"
 #include "SearchScanFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include <QScrollBar>
 
 #include <utility>
@@ -35,10 +37,10 @@ class SweepAccuracyTest : public SearchScanTest, public ::testing::WithParamInte
 TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
     const Planted& p = GetParam();
     MainWindow& w = OpenStill();
-    SearchPage& s = *w.SearchSheet;
-    ASSERT_TRUE(s.SetSearchRange(LowHz, HighHz));
+    SearchPageProbe s(*w.SearchSheet);
+    ASSERT_TRUE(s.Page.SetSearchRange(LowHz, HighHz));
     AddStation(p.StationHz, 60, StepHz / 4); // heard on its own frequency only
-    s.HuntThreshold->setValue(40);
+    s.HuntThreshold()->setValue(40);
     // The frequency the simulated receiver is really on at each level reading, beside where
     // the window plotted that reading.
     std::vector<int32_t> truth;
@@ -52,7 +54,7 @@ TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
         next(sample);
     };
     ClickTab(w.SearchSheet);
-    p.Up ? s.SearchUpClick() : s.SearchDownClick();
+    p.Up ? s.SearchUp()->click() : s.SearchDown()->click();
     for (int i = 0; i < Passes * StepsPerPass; ++i) {
         // Faults over a stretch of the first pass; the passes after it must hear the carrier.
         const bool faulty = i >= 3 && i < 3 + StepsPerPass / 2;

@@ -1,6 +1,8 @@
 // The Tune page and the frequency display, acted on through the widgets.
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
 #include "ConsolePage.h"
 #include "SearchPage.h"
 #include "UpDownPair.h"
@@ -135,7 +137,7 @@ TEST_F(WindowTest, MuteAndSquelchExcludeEachOther) {
 TEST_F(WindowTest, AutoModeDisablesTheBoxesOfThePageShown) {
     MainWindow& w = Open();
     TunePage& t = *w.TuneSheet;
-    SearchPage& s = *w.SearchSheet;
+    SearchPageProbe s(*w.SearchSheet);
     Control<QCheckBox>(&t, "Auto Mode")->click();
     Settle();
     EXPECT_FALSE(Control<QComboBox>(&t, "Step")->isEnabled());
@@ -145,10 +147,10 @@ TEST_F(WindowTest, AutoModeDisablesTheBoxesOfThePageShown) {
     EXPECT_TRUE(Control<QComboBox>(&t, "Step")->isEnabled());
     EXPECT_TRUE(Control<QComboBox>(&t, "Modulation")->isEnabled());
     ClickTab(w.SearchSheet);
-    s.CheckAuto2->click();
+    s.CheckAuto2()->click();
     Settle();
-    EXPECT_FALSE(s.StepInput2->isEnabled());
-    EXPECT_FALSE(s.ModeInput2->isEnabled());
+    EXPECT_FALSE(s.StepInput2()->isEnabled());
+    EXPECT_FALSE(s.ModeInput2()->isEnabled());
     EXPECT_TRUE(Control<QComboBox>(&t, "Step")->isEnabled()); // the Tune set is not shown
 }
 
@@ -207,7 +209,7 @@ TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front(), "ST025000");
     EXPECT_EQ(Sim->GetStep(), 25000);
-    EXPECT_EQ(w.SearchSheet->SearchStep, 12500); // the Search page keeps its own step
+    EXPECT_EQ(Probe(w.SearchSheet).SearchStep, 12500); // the Search page keeps its own step
 
     Log.clear();
     TypeInto(Control<QComboBox>(&t, "Step"), "6.25kHz");

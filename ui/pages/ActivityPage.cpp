@@ -106,6 +106,13 @@ void ActivityPage::BuildControls() {
     ActivityList->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     ActivityList->setToolTip(QStringLiteral("Signals heard; double-click tunes to one"));
     column->addWidget(ActivityList, 1);
+    const struct {
+        QWidget* Control;
+        const char* Name;
+    } names[] = {{FilterInput, "Filter"}, {SourceInput, "Source"},  {ThresholdInput, "Log at"},
+                 {HoldInput, "Hold"},     {ExportButton, "Export"}, {ActivityList, "Activity"}};
+    for (const auto& n : names)
+        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
 
     connect(FilterInput, &QLineEdit::textChanged, this, &ActivityPage::ApplyFilter);
     connect(SourceInput, &QComboBox::currentIndexChanged, this, &ActivityPage::ApplyFilter);

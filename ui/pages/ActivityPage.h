@@ -42,19 +42,12 @@ public:
 
     ActivityPage(PageHost& host, SharedEntries& entries, QWidget* parent);
 
-    QLineEdit* FilterInput = nullptr;
-    QComboBox* SourceInput = nullptr; // "All", "Search", "Scan"
-    QSpinBox* ThresholdInput = nullptr;
-    QSpinBox* HoldInput = nullptr;
-    QPushButton* ExportButton = nullptr;
-    QTreeWidget* ActivityList = nullptr;
-
     // The time rows are stamped with (tests: a fake clock).
-    std::function<WallClock::time_point()> Clock = [] { return WallClock::now(); };
-    // The file an export goes to; empty: cancelled. The message box for a failed export.
-    std::function<QString()> AskExportPath;
-    std::function<void(const QString& text)> ShowExportProblem;
-
+    void SetClock(std::function<WallClock::time_point()> clock) { Clock = std::move(clock); }
+    // The box that tells of a failed export (tests: a recorder).
+    void SetExportProblemBox(std::function<void(const QString& text)> show) {
+        ShowExportProblem = std::move(show);
+    }
     // Where the daily files go.
     void SetFolder(const std::filesystem::path& folder) { Daily = ActivityFile(folder); }
     void ReadSettings(const IniFile& ini, int32_t maxLevel);
@@ -73,8 +66,6 @@ public:
     const ActivityRow* RowOf(const QTreeWidgetItem* item) const;
     // The selected rows, or all of them when none is selected, as CSV into path.
     bool ExportTo(const QString& path);
-    void ExportClick();
-    void ApplyFilter();
     // GUI thread: writes the rows that wait for room in the daily file; a timer calls it
     // every DailyRetryMs while some do.
     void RetryDaily();
@@ -84,6 +75,22 @@ signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
 
 private:
+    // The controls; each has an accessible name (its caption), which tests find it by.
+    QLineEdit* FilterInput = nullptr;
+    QComboBox* SourceInput = nullptr; // "All", "Search", "Scan"
+    QSpinBox* ThresholdInput = nullptr;
+    QSpinBox* HoldInput = nullptr;
+    QPushButton* ExportButton = nullptr;
+    QTreeWidget* ActivityList = nullptr;
+
+    // The time rows are stamped with (tests: a fake clock).
+    std::function<WallClock::time_point()> Clock = [] { return WallClock::now(); };
+    // The file an export goes to; empty: cancelled. The message box for a failed export.
+    std::function<QString()> AskExportPath;
+    std::function<void(const QString& text)> ShowExportProblem;
+
+    void ExportClick();
+    void ApplyFilter();
     void BuildControls();
     void AddRow(const ActivityRow& row);
     void UpdateRow(const ActivityRow& row);

@@ -115,12 +115,25 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     BuildDialogs();
     BuildCsvDialogs();
 
+    const struct {
+        QWidget* Control;
+        const char* Name;
+    } names[] = {{FreqFind, "Find"},    {FreqFileName, "File name"}, {FreqList, "Frequencies"},
+                 {FreqMinFreq, "From"}, {FreqMaxFreq, "To"},         {FreqModn, "Modulation"},
+                 {FreqStep, "Step"},    {FreqMenu, "Frequency menu"}};
+    for (const auto& n : names)
+        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+
     connect(FreqList, &QTreeWidget::currentItemChanged, this, &FreqsPage::FreqListChange);
     connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &FreqsPage::FreqListDblClick);
     // Whatever adds or removes entries (editing, search hits, downloads) leaves unsaved work.
     QAbstractItemModel* model = FreqList->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
+}
+
+void FreqsPage::FocusList() {
+    FreqList->setFocus();
 }
 
 void FreqsPage::BuildPanel(QHBoxLayout* row) {
@@ -176,6 +189,7 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     QWidget* previous = FreqStep;
     for (const auto& b : boxes) {
         *b.Box = new QCheckBox(QString::fromLatin1(b.Caption), Panel7);
+        (*b.Box)->setAccessibleName(QString::fromLatin1(b.Caption));
         (*b.Box)->setToolTip(QString::fromLatin1(b.Hint));
         column->addWidget(*b.Box);
         connect(*b.Box, &QCheckBox::clicked, this, b.Handler);

@@ -43,60 +43,6 @@ public:
     FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent);
     ~FreqsPage() override;
 
-    QLineEdit* FreqFind = nullptr; // filters the tree; Escape empties it
-    // On a tree of FindDelayItems entries or more the find box waits until typing pauses
-    // for FindDelayMs, so that a word typed fast costs one filter; Enter filters at once.
-    QTimer* FreqFindTimer = nullptr;
-    QLabel* FreqFileName = nullptr; // the name of the file Save writes
-    QTreeWidget* FreqList = nullptr;
-    std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
-    FreqEntry* CutEntry = nullptr;
-    FreqEntry* SelectedEntry = nullptr;
-    QFrame* Panel7 = nullptr;
-    QLabel* Label17 = nullptr; // "From"
-    QLineEdit* FreqMinFreq = nullptr;
-    QLabel* Label18 = nullptr; // "To"
-    QLineEdit* FreqMaxFreq = nullptr;
-    QLabel* Label15 = nullptr; // "Modulation"
-    QComboBox* FreqModn = nullptr;
-    QLabel* Label16 = nullptr; // "Step"
-    QComboBox* FreqStep = nullptr;
-    QCheckBox* FreqAttn = nullptr;
-    QCheckBox* FreqAuto = nullptr;
-    QCheckBox* FreqMute = nullptr;
-    QCheckBox* FreqSquelch = nullptr;
-    QCheckBox* FreqRange = nullptr;
-    QMenu* FreqMenu = nullptr;
-    QAction* FreqNewMenu = nullptr;
-    QAction* FreqCutMenu = nullptr;
-    QAction* FreqPasteMenu = nullptr;
-    QAction* FreqScanMenu = nullptr;
-    QAction* FreqLoadMenu = nullptr;
-    QAction* FreqSaveMenu = nullptr;
-    QAction* FreqSaveAsMenu = nullptr;
-    QAction* FreqLockMenu = nullptr; // "Lock out" or "Unlock" the selected entry
-    QAction* FreqImportMenu = nullptr;
-    QAction* FreqExportMenu = nullptr;
-    QFileDialog* FreqSaveAsDialog = nullptr;
-    QFileDialog* FreqLoadDialog = nullptr;
-    QFileDialog* FreqImportDialog = nullptr;
-    QFileDialog* FreqExportDialog = nullptr; // its name filter chosen picks the format
-    std::filesystem::path FreqFilePath;      // what Save writes: the file last loaded or saved
-    std::filesystem::path SettingsPath;      // where that file is remembered for the next start
-    bool FreqsChanged = false;               // the tree has changes that no Save has written
-    FileStamp FreqFileStamp;                 // FreqFilePath as last read or saved
-    // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
-    std::function<QString(QFileDialog& dialog)> RunFileDialog;
-    // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
-    std::function<int(const QString& text)> AskFreqQuestion;
-    // Tells the user text in a modal box.
-    std::function<void(const QString& text)> ShowFreqMessage;
-    // Asks text with Overwrite and Cancel: true to overwrite.
-    std::function<bool(const QString& text)> AskOverwrite;
-    // Shows the report of an import or export (a summary line, then one line per row or
-    // range) in a box whose text can be copied.
-    std::function<void(const QString& title, const QString& report)> ShowCsvReport;
-
     // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved
     // unless the reading had to change something. Each file loaded or saved from then on is
     // remembered in the settings file. Returns what the user must know of the reading (a
@@ -107,6 +53,10 @@ public:
     // Shut-down: the tree's handlers stop, then every entry goes.
     void DestroyEntries();
     WinEntry* RootEntry() const { return Entries.RootEntry; }
+    // The keyboard goes to the tree.
+    void FocusList();
+    // Asks text with Overwrite and Cancel, as the page's own saves do: true to overwrite.
+    bool ConfirmOverwrite(const QString& text) const { return AskOverwrite(text); }
 
     void ShowFreqEntry();
     void ApplyFreqPanel();
@@ -167,6 +117,63 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct FreqsPageProbe; // the tests' view of the tree's state and the modal parts
+    // The controls; each has an accessible name (the menu's items: their captions), which
+    // tests find it by.
+    QLineEdit* FreqFind = nullptr; // filters the tree; Escape empties it
+    // On a tree of FindDelayItems entries or more the find box waits until typing pauses
+    // for FindDelayMs, so that a word typed fast costs one filter; Enter filters at once.
+    QTimer* FreqFindTimer = nullptr;
+    QLabel* FreqFileName = nullptr; // the name of the file Save writes
+    QTreeWidget* FreqList = nullptr;
+    std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
+    FreqEntry* CutEntry = nullptr;
+    FreqEntry* SelectedEntry = nullptr;
+    QFrame* Panel7 = nullptr;
+    QLabel* Label17 = nullptr; // "From"
+    QLineEdit* FreqMinFreq = nullptr;
+    QLabel* Label18 = nullptr; // "To"
+    QLineEdit* FreqMaxFreq = nullptr;
+    QLabel* Label15 = nullptr; // "Modulation"
+    QComboBox* FreqModn = nullptr;
+    QLabel* Label16 = nullptr; // "Step"
+    QComboBox* FreqStep = nullptr;
+    QCheckBox* FreqAttn = nullptr;
+    QCheckBox* FreqAuto = nullptr;
+    QCheckBox* FreqMute = nullptr;
+    QCheckBox* FreqSquelch = nullptr;
+    QCheckBox* FreqRange = nullptr;
+    QMenu* FreqMenu = nullptr;
+    QAction* FreqNewMenu = nullptr;
+    QAction* FreqCutMenu = nullptr;
+    QAction* FreqPasteMenu = nullptr;
+    QAction* FreqScanMenu = nullptr;
+    QAction* FreqLoadMenu = nullptr;
+    QAction* FreqSaveMenu = nullptr;
+    QAction* FreqSaveAsMenu = nullptr;
+    QAction* FreqLockMenu = nullptr; // "Lock out" or "Unlock" the selected entry
+    QAction* FreqImportMenu = nullptr;
+    QAction* FreqExportMenu = nullptr;
+    QFileDialog* FreqSaveAsDialog = nullptr;
+    QFileDialog* FreqLoadDialog = nullptr;
+    QFileDialog* FreqImportDialog = nullptr;
+    QFileDialog* FreqExportDialog = nullptr; // its name filter chosen picks the format
+    std::filesystem::path FreqFilePath;      // what Save writes: the file last loaded or saved
+    std::filesystem::path SettingsPath;      // where that file is remembered for the next start
+    bool FreqsChanged = false;               // the tree has changes that no Save has written
+    FileStamp FreqFileStamp;                 // FreqFilePath as last read or saved
+    // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
+    std::function<QString(QFileDialog& dialog)> RunFileDialog;
+    // Asks text with Save, Discard and Cancel: the QMessageBox button chosen.
+    std::function<int(const QString& text)> AskFreqQuestion;
+    // Tells the user text in a modal box.
+    std::function<void(const QString& text)> ShowFreqMessage;
+    // Asks text with Overwrite and Cancel: true to overwrite.
+    std::function<bool(const QString& text)> AskOverwrite;
+    // Shows the report of an import or export (a summary line, then one line per row or
+    // range) in a box whose text can be copied.
+    std::function<void(const QString& title, const QString& report)> ShowCsvReport;
+
     // A lockout of exactly the entry's frequency or range exists.
     bool IsLockedOut(const FreqEntry& entry) const;
     void BuildFind(QVBoxLayout* column);

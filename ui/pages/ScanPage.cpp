@@ -81,6 +81,14 @@ ScanPage::ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     BuildHoldControls(column);
     column->addWidget(ScanList);
     BuildMenu();
+    const struct {
+        QWidget* Control;
+        const char* Name;
+    } names[] = {{ScanList, "Scanned frequencies"},    {ScanMenu, "Scan list menu"},
+                 {HoldBox, "Hold on signal"},          {HoldThreshold, "Hold threshold"},
+                 {HoldThresholdDisplay, "Hold level"}, {ResumeInput, "Resume after"}};
+    for (const auto& n : names)
+        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
 }
 
 void ScanPage::BuildHoldControls(QLayout* column) {

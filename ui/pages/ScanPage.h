@@ -40,25 +40,6 @@ public:
     ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent);
     ~ScanPage() override;
 
-    QListWidget* ScanList = nullptr;
-    QMenu* ScanMenu = nullptr;
-    QAction* ScanCutMenu = nullptr;
-    QAction* ScanPasteMenu = nullptr;
-    QAction* ScanMuteMenu = nullptr;
-    QAction* ScanClearMenu = nullptr;
-    QAction* ScanLockMenu = nullptr; // "Lock out" or "Unlock" the selected channel
-    QAction* ScanLockoutsMenu = nullptr;
-    QCheckBox* HoldBox = nullptr;
-    QScrollBar* HoldThreshold = nullptr; // on the hunt's scale: level + 1
-    QLabel* HoldThresholdDisplay = nullptr;
-    QSpinBox* ResumeInput = nullptr;
-    int32_t HeldPos = -1; // the channel the scan holds on, -1 while it moves
-    FreqEntry* ScanClip = nullptr;
-    int32_t ScanPos = 0; // index of the channel of the last scan step
-    // Index of the channel the latest sample was for; -1 before one and after the list
-    // changes, until the next.
-    int32_t SampledPos = -1;
-
     // ReceiverClient. Enter: the list takes the keyboard (the channels carry their own
     // settings); a sample is a scan step, whose level goes into the channel's history.
     Origin Tag() const override { return Origin::Scan; }
@@ -84,19 +65,10 @@ public:
     static int LineHeight(const QFontMetrics& metrics);
     // What line index says; empty without a channel there.
     ScanLineText LineText(int index) const;
-    // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
-    // give them); focused: the line has the keyboard focus.
-    void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
-    // The history graph of one line; text and grey are the pen colours.
-    void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
-                     QRgb grey);
-    void ScanListDblClick();
+    // Empties the scan list (its Clear command does the same).
+    void ClearList() { ScanClearMenuClick(); }
+    // Enter in the list: tunes to its channel.
     void ScanListKeyPress(int key);
-    void ScanCutMenuClick();
-    void ScanPasteMenuClick();
-    void ScanMuteMenuClick();
-    void ScanClearMenuClick();
-    void ScanLockMenuClick();
     // A key or a click on the list while the scan holds: it moves on at once.
     void ResumeHold();
 
@@ -105,6 +77,41 @@ signals:
     void LockoutsWanted();
 
 private:
+    friend struct ScanPageProbe; // the tests' view of the list's state and its painting
+    // Draws line index of ScanList into rect (right and bottom exclusive, as width and height
+    // give them); focused: the line has the keyboard focus.
+    void ScanListDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
+    // The history graph of one line; text and grey are the pen colours.
+    void DrawHistory(QPainter& canvas, const int32_t* levels, const QRect& line, QRgb text,
+                     QRgb grey);
+    void ScanListDblClick();
+    void ScanCutMenuClick();
+    void ScanPasteMenuClick();
+    void ScanMuteMenuClick();
+    void ScanLockMenuClick();
+    void ScanClearMenuClick();
+
+    // The controls; each has an accessible name (the menu's items: their captions), which
+    // tests find it by.
+    QListWidget* ScanList = nullptr;
+    QMenu* ScanMenu = nullptr;
+    QAction* ScanCutMenu = nullptr;
+    QAction* ScanPasteMenu = nullptr;
+    QAction* ScanMuteMenu = nullptr;
+    QAction* ScanClearMenu = nullptr;
+    QAction* ScanLockMenu = nullptr; // "Lock out" or "Unlock" the selected channel
+    QAction* ScanLockoutsMenu = nullptr;
+    QCheckBox* HoldBox = nullptr;
+    QScrollBar* HoldThreshold = nullptr; // on the hunt's scale: level + 1
+    QLabel* HoldThresholdDisplay = nullptr;
+    QSpinBox* ResumeInput = nullptr;
+    int32_t HeldPos = -1; // the channel the scan holds on, -1 while it moves
+    FreqEntry* ScanClip = nullptr;
+    int32_t ScanPos = 0; // index of the channel of the last scan step
+    // Index of the channel the latest sample was for; -1 before one and after the list
+    // changes, until the next.
+    int32_t SampledPos = -1;
+
     void BuildMenu();
     void BuildHoldControls(QLayout* column);
     void UpdateHoldLabel();

@@ -137,6 +137,26 @@ void SearchPage::BuildPanel() {
             [this](bool on) { ShowWaterfall(on ? OpenWaterfall : 0); });
 
     BuildButtons(grid, panel);
+    const struct {
+        QWidget* Control;
+        const char* Name;
+    } names[] = {{MinFreqInput, "From"},
+                 {MaxFreqInput, "To"},
+                 {SearchDecayRate, "Decay rate"},
+                 {DecayRateDisplay, "Decay rate value"},
+                 {HuntThreshold, "Hunt threshold"},
+                 {HuntThresholdDisplay, "Hunt threshold value"},
+                 {PeakHoldBox, "Peak hold"},
+                 {WaterfallBox, "Waterfall"},
+                 {HoldOnHitBox, "Hold on hit"},
+                 {ResumeInput2, "Resume after"},
+                 {LockoutsButton, "Lockouts"},
+                 {SearchDisplay, "Signal strength"},
+                 {Axis, "Frequency axis"},
+                 {AxisUnit, "Frequency unit"},
+                 {Fall, "Waterfall display"}};
+    for (const auto& n : names)
+        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
     connect(SearchDecayRate, &QScrollBar::valueChanged, this, &SearchPage::SearchDecayRateChange);
     connect(HuntThreshold, &QScrollBar::valueChanged, this, &SearchPage::HuntThresholdChange);
 }
@@ -236,21 +256,24 @@ void SearchPage::showEvent(QShowEvent* event) {
 
 // The row of "<<", "Start", "Tune", ">>", and the zoom and clear row.
 void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
+    // Each named by its caption, the arrows and the switching Start/Stop by what they do.
     auto button = [&](QPushButton** b, const char* caption, const char* hint,
-                      void (SearchPage::*handler)()) {
+                      void (SearchPage::*handler)(), const char* name = nullptr) {
         *b = new QPushButton(QString::fromLatin1(caption), panel);
         (*b)->setToolTip(QString::fromLatin1(hint));
+        (*b)->setAccessibleName(QString::fromLatin1(name ? name : caption));
         (*b)->setAutoDefault(false);
         connect(*b, &QPushButton::clicked, this, handler);
         return *b;
     };
     auto* sweep = new QHBoxLayout;
-    sweep->addWidget(button(&SearchDown, "<<", "Search down", &SearchPage::SearchDownClick));
     sweep->addWidget(
-        button(&SearchStart, "Start", "Start/Stop searching", &SearchPage::SearchStartClick));
+        button(&SearchDown, "<<", "Search down", &SearchPage::SearchDownClick, "Search down"));
+    sweep->addWidget(button(&SearchStart, "Start", "Start/Stop searching",
+                            &SearchPage::SearchStartClick, "Start/Stop"));
     sweep->addWidget(
         button(&SearchTune, "Tune", "Tune to current frequency", &SearchPage::SearchTuneClick));
-    sweep->addWidget(button(&SearchUp, ">>", "Search up", &SearchPage::SearchUpClick));
+    sweep->addWidget(button(&SearchUp, ">>", "Search up", &SearchPage::SearchUpClick, "Search up"));
     grid->addLayout(sweep, 2, 0, 1, 2);
     auto* zoom = new QHBoxLayout;
     zoom->addWidget(button(&Button2, "Zoom +", "Zoom on the center", &SearchPage::Button2Click));

@@ -36,6 +36,122 @@ class SearchPage : public QWidget, public ReceiverClient {
 public:
     SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent);
 
+    // The readout's text for the mouse's column, empty while the mouse is not over the display.
+    QString ReadoutText() const;
+    // Shows the waterfall at height pixels, or hides it (0).
+    void ShowWaterfall(int height);
+    int WaterfallHeight() const;
+
+    // Start-up: the receiver's state, then the settings file.
+    void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
+    // ReceiverClient. Enter: the receiver gets the Search settings back; a sample is a
+    // sweep step, plotted at the frequency it was read on, shown and hunted; Tick: fading
+    // and painting.
+    Origin Tag() const override { return Origin::Search; }
+    void Enter() override;
+    ActivityPlan PlanNow() const override;
+    void TakeState(const ReceiverState& state) override;
+    void TakeSample(const Sample& sample) override;
+    void Tick() override;
+    void ReadSettings(const IniFile& ini, const ReceiverState& state,
+                      const ReceiverLimits& limits) override {
+        Start(state, limits, ini);
+    }
+    void WriteSettings(IniFile& ini) const override;
+    // What the engine should sweep now; false when the search is stopped.
+    bool Plan(SweepPlan& plan) const;
+    // The search's range, step and flags as they stand.
+    struct SearchSettings {
+        int32_t MinHz = 0, MaxHz = 0, StepHz = 0, Flags = 0;
+    };
+    SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
+    // The switches greyed, with a hint, for a receiver that has none.
+    void SetSwitchesAvailable(bool available);
+    // Shows the modulation, step and switches of a state; sends nothing.
+    void ShowSet(int32_t stepHz, int32_t flags);
+    // The lockouts changed: the display shows them anew.
+    void ShowLockouts();
+    // Searches a range with a step and flags (an entry's or a receiver range's), making this
+    // page current behind whatever is shown. Once the step is applied, the edges go onto its
+    // grid again: the given edges (an entry's), or with fromAligned the edges as first
+    // aligned to the step in force (a receiver range's).
+    void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
+                     bool fromAligned = false);
+    // An entry left the tree (cut or destroyed): when it was the hunt's folder, the next hit
+    // makes a new one.
+    void ForgetFolder(const FreqEntry* entry);
+
+    // Aligns the range to the search's step and clamps it to the receiver; false (nothing
+    // changed) when it is not a range of more than four steps.
+    bool SetSearchRange(int32_t fromHz, int32_t toHz);
+    void RealignRange() { SetSearchRange(SearchMin, SearchMax); }
+    // The sweep runs upwards.
+    bool SweepsUp() const;
+    // The menu that locks out lowHz..highHz (or unlocks what covers it); the caller shows it.
+    QMenu* LockoutMenu(int32_t lowHz, int32_t highHz);
+
+signals:
+    // A step the user chose on this page has been applied (the range follows it).
+    void StepApplied();
+    // The Tune button: the search's settings for the Tune page.
+    void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The middle button on the display: the Tune page tunes to the frequency under it.
+    void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
+    // The Lockouts button: the list of lockouts, to unlock from.
+    void LockoutsWanted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend struct SearchPageProbe; // the tests' view of the cells and the sweep
+    // A peak of the latest levels, marked on the display with its frequency.
+    struct Peak {
+        int32_t Cell = 0;
+        int32_t FreqHz = 0;
+        int32_t Percent = 0;
+    };
+    std::vector<Peak> Peaks;
+    // The strongest peaks: at most MaxPeaks, each standing clearly above the typical level
+    // and apart from the others.
+    std::vector<Peak> FindPeaks() const;
+    // What the display shows under column x: the frequency there on the search's grid, and
+    // the level its bar shows (-1: nothing measured there yet).
+    struct Readout {
+        int32_t FreqHz = 0;
+        int32_t Percent = -1;
+    };
+    Readout ReadoutAt(int x) const;
+    void FadeSearchCells();
+    void PaintSearchDisplay();
+    void DrawSearchCursor(int32_t cell);
+    // A range computed in 64 bits, clamped to the receiver's limits, then SetSearchRange.
+    bool SetSearchRange64(int64_t fromHz, int64_t toHz);
+    void SetSearchRangeFromInputs();
+    void ClearSearch();
+    // The cell 0..999 that frequency falls into on the current range.
+    int32_t SearchCellOf(int64_t freqHz) const;
+    void UpdateSliderLabels();
+
+    void SearchDecayRateChange();
+    void HuntThresholdChange();
+    void SearchDisplayPaint() { PaintSearchDisplay(); }
+    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
+    // With Shift held: the right button offers to lock out the frequency under it, the left
+    // one marks a range to lock out as it is dragged.
+    void SearchDisplayMarkDown(Qt::MouseButton button, int x);
+    void SearchDisplayMouseUp(Qt::MouseButton button, int x);
+    void SearchDownClick();
+    void SearchUpClick();
+    void SearchStartClick();
+    void SearchTuneClick();
+    void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
+    void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
+    void Button1Click() { ClearSearch(); }
+    void Button2Click();
+    void Button3Click();
+
+    // The controls; each has an accessible name, which tests find it by.
     ControlSet* Set = nullptr;
     QComboBox* ModeInput2 = nullptr;
     QComboBox* StepInput2 = nullptr;
@@ -82,119 +198,6 @@ public:
     // next row).
     std::vector<int32_t> CellFreqs, HeldLevels, SweepRow;
 
-    // A peak of the latest levels, marked on the display with its frequency.
-    struct Peak {
-        int32_t Cell = 0;
-        int32_t FreqHz = 0;
-        int32_t Percent = 0;
-    };
-    std::vector<Peak> Peaks;
-    // The strongest peaks: at most MaxPeaks, each standing clearly above the typical level
-    // and apart from the others.
-    std::vector<Peak> FindPeaks() const;
-    // What the display shows under column x: the frequency there on the search's grid, and
-    // the level its bar shows (-1: nothing measured there yet).
-    struct Readout {
-        int32_t FreqHz = 0;
-        int32_t Percent = -1;
-    };
-    Readout ReadoutAt(int x) const;
-    // The readout's text for the mouse's column, empty while the mouse is not over the display.
-    QString ReadoutText() const;
-    // Shows the waterfall at height pixels, or hides it (0).
-    void ShowWaterfall(int height);
-    int WaterfallHeight() const;
-
-    // Start-up: the receiver's state, then the settings file.
-    void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
-    // ReceiverClient. Enter: the receiver gets the Search settings back; a sample is a
-    // sweep step, plotted at the frequency it was read on, shown and hunted; Tick: fading
-    // and painting.
-    Origin Tag() const override { return Origin::Search; }
-    void Enter() override;
-    ActivityPlan PlanNow() const override;
-    void TakeState(const ReceiverState& state) override;
-    void TakeSample(const Sample& sample) override;
-    void Tick() override;
-    void ReadSettings(const IniFile& ini, const ReceiverState& state,
-                      const ReceiverLimits& limits) override {
-        Start(state, limits, ini);
-    }
-    void WriteSettings(IniFile& ini) const override;
-    // What the engine should sweep now; false when the search is stopped.
-    bool Plan(SweepPlan& plan) const;
-    // The search's range, step and flags as they stand.
-    struct SearchSettings {
-        int32_t MinHz = 0, MaxHz = 0, StepHz = 0, Flags = 0;
-    };
-    SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
-    // The switches greyed, with a hint, for a receiver that has none.
-    void SetSwitchesAvailable(bool available);
-    // Shows the modulation, step and switches of a state; sends nothing.
-    void ShowSet(int32_t stepHz, int32_t flags);
-    // The lockouts changed: the display shows them anew.
-    void ShowLockouts();
-    // Searches a range with a step and flags (an entry's or a receiver range's), making this
-    // page current behind whatever is shown. Once the step is applied, the edges go onto its
-    // grid again: the given edges (an entry's), or with fromAligned the edges as first
-    // aligned to the step in force (a receiver range's).
-    void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
-                     bool fromAligned = false);
-    // An entry left the tree (cut or destroyed): when it was the hunt's folder, the next hit
-    // makes a new one.
-    void ForgetFolder(const FreqEntry* entry);
-
-    void FadeSearchCells();
-    void PaintSearchDisplay();
-    void DrawSearchCursor(int32_t cell);
-    // Aligns the range to SearchStep and clamps it to the receiver; false (nothing changed)
-    // when it is not a range of more than four steps.
-    bool SetSearchRange(int32_t fromHz, int32_t toHz);
-    // A range computed in 64 bits, clamped to the receiver's limits, then SetSearchRange.
-    bool SetSearchRange64(int64_t fromHz, int64_t toHz);
-    void SetSearchRangeFromInputs();
-    void RealignRange() { SetSearchRange(SearchMin, SearchMax); }
-    void ClearSearch();
-    // The cell 0..999 that frequency falls into on the current range.
-    int32_t SearchCellOf(int64_t freqHz) const;
-    void UpdateSliderLabels();
-
-    void SearchDecayRateChange();
-    void HuntThresholdChange();
-    void SearchDisplayPaint() { PaintSearchDisplay(); }
-    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
-    // With Shift held: the right button offers to lock out the frequency under it, the left
-    // one marks a range to lock out as it is dragged.
-    void SearchDisplayMarkDown(Qt::MouseButton button, int x);
-    void SearchDisplayMouseUp(Qt::MouseButton button, int x);
-    // The menu that locks out lowHz..highHz (or unlocks what covers it); the caller shows it.
-    QMenu* LockoutMenu(int32_t lowHz, int32_t highHz);
-    // The sweep runs upwards.
-    bool SweepsUp() const;
-    void SearchDownClick();
-    void SearchUpClick();
-    void SearchStartClick();
-    void SearchTuneClick();
-    void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
-    void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
-    void Button1Click() { ClearSearch(); }
-    void Button2Click();
-    void Button3Click();
-
-signals:
-    // A step the user chose on this page has been applied (the range follows it).
-    void StepApplied();
-    // The Tune button: the search's settings for the Tune page.
-    void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The middle button on the display: the Tune page tunes to the frequency under it.
-    void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The Lockouts button: the list of lockouts, to unlock from.
-    void LockoutsWanted();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void BuildPanel();
     void BuildDisplays(QVBoxLayout* column);
     // The cell whose level a column covering cells lo..hi shows: the freshest, then strongest.
