@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int DefaultDelayMs = 3000;
+constexpr int MaxConnectWaitMs = 10000;
 
 const FreqEntry* Named(const FreqEntry* root, const char* name) {
     for (const FreqEntry* e = root; e; e = FreqEntry::NextInTree(e, root))
@@ -52,18 +53,26 @@ int main(int argc, char** argv) {
         for (int i = 0; i < window.PageControl->count(); ++i)
             if (window.PageControl->tabText(i) == caption) window.PageControl->setCurrentIndex(i);
     };
-    QTimer::singleShot(0, &window, [&] {
+    // The receiver connects after the window shows: the page is taken once it is connected
+    // (or has given up), as a user's click would be.
+    QTimer ready;
+    int waitedMs = 0;
+    QObject::connect(&ready, &QTimer::timeout, &window, [&] {
+        waitedMs += ready.interval();
+        if (!window.IsConnected() && waitedMs < MaxConnectWaitMs) return;
+        ready.stop();
         if (const char* name = std::getenv("TUNERIX_SCREENSHOT_SCAN"))
             window.ScanSheet->AddToScanList(Named(window.Entries.RootEntry, name));
         show(page);
-    });
-    QTimer::singleShot(delayMs, &window, [&] {
-        show(shown);
-        QTimer::singleShot(500, &window, [&] {
-            saved = window.grab().save(out);
-            window.close();
+        QTimer::singleShot(delayMs, &window, [&] {
+            show(shown);
+            QTimer::singleShot(500, &window, [&] {
+                saved = window.grab().save(out);
+                window.close();
+            });
         });
     });
+    ready.start(50);
     QApplication::exec();
     return saved ? 0 : 1;
 }
