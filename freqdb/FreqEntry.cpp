@@ -18,7 +18,6 @@ FreqEntry::FreqEntry(const FreqEntry& other) {
 FreqEntry::~FreqEntry() {
     FreeChildren();
     FreqEntry::Unlink();
-    EntryDestroyHook::Notify(this);
 }
 
 FreqEntry* FreqEntry::Copy(const FreqEntry& other) {
@@ -98,15 +97,18 @@ FreqEntry* FreqEntry::FindSingle(int32_t freq, const FreqEntry* except) const {
     return nullptr;
 }
 
+void FreqEntry::PrepareIndex() {
+    if (Index) return;
+    int count = 0;
+    for (const FreqEntry* c = Child; c; c = c->Next)
+        ++count;
+    if (count >= ChildIndexThreshold) Index = std::make_unique<ChildIndex>(*this);
+}
+
 int FreqEntry::Add(FreqEntry* child) {
     if (!child || !Takes(*child)) return 0;
     child->Unlink();
-    if (!Index) {
-        int count = 0;
-        for (const FreqEntry* c = Child; c; c = c->Next)
-            ++count;
-        if (count >= ChildIndexThreshold) Index = std::make_unique<ChildIndex>(*this);
-    }
+    PrepareIndex();
     if (FreqEntry* same = child->IsSingle() ? FindSingle(child->MinFreq, nullptr) : nullptr) {
         Replace(same, child);
     } else {
@@ -154,6 +156,41 @@ void FreqEntry::Append(FreqEntry* child) {
         Index->Last = child;
         if (child->IsSingle()) Index->Insert(child);
     }
+}
+
+int FreqEntry::Insert(FreqEntry* child, FreqEntry* before) {
+    if (!before) {
+        if (!child || !Takes(*child)) return 0;
+        if (child->IsSingle() && FindSingle(child->MinFreq, child)) return 0;
+        return Add(child);
+    }
+    if (before->Parent != this || before == child || !child || !Takes(*child)) return 0;
+    if (child->IsSingle() && FindSingle(child->MinFreq, child)) return 0;
+    child->Unlink();
+    PrepareIndex();
+    child->Parent = this;
+    child->Next = before;
+    child->Prev = before->Prev;
+    if (before->Prev)
+        before->Prev->Next = child;
+    else
+        Child = child;
+    before->Prev = child;
+    if (Index && child->IsSingle()) Index->Insert(child);
+    return 1;
+}
+
+void FreqEntry::SwapChildren(FreqEntry& other) {
+    // An index knows its owner: each side gets one of its own.
+    Index.reset();
+    other.Index.reset();
+    std::swap(Child, other.Child);
+    for (FreqEntry* c = Child; c; c = c->Next)
+        c->Parent = this;
+    for (FreqEntry* c = other.Child; c; c = c->Next)
+        c->Parent = &other;
+    PrepareIndex();
+    other.PrepareIndex();
 }
 
 int FreqEntry::Adopt(std::unique_ptr<FreqEntry> child) {
@@ -264,24 +301,19 @@ int32_t* FreqEntry::MakeLevels() {
     return Levels.get();
 }
 
-EntryDestroyHook::EntryDestroyHook(Function onDestroy) : OnDestroy(std::move(onDestroy)) {
-    NextHook = FirstHook;
-    if (NextHook) NextHook->PrevHook = this;
-    FirstHook = this;
+int32_t MiddleOf(const FreqEntry& holder) {
+    return static_cast<int32_t>(holder.GetMinFreq() +
+                                (int64_t{holder.GetMaxFreq()} - holder.GetMinFreq()) / 2);
 }
 
-EntryDestroyHook::~EntryDestroyHook() {
-    if (PrevHook)
-        PrevHook->NextHook = NextHook;
-    else
-        FirstHook = NextHook;
-    if (NextHook) NextHook->PrevHook = PrevHook;
-}
-
-void EntryDestroyHook::Notify(const FreqEntry* entry) {
-    for (EntryDestroyHook* h = FirstHook; h;) {
-        EntryDestroyHook* next = h->NextHook; // a hook may end itself from its function
-        if (h->OnDestroy) h->OnDestroy(entry);
-        h = next;
-    }
+// Each look-up is one probe of the holder's child index: at most one more than its children.
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz) {
+    const int64_t low = holder.GetMinFreq(), high = holder.GetMaxFreq();
+    const int64_t middle = MiddleOf(holder);
+    const int64_t step = std::max<int64_t>(stepHz, 1);
+    for (int64_t f = middle; f <= high; f += step)
+        if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
+    for (int64_t f = middle - step; f >= low; f -= step)
+        if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
+    return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +55,10 @@ public:
 
     // Add of an entry the caller owns: on success the tree takes it, else it is destroyed.
     int Adopt(std::unique_ptr<FreqEntry> child);
+    // Inserts child before the child before (last when null), where an undone removal puts
+    // it back. Refuses (0) what Add refuses, a before that is no child of this entry, and a
+    // single frequency this entry already holds: nothing is replaced.
+    int Insert(FreqEntry* child, FreqEntry* before);
     // Stores the values as given (name cut to MaxNameBytes), without the checks of Set.
     void Store(std::string_view name, int32_t minFreq, int32_t maxFreq, int32_t step,
                int32_t flags);
@@ -96,6 +99,12 @@ public:
     bool IsSingle() const { return MinFreq == MaxFreq; }
     // One of the children is the single frequency freq.
     bool HoldsSingle(int32_t freq) const { return FindSingle(freq, nullptr) != nullptr; }
+    // The child that is the single frequency freq, or null.
+    FreqEntry* SingleAt(int32_t freq) const { return FindSingle(freq, nullptr); }
+    // Whether Add would take child (leaving aside an equal single frequency it replaces).
+    bool Takes(const FreqEntry& child) const;
+    // This entry's children become other's and other's this entry's; the values stay.
+    void SwapChildren(FreqEntry& other);
 
     // The level history, null until MakeLevels; MakeLevels fills a new one with NoLevelSample.
     int32_t* GetLevels() const { return Levels.get(); }
@@ -122,7 +131,8 @@ protected:
 private:
     friend class ChildIndex;
 
-    bool Takes(const FreqEntry& child) const;
+    // Makes the index once the child list has grown long enough to need it.
+    void PrepareIndex();
     // The first child that is the single frequency freq, other than except; or null.
     FreqEntry* FindSingle(int32_t freq, const FreqEntry* except) const;
     void Replace(FreqEntry* old, FreqEntry* child);
@@ -133,22 +143,8 @@ private:
     std::unique_ptr<ChildIndex> Index;
 };
 
-// While it lives, tells its function of every entry being destroyed, after the entry's
-// children and once the entry is unlinked. The pointer only identifies the entry (for
-// forgetting pointers held to it); the entry must not be used through it.
-class EntryDestroyHook {
-public:
-    using Function = std::function<void(const FreqEntry*)>;
-    explicit EntryDestroyHook(Function onDestroy);
-    ~EntryDestroyHook();
-    EntryDestroyHook(const EntryDestroyHook&) = delete;
-    EntryDestroyHook& operator=(const EntryDestroyHook&) = delete;
-
-    static void Notify(const FreqEntry* entry);
-
-private:
-    Function OnDestroy;
-    EntryDestroyHook* PrevHook = nullptr;
-    EntryDestroyHook* NextHook = nullptr;
-    static inline EntryDestroyHook* FirstHook = nullptr;
-};
+// Where a new entry goes in holder: the middle of its range when that is free, else the
+// nearest free frequency a whole number of steps stepHz above the middle, else below it;
+// 0 when none is free. A frequency taken is never replaced.
+int32_t MiddleOf(const FreqEntry& holder);
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz);

@@ -109,13 +109,13 @@ void MainWindow::BuildFrame() {
     PageControl = new QTabWidget(central);
     PageControl->setUsesScrollButtons(false);
     TuneSheet = new TunePage(*this, PageControl);
-    FreqSheet = new FreqsPage(*this, Entries, PageControl);
-    ScanSheet = new ScanPage(*this, Entries, PageControl);
-    SearchSheet = new SearchPage(*this, Entries, PageControl);
+    FreqSheet = new FreqsPage(*this, Db, PageControl);
+    ScanSheet = new ScanPage(*this, Db, PageControl);
+    SearchSheet = new SearchPage(*this, Db, PageControl);
     TermSheet = new ConsolePage(*this, PageControl);
-    ActivitySheet = new ActivityPage(*this, Entries, PageControl);
+    ActivitySheet = new ActivityPage(*this, Db, PageControl);
     AboutSheet = new AboutPage(PageControl);
-    ScannerSheet = new MemoryPage(*this, Entries, PageControl);
+    ScannerSheet = new MemoryPage(*this, Db, PageControl);
     const struct {
         QWidget* Sheet;
         const char* Caption;
@@ -210,7 +210,6 @@ void MainWindow::WirePages() {
             [this](int32_t from, int32_t to, int32_t step, int32_t flags) {
                 SearchSheet->SearchRange(from, to, step, flags, true);
             });
-    connect(FreqSheet, &FreqsPage::EntryCut, SearchSheet, &SearchPage::ForgetFolder);
     connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(SearchSheet, &SearchPage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet, &ScanPage::ClearList);

@@ -8,6 +8,7 @@
 #include "AppFolders.h"
 #include "Connection.h"
 #include "FolderLock.h"
+#include "FrequencyDatabase.h"
 #include "Lockouts.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
@@ -115,8 +116,10 @@ public:
 
     Connection Link; // the receiver's engine and its life cycle
     RigctlServer* Network = nullptr;
-    SharedEntries Entries;
-    Lockouts LockedOut;
+    // The tree, the scan list and the lockouts. The engine's jobs hold copies of their own, so
+    // it may go before the connection does.
+    FrequencyDatabase Db;
+    Lockouts& LockedOut = Db.LockedOut();
     LockoutDialog* LockoutBox = nullptr;
     QLabel* LockoutWarning = nullptr; // in the status bar while the lockouts are not saved
     std::filesystem::path StartDir;   // current directory at start-up

@@ -60,7 +60,6 @@ void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
-    Entries.LockedOut = &LockedOut;
     ActivitySheet->SetFolder(folder);
     ActivitySheet->ReadSettings(ini, 0); // the receiver's levels follow once it was read
 }

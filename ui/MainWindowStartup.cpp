@@ -275,7 +275,5 @@ void MainWindow::FormDestroy() {
     // it has gone, in the connection's destructor.
     Link.Close(TuneSettingsBack());
     FreqSheet->DestroyEntries();
-    delete Entries.ScanRoot;
-    Entries.ScanRoot = nullptr;
     Destroyed = true;
 }

@@ -7,7 +7,6 @@
 #include "MainWindow.h"
 
 #include "ScanPage.h"
-#include "WinEntry.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
         if (!window.IsConnected() && waitedMs < MaxConnectWaitMs) return;
         ready.stop();
         if (const char* name = std::getenv("TUNERIX_SCREENSHOT_SCAN"))
-            window.ScanSheet->AddToScanList(Named(window.Entries.RootEntry, name));
+            window.ScanSheet->AddToScanList(Named(&window.Db.Root(), name));
         show(page);
         QTimer::singleShot(delayMs, &window, [&] {
             show(shown);

@@ -6,14 +6,13 @@
 
 #include "FreqsPageProbe.h"
 
-#include "QtTreeView.h"
-#include "WinEntry.h"
+#include "FreqTreeModel.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string_view>
 
@@ -67,7 +66,7 @@ protected:
 
     // The entry of that name, searched in the whole tree.
     FreqEntry* Find(std::string_view name, FreqEntry* from = nullptr) const {
-        if (!from) from = Window->Entries.RootEntry;
+        if (!from) from = &Window->Db.Root();
         for (FreqEntry* e = from; e; e = e->GetNext()) {
             if (e->GetName() == name) return e;
             if (FreqEntry* found = e->GetFirstChild() ? Find(name, e->GetFirstChild()) : nullptr)
@@ -75,26 +74,35 @@ protected:
         }
         return nullptr;
     }
-    static QTreeWidgetItem* Item(FreqEntry* e) {
-        auto* w = dynamic_cast<WinEntry*>(e);
-        return w ? QtTreeView::ItemOf(w->GetNode()) : nullptr;
+    // The entry's row in the tree (invalid when the tree does not show it).
+    QModelIndex Item(const FreqEntry* e, int column = ColumnName) const {
+        return Model()->IndexOf(e, column);
     }
-    // Clicks the entry's node.
+    FreqTreeModel* Model() const { return Probe(Window->FreqSheet).FreqTree; }
+    QTreeView* Tree() const { return Probe(Window->FreqSheet).FreqList(); }
+    // What the tree shows of the row in that column.
+    static std::string TextOf(const QModelIndex& row, int column = ColumnName) {
+        return row.sibling(row.row(), column).data().toString().toStdString();
+    }
+    // Clicks the entry's row.
     FreqEntry* Select(std::string_view name) {
         FreqEntry* e = Find(name);
         EXPECT_NE(e, nullptr) << name;
         if (!e) return nullptr;
-        QTreeWidgetItem* item = Item(e);
-        Probe(Window->FreqSheet).FreqList()->scrollToItem(item);
-        QTest::mouseClick(Probe(Window->FreqSheet).FreqList()->viewport(), Qt::LeftButton, {},
-                          Probe(Window->FreqSheet).FreqList()->visualItemRect(item).center());
+        const QModelIndex item = Item(e);
+        EXPECT_TRUE(item.isValid()) << name;
+        for (QModelIndex up = item.parent(); up.isValid(); up = up.parent())
+            Tree()->expand(up);
+        Tree()->scrollTo(item);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                          Tree()->visualRect(item).center());
         return e;
     }
     void DoubleClick(std::string_view name) {
         FreqEntry* e = Select(name);
         if (!e) return;
-        QTest::mouseDClick(Probe(Window->FreqSheet).FreqList()->viewport(), Qt::LeftButton, {},
-                           Probe(Window->FreqSheet).FreqList()->visualItemRect(Item(e)).center());
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {},
+                           Tree()->visualRect(Item(e)).center());
     }
     // Replaces the text of an edit box and presses Enter in it.
     static void EnterText(QLineEdit* edit, const char* text) {
@@ -103,15 +111,14 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     static std::string Text(QLineEdit* edit) { return edit->text().toStdString(); }
-    std::string Shown() const {
-        return Probe(Window->FreqSheet).FreqList()->currentItem()->text(0).toStdString();
-    }
-    // The names of an entry's child nodes in the order the tree shows them.
-    static std::vector<std::string> NodeNames(FreqEntry* e) {
+    std::string Shown() const { return TextOf(Tree()->currentIndex()); }
+    // The names of an entry's child rows in the order the tree shows them.
+    std::vector<std::string> NodeNames(FreqEntry* e) const {
         std::vector<std::string> names;
-        QTreeWidgetItem* item = Item(e);
-        for (int i = 0; item && i < item->childCount(); ++i)
-            names.push_back(item->child(i)->text(0).toStdString());
+        const QModelIndex item = Item(e);
+        const QAbstractItemModel* m = Model();
+        for (int i = 0; item.isValid() && i < m->rowCount(item); ++i)
+            names.push_back(TextOf(m->index(i, 0, item)));
         return names;
     }
     // The label editor the tree has open.

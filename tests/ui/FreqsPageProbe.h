@@ -1,12 +1,12 @@
 // The tests' view of the Freqs page: its controls found by their accessible names and its
-// menu's items by their captions; the state no control shows exactly (the selected and the
-// cut entry, the file Save writes, whether there are unsaved changes) and the modal parts
-// (file dialogs, questions, messages), which tests answer in place of a user.
+// menu's items by their captions; the state no control shows exactly (the selected entry, the
+// file Save writes, the tree's model) and the modal parts (file dialogs, questions,
+// messages), which tests answer in place of a user.
 #pragma once
 
 #include "Controls.h"
+#include "FreqTreeModel.h"
 #include "FreqsPage.h"
-#include "QtTreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,13 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 struct FreqsPageProbe {
     explicit FreqsPageProbe(FreqsPage& page)
-        : Page(page), FreqTree(page.FreqTree), CutEntry(page.CutEntry),
-          SelectedEntry(page.SelectedEntry), FreqFilePath(page.FreqFilePath),
-          SettingsPath(page.SettingsPath), FreqsChanged(page.FreqsChanged),
+        : Page(page), FreqTree(page.FreqTree), Db(page.Db), SelectedEntry(page.SelectedEntry),
+          FreqFilePath(page.FreqFilePath), SettingsPath(page.SettingsPath),
           FreqFileStamp(page.FreqFileStamp), FreqFindTimer(page.FreqFindTimer),
           FreqSaveAsDialog(page.FreqSaveAsDialog), FreqLoadDialog(page.FreqLoadDialog),
           FreqImportDialog(page.FreqImportDialog), FreqExportDialog(page.FreqExportDialog),
@@ -30,12 +29,11 @@ struct FreqsPageProbe {
           ShowCsvReport(page.ShowCsvReport) {}
 
     FreqsPage& Page;
-    std::unique_ptr<QtTreeView>& FreqTree;
-    FreqEntry*& CutEntry;
+    FreqTreeModel*& FreqTree;
+    FrequencyDatabase& Db;
     FreqEntry*& SelectedEntry;
     std::filesystem::path& FreqFilePath;
     std::filesystem::path& SettingsPath;
-    bool& FreqsChanged;
     FileStamp& FreqFileStamp;
     QTimer*& FreqFindTimer;
     QFileDialog *&FreqSaveAsDialog, *&FreqLoadDialog, *&FreqImportDialog, *&FreqExportDialog;
@@ -49,7 +47,7 @@ struct FreqsPageProbe {
     template <class T> T* Named(const char* name) const { return Control<T>(&Page, name); }
     QLineEdit* FreqFind() const { return Named<QLineEdit>("Find"); }
     QLabel* FreqFileName() const { return Named<QLabel>("File name"); }
-    QTreeWidget* FreqList() const { return Named<QTreeWidget>("Frequencies"); }
+    QTreeView* FreqList() const { return Named<QTreeView>("Frequencies"); }
     QLineEdit* FreqMinFreq() const { return Named<QLineEdit>("From"); }
     QLineEdit* FreqMaxFreq() const { return Named<QLineEdit>("To"); }
     QComboBox* FreqModn() const { return Named<QComboBox>("Modulation"); }
@@ -64,6 +62,11 @@ struct FreqsPageProbe {
     QAction* FreqCutMenu() const { return MenuItem(&Page, "Cut"); }
     QAction* FreqPasteMenu() const { return MenuItem(&Page, "Paste"); }
     QAction* FreqScanMenu() const { return MenuItem(&Page, "Scan"); }
+    QAction* FreqDeleteMenu() const { return MenuItem(&Page, "Delete"); }
+    // The tree has changes that no Save has written.
+    bool FreqsChanged() const { return Db.IsModified(); }
+    // The entry held by Cut for Paste, or null.
+    const FreqEntry* CutEntry() const { return Db.Clip(); }
     QAction* FreqLoadMenu() const { return MenuItem(&Page, "Load"); }
     QAction* FreqSaveMenu() const { return MenuItem(&Page, "Save"); }
     QAction* FreqSaveAsMenu() const { return MenuItem(&Page, "Save As..."); }

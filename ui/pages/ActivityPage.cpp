@@ -6,7 +6,6 @@
 #include "IniFile.h"
 #include "Lockouts.h"
 #include "Settings.h"
-#include "WinEntry.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -42,8 +41,8 @@ QString Duration(std::chrono::seconds d) {
 
 } // namespace
 
-ActivityPage::ActivityPage(PageHost& host, SharedEntries& entries, QWidget* parent)
-    : QWidget(parent), Host(host), Entries(entries) {
+ActivityPage::ActivityPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
+    : QWidget(parent), Host(host), Db(database) {
     BuildControls();
     Tracker.Started = [this](const ActivityRow& row) { AddRow(row); };
     Tracker.Changed = [this](const ActivityRow& row) { UpdateRow(row); };
@@ -152,14 +151,14 @@ int32_t ActivityPage::Percent(int32_t level) const {
 
 void ActivityPage::TakeSearchSample(const Sample& sample, int32_t stepHz, bool up) {
     const int32_t hz = sample.State.FreqHz;
-    const bool locked = Entries.LockedOut && Entries.LockedOut->Contains(hz);
+    const bool locked = Db.LockedOut().Contains(hz);
     Tracker.SearchReading(
         {Clock(), hz, stepHz, sample.State.Flags, locked ? -1 : Percent(sample.Level)}, up);
 }
 
 void ActivityPage::TakeScanSample(const Sample& sample) {
     const int32_t hz = sample.State.FreqHz;
-    if (Entries.LockedOut && Entries.LockedOut->Contains(hz)) return;
+    if (Db.LockedOut().Contains(hz)) return;
     Tracker.ScanReading(
         {Clock(), hz, sample.State.StepHz, sample.State.Flags, Percent(sample.Level)},
         sample.Channel);
@@ -171,15 +170,14 @@ void ActivityPage::EndAll(ActivitySource source) {
 
 std::string ActivityPage::NameAt(int32_t freqHz) const {
     // The whole tree, but only the folders whose range holds the frequency; rows start seldom.
-    const FreqEntry* root = Entries.RootEntry;
+    const FreqEntry* root = &Db.Root();
     for (const FreqEntry* e = root; e;) {
         if (e != root && e->IsSingle() && e->GetMinFreq() == freqHz) return e->GetName();
         const bool within = e->GetMinFreq() <= freqHz && freqHz <= e->GetMaxFreq();
         e = within ? FreqEntry::NextInTree(e, root) : FreqEntry::NextPastChildren(e, root);
     }
     // Else the scan list's channel there: a list downloaded from the receiver, say.
-    if (Entries.ScanRoot)
-        for (const FreqEntry* c = Entries.ScanRoot->GetFirstChild(); c; c = c->GetNext())
+    for (const FreqEntry* c = Db.ScanList().GetFirstChild(); c; c = c->GetNext())
             if (c->GetMinFreq() == freqHz) return c->GetName();
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include "ActivityFile.h"
 #include "ActivityLog.h"
+#include "FrequencyDatabase.h"
 #include "PageHost.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ public:
         Columns
     };
 
-    ActivityPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    ActivityPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
 
     // The time rows are stamped with (tests: a fake clock).
     void SetClock(std::function<WallClock::time_point()> clock) { Clock = std::move(clock); }
@@ -106,7 +107,7 @@ private:
     void ItemDoubleClicked(QTreeWidgetItem* item);
 
     PageHost& Host;
-    SharedEntries& Entries;
+    FrequencyDatabase& Db;
     ActivityTracker Tracker;
     ActivityFile Daily{std::filesystem::path()};
     std::vector<ActivityRow> Kept;

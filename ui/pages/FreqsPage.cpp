@@ -1,16 +1,15 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
-// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, and
-// the columns of the tree. The file commands are in FreqsPageFile.cpp, the CSV ones in
+// entry, the double-click that tunes or searches, the New, Cut, Paste, Delete, Undo, Redo and
+// Scan commands, and the columns of the tree. The file commands are in FreqsPageFile.cpp, the CSV ones in
 // FreqsPageCsv.cpp, the find box in FreqsPageFind.cpp.
 #include "FreqsPage.h"
 
 #include "ControlSet.h"
 
 #include "FreqText.h"
+#include "FreqTreeModel.h"
 #include "Lockouts.h"
 #include "Look.h"
-#include "QtTreeView.h"
-#include "WinEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,9 +21,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,26 +37,6 @@ constexpr int PanelWidth = 101;
 constexpr int ColumnFitRows = 100;
 constexpr const char* NewEntryName = "New Entry";
 
-// A label edited in place is handed to a function instead of being stored in the item: the
-// entry decides what its node shows. Only the name is edited in place; the other columns
-// show what the panel edits.
-class LabelEditDelegate : public QStyledItemDelegate {
-public:
-    LabelEditDelegate(QObject* parent, std::function<void(const QString&)> edited)
-        : QStyledItemDelegate(parent), Edited(std::move(edited)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        if (index.column() != ColumnName) return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) Edited(line->text());
-    }
-
-private:
-    std::function<void(const QString&)> Edited;
-};
-
 QString Text(int32_t hz) {
     return QString::fromStdString(FreqToText(hz));
 }
@@ -66,25 +45,27 @@ int32_t Hz(const QString& text) {
     return TextToFreq(text.toStdString());
 }
 
-QTreeWidgetItem* ItemOfEntry(FreqEntry* entry) {
-    auto* w = dynamic_cast<WinEntry*>(entry);
-    return w ? QtTreeView::ItemOf(w->GetNode()) : nullptr;
-}
-
-auto Values(const FreqEntry& e) {
-    return std::make_tuple(e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags());
-}
-
 } // namespace
 
-FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
-    : QWidget(parent), Host(host), Entries(entries) {
+FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
+    : QWidget(parent), Host(host), Db(database) {
     auto* row = new QHBoxLayout(this);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     row->addLayout(column, 1);
     BuildFind(column);
-    FreqList = new QTreeWidget(this);
+    FreqList = new QTreeView(this);
+    // Told before the model, so that the view's own move of its current row while the rows go
+    // is not taken for the user's choice.
+    connect(&Db, &FrequencyDatabase::EntryAboutToBeRemoved, this, &FreqsPage::EntriesLeaving);
+    connect(&Db, &FrequencyDatabase::EntryRemoved, this, [this] {
+        if (!Leaving) return;
+        FreqEntry* folder = std::exchange(LeavingFolder, nullptr);
+        Leaving = false;
+        if (!Destroying) SelectEntry(folder && Db.InTree(folder) ? folder : &Db.Root());
+    });
+    FreqTree = new FreqTreeModel(Db, this);
+    FreqList->setModel(FreqTree);
     FreqList->setIndentation(TreeIndent);
     // Every line is as high as the next (one font, 16-pixel pictures): the tree need not ask
     // each of 100,000 items its height when the find box shows or hides them.
@@ -96,10 +77,24 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     QFont font(FirstInstalledFamily({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"}));
     font.setPixelSize(TreeFontPixels);
     FreqList->setFont(font);
-    FreqList->setItemDelegate(
-        new LabelEditDelegate(FreqList, [this](const QString& text) { FreqListEdited(text); }));
+    // Only the name is edited in place; the other columns show what the panel edits.
+    FreqTree->Rename = [this](FreqEntry& entry, const QString& text) {
+        if (&entry == SelectedEntry) FreqListEdited(text);
+    };
+    // A drag moves the entries into the folder they are dropped on, as Cut and Paste would.
+    FreqList->setDragDropMode(QAbstractItemView::DragDrop);
+    FreqList->setDefaultDropAction(Qt::MoveAction);
+    FreqList->setDropIndicatorShown(true);
+    FreqTree->MoveDropped = [this](const std::vector<FreqEntry*>& entries, FreqEntry& into) {
+        bool moved = false;
+        for (FreqEntry* e : entries)
+            moved = Db.Move(*e, into,
+                            QStringLiteral("Move %1").arg(QString::fromStdString(e->GetName()))) ||
+                    moved;
+        if (moved && !entries.empty()) SelectEntry(entries.front());
+        return moved;
+    };
     column->addWidget(FreqList, 1);
-    FreqTree = std::make_unique<QtTreeView>(FreqList);
     // The name takes the room the short columns leave.
     QHeaderView* header = FreqList->header();
     header->setStretchLastSection(false);
@@ -109,7 +104,6 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     // Fitted to the rows around those in sight: measuring Qt's default of 1,000 rows for each
     // column took longer than the rest of a find box's key on a large tree.
     header->setResizeContentsPrecision(ColumnFitRows);
-    Entries.FreqTree = FreqTree.get();
     BuildPanel(row);
     BuildMenu();
     BuildDialogs();
@@ -124,12 +118,59 @@ FreqsPage::FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent)
     for (const auto& n : names)
         n.Control->setAccessibleName(QString::fromLatin1(n.Name));
 
-    connect(FreqList, &QTreeWidget::currentItemChanged, this, &FreqsPage::FreqListChange);
-    connect(FreqList, &QTreeWidget::itemDoubleClicked, this, &FreqsPage::FreqListDblClick);
-    // Whatever adds or removes entries (editing, search hits, downloads) leaves unsaved work.
-    QAbstractItemModel* model = FreqList->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FreqsChanged = true; });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FreqsChanged = true; });
+    connect(FreqList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FreqsPage::FreqListChange);
+    connect(FreqList, &QTreeView::doubleClicked, this, &FreqsPage::FreqListDblClick);
+    connect(FreqList, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (!FreqTree->Filtering())
+            if (const FreqEntry* e = FreqTree->EntryAt(i)) OpenFolders.insert(e);
+    });
+    connect(FreqList, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+        if (!FreqTree->Filtering()) OpenFolders.erase(FreqTree->EntryAt(i));
+        CollapseAll(i);
+    });
+    connect(&Db, &FrequencyDatabase::AboutToReplaceAll, this, [this] {
+        SelectedEntry = nullptr;
+        OpenFolders.clear();
+    });
+    connect(&Db, &FrequencyDatabase::ReplacedAll, this, [this] {
+        if (Destroying) return;
+        ExpandRoot();
+        SelectEntry(&Db.Root());
+    });
+    // The panel shows what an undo or redo made of the entry.
+    connect(&Db, &FrequencyDatabase::EntryChanged, this, [this](FreqEntry* e) {
+        if (e == SelectedEntry && !FillingFreqPanel) ShowFreqEntry();
+    });
+    connect(&Db.History(), &QUndoStack::indexChanged, this,
+            [this] { FreqPasteMenu->setEnabled(Db.Clip() != nullptr); });
+}
+
+void FreqsPage::SelectEntry(const FreqEntry* entry) {
+    const QModelIndex at = FreqTree->IndexOf(entry);
+    if (!at.isValid()) return;
+    for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
+        FreqList->expand(up);
+    FreqList->setCurrentIndex(at);
+    FreqList->scrollTo(at);
+    SelectedEntry = FreqTree->EntryAt(at);
+    ShowFreqEntry();
+}
+
+void FreqsPage::EntriesLeaving(const FreqEntry* top) {
+    std::erase_if(OpenFolders, [top](const FreqEntry* open) {
+        for (const FreqEntry* e = open; e; e = e->GetParent())
+            if (e == top) return true;
+        return false;
+    });
+    for (const FreqEntry* e = SelectedEntry; e; e = e->GetParent()) {
+        if (e != top) continue;
+        // The panel goes to the folder the entry left, once it has left.
+        SelectedEntry = nullptr;
+        Leaving = true;
+        LeavingFolder = top->GetParent();
+        break;
+    }
 }
 
 void FreqsPage::FocusList() {
@@ -222,6 +263,8 @@ void FreqsPage::BuildMenu() {
          &FreqsPage::FreqCutMenuClick},
         {&FreqPasteMenu, "Paste", "Paste cut entry", QKeySequence(Qt::CTRL | Qt::Key_V),
          &FreqsPage::FreqPasteMenuClick},
+        {&FreqDeleteMenu, "Delete", "Delete the entry and what it holds (Undo brings it back)",
+         QKeySequence(QKeySequence::Delete), &FreqsPage::FreqDeleteMenuClick},
         {&FreqScanMenu, "Scan", "Add to scan list", QKeySequence(Qt::CTRL | Qt::Key_A),
          &FreqsPage::FreqScanMenuClick},
         {&FreqLoadMenu, "Load", "Load tree from a file", QKeySequence(Qt::CTRL | Qt::Key_L),
@@ -251,9 +294,23 @@ void FreqsPage::BuildMenu() {
         FreqList->addAction(*i.Item);
         connect(*i.Item, &QAction::triggered, this, i.Handler);
     }
+    // Undo and Redo name the step they take back or do again ("Undo Import CHIRP file").
+    FreqUndoMenu = Db.History().createUndoAction(this, QStringLiteral("Undo"));
+    FreqRedoMenu = Db.History().createRedoAction(this, QStringLiteral("Redo"));
+    FreqUndoMenu->setShortcut(QKeySequence::Undo);
+    FreqRedoMenu->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    QAction* first = FreqMenu->actions().value(0);
+    for (QAction* a : {FreqUndoMenu, FreqRedoMenu}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        FreqMenu->insertAction(first, a);
+        FreqList->addAction(a);
+    }
+    FreqMenu->insertSeparator(first);
     connect(FreqMenu, &QMenu::aboutToShow, this, [this] {
-        const bool entry = SelectedEntry && SelectedEntry != Entries.RootEntry;
-        FreqLockMenu->setEnabled(entry && Entries.LockedOut);
+        const bool entry = SelectedEntry && SelectedEntry != &Db.Root();
+        FreqDeleteMenu->setEnabled(entry);
+        FreqLockMenu->setEnabled(entry);
         FreqLockMenu->setText(entry && IsLockedOut(*SelectedEntry) ? QStringLiteral("Unlock")
                                                                    : QStringLiteral("Lock out"));
     });
@@ -262,34 +319,18 @@ void FreqsPage::BuildMenu() {
             [this](const QPoint& at) { FreqMenu->popup(FreqList->viewport()->mapToGlobal(at)); });
 }
 
-void FreqsPage::ForgetFreqEntry(const FreqEntry* gone) {
-    if (gone == CutEntry) CutEntry = nullptr;
-    if (gone != SelectedEntry) return;
-    SelectedEntry = nullptr;
-    // The panel shows the tree's selection again once the destruction is over.
-    QTimer::singleShot(0, this, [this] {
-        if (!SelectedEntry && !Destroying && Entries.RootEntry) ShowFreqEntry();
-    });
+void FreqsPage::FreqListChange(const QModelIndex& current) {
+    // While rows go, or the find box makes them again, the view's current row moves by itself.
+    FreqEntry* entry = FreqTree->EntryAt(current);
+    if (!entry || Leaving || Destroying) return;
+    SelectedEntry = entry;
+    ShowFreqEntry();
 }
 
 void FreqsPage::ShowFreqEntry() {
-    QTreeWidgetItem* item = FreqList->currentItem();
-    WinEntry* entry = Entries.RootEntry
-                          ? WinEntry::FindByNode(Entries.RootEntry, QtTreeView::NodeOf(item))
-                          : nullptr;
-    if (!entry) {
-        // A node without an entry (a folder under construction) never keeps the selection.
-        if (ReselectingFreqNode) return;
-        ReselectingFreqNode = true;
-        if (QTreeWidgetItem* back = ItemOfEntry(SelectedEntry))
-            FreqList->setCurrentItem(back);
-        else if (!SelectedEntry)
-            FreqTree->SelectNode(FreqTree->TopNode());
-        ReselectingFreqNode = false;
-        return;
-    }
-    SelectedEntry = entry;
-    const bool root = entry == Entries.RootEntry;
+    if (!SelectedEntry) SelectedEntry = &Db.Root();
+    const FreqEntry* entry = SelectedEntry;
+    const bool root = entry == &Db.Root();
     const int32_t flags = entry->GetFlags();
     const int modulation = flags & ModulationMask;
     FillingFreqPanel = true;
@@ -320,14 +361,16 @@ void FreqsPage::ApplyFreqPanel() {
     if (FreqMute->isChecked()) flags |= FlagMute;
     if (FreqSquelch->isChecked()) flags |= FlagSquelch;
     const int32_t step = Hz(FreqStep->currentText());
-    const bool root = entry == Entries.RootEntry;
+    const bool root = entry == &Db.Root();
     const int32_t maxHz = root ? entry->GetMaxFreq() : Hz(FreqMaxFreq->text());
     const int32_t minHz = root ? entry->GetMinFreq() : Hz(FreqMinFreq->text());
-    QTreeWidgetItem* item = ItemOfEntry(entry);
-    const std::string name = item ? item->text(0).toStdString() : entry->GetName();
-    const auto before = Values(*entry);
-    entry->Set(name, minHz, maxHz, step, flags);
-    if (Values(*entry) != before) FreqsChanged = true;
+    const QString why = Db.Edit(*entry, {entry->GetName(), minHz, maxHz, step, flags},
+                                QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
+    if (!why.isEmpty()) {
+        // The user's text stays in the panel to be put right.
+        Host.ShowProblem(why);
+        return;
+    }
     ShowFreqEntry();
     if (FreqList->isVisible()) FreqList->setFocus();
 }
@@ -335,10 +378,13 @@ void FreqsPage::ApplyFreqPanel() {
 void FreqsPage::FreqListEdited(const QString& text) {
     // A name of nothing but blanks cannot be stored in a file: the old name stays.
     const QString name = text.trimmed();
-    QTreeWidgetItem* item = ItemOfEntry(SelectedEntry);
-    if (!item || name.isEmpty() || FillingFreqPanel) return;
-    item->setText(0, name);
-    ApplyFreqPanel();
+    FreqEntry* entry = SelectedEntry;
+    if (!entry || name.isEmpty() || FillingFreqPanel) return;
+    EntryValues values = ValuesOf(*entry);
+    values.Name = name.toStdString();
+    const QString why = Db.Edit(*entry, values,
+                                QStringLiteral("Rename %1").arg(QString::fromStdString(entry->GetName())));
+    if (!why.isEmpty()) Host.ShowProblem(why);
 }
 
 void FreqsPage::FreqMinFreqChange() {
@@ -391,53 +437,64 @@ void FreqsPage::FreqListDblClick() {
 
 // The status bar says which frequency the new entry got, and why when it is not the middle.
 void FreqsPage::FreqNewMenuClick() {
-    if (!SelectedEntry) return;
-    const FreqEntry* holder =
-        SelectedEntry->IsSingle() ? SelectedEntry->GetParent() : SelectedEntry;
+    FreqEntry* at = SelectedEntry;
+    if (!at) return;
+    FreqEntry* holder = at->IsSingle() ? at->GetParent() : at;
     if (!holder) return;
     const QString folder = QString::fromStdString(holder->GetName());
-    const FreqEntry* made = AddNewEntry(SelectedEntry, NewEntryName);
+    const int32_t freq = FreeNewEntryFreq(*holder, at->GetStep());
+    FreqEntry* made = nullptr;
+    if (freq != 0) {
+        auto entry = std::make_unique<FreqEntry>();
+        entry->Store(NewEntryName, freq, freq, at->GetStep(), at->GetFlags());
+        made = Db.Add(*holder, std::move(entry), QStringLiteral("New entry"));
+    }
     if (!made) {
         Host.ShowStatus(QStringLiteral("No free frequency in %1 for a new entry").arg(folder));
         return;
     }
-    const QString at = QString::fromStdString(FreqToText(made->GetMinFreq()));
+    SelectEntry(made);
+    FreqList->setFocus();
+    const QString text = QString::fromStdString(FreqToText(freq));
     const int32_t middle = MiddleOf(*holder);
-    Host.ShowStatus(made->GetMinFreq() == middle
-                        ? QStringLiteral("New entry at %1").arg(at)
+    Host.ShowStatus(freq == middle
+                        ? QStringLiteral("New entry at %1").arg(text)
                         : QStringLiteral("New entry at %1: %2 is taken in %3")
-                              .arg(at, QString::fromStdString(FreqToText(middle)), folder));
+                              .arg(text, QString::fromStdString(FreqToText(middle)), folder));
 }
 
+// Undo brings a cut entry back, so nothing is asked first.
 void FreqsPage::FreqCutMenuClick() {
     FreqEntry* entry = SelectedEntry;
-    if (!entry || entry == Entries.RootEntry) return;
-    FreqEntry* lost = CutEntry; // cut before and never pasted
-    CutEntry = nullptr;
-    delete lost;
-    CutEntry = entry;
-    if (QTreeWidgetItem* item = ItemOfEntry(entry); item && item->parent())
-        FreqList->setCurrentItem(item->parent());
-    entry->Unlink();
-    emit EntryCut(entry);
-    FreqPasteMenu->setEnabled(true);
+    if (!entry || entry == &Db.Root()) return;
+    Db.Cut(*entry);
+    FreqPasteMenu->setEnabled(Db.Clip() != nullptr);
 }
 
 void FreqsPage::FreqPasteMenuClick() {
     FreqEntry* target = SelectedEntry;
-    FreqEntry* entry = CutEntry;
-    if (!target || !entry) return;
-    FreqEntry* parent = target->GetParent(); // target may be replaced by the paste
-    bool pasted = target->Add(entry) != 0;
-    if (!pasted && parent) pasted = parent->Add(entry) != 0;
+    if (!target || !Db.Clip()) return;
+    FreqEntry* pasted = Db.Paste(*target);
     if (!pasted) return; // still held, Paste still enabled
     FreqPasteMenu->setEnabled(false);
-    CutEntry = nullptr;
-    if (auto* w = dynamic_cast<WinEntry*>(entry)) w->SelectNode();
+    SelectEntry(pasted);
+}
+
+void FreqsPage::FreqDeleteMenuClick() {
+    FreqEntry* entry = SelectedEntry;
+    if (!entry || entry == &Db.Root()) return;
+    const std::size_t below = entry->CountBelow();
+    const QString name = QString::fromStdString(entry->GetName());
+    Db.Remove({entry}, QStringLiteral("Delete %1").arg(name));
+    Host.ShowStatus(below == 0 ? QStringLiteral("Deleted %1; Undo brings it back").arg(name)
+                               : QStringLiteral("Deleted %1 and the %2 entries it held; Undo "
+                                                "brings them back")
+                                     .arg(name)
+                                     .arg(below));
 }
 
 bool FreqsPage::IsLockedOut(const FreqEntry& e) const {
-    const std::vector<LockedRange>& all = Entries.LockedOut->Ranges();
+    const std::vector<LockedRange>& all = Db.LockedOut().Ranges();
     return std::any_of(all.begin(), all.end(), [&](const LockedRange& r) {
         return r.LowHz == e.GetMinFreq() && r.HighHz == e.GetMaxFreq();
     });
@@ -445,9 +502,9 @@ bool FreqsPage::IsLockedOut(const FreqEntry& e) const {
 
 // The selected entry's frequency or range, locked out under its name, or unlocked again.
 void FreqsPage::FreqLockMenuClick() {
-    Lockouts* list = Entries.LockedOut;
+    Lockouts* list = &Db.LockedOut();
     const FreqEntry* e = SelectedEntry;
-    if (!list || !e || e == Entries.RootEntry) return;
+    if (!e || e == &Db.Root()) return;
     bool changed = false;
     if (IsLockedOut(*e)) {
         const auto& all = list->Ranges();

@@ -1,12 +1,13 @@
 // The Freqs page: the frequency database's tree, the panel that shows and edits the selected
-// entry, the double-click that tunes or searches, the New, Cut, Paste and Scan commands, the
-// file commands Load, Save and Save As with the question about unsaved changes, the import
-// and export of CHIRP and gqrx CSV files, and the find box that shows only the entries
-// matching a name or a frequency.
+// entry, the double-click that tunes or searches, the New, Cut, Paste, Delete, Undo, Redo and
+// Scan commands, the file commands Load, Save and Save As with the question about unsaved
+// changes, the import and export of CHIRP and gqrx CSV files, and the find box that shows only
+// the entries matching a name or a frequency. Every change goes through the database.
 #pragma once
 
 #include "CsvExchange.h"
 #include "FreqEntry.h"
+#include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "RegularFile.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 class QAction;
 class QCheckBox;
@@ -26,9 +28,11 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QModelIndex;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class QVBoxLayout;
+class FreqTreeModel;
 
 // The find box's wait for a pause in typing, and the size of tree that makes it wait.
 constexpr int FindDelayMs = 150;
@@ -40,7 +44,7 @@ QString PathText(const std::filesystem::path& path);
 class FreqsPage : public QWidget {
     Q_OBJECT
 public:
-    FreqsPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
     ~FreqsPage() override;
 
     // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved
@@ -50,9 +54,9 @@ public:
     QString Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath);
     // Saves nowhere in folder from now on, saying why.
     void SetReadOnly(const QString& why, const std::filesystem::path& folder);
-    // Shut-down: the tree's handlers stop, then every entry goes.
+    // Shut-down: the tree's handlers stop.
     void DestroyEntries();
-    WinEntry* RootEntry() const { return Entries.RootEntry; }
+    FreqEntry* RootEntry() const { return &Db.Root(); }
     // The keyboard goes to the tree.
     void FocusList();
     // Asks text with Overwrite and Cancel, as the page's own saves do: true to overwrite.
@@ -60,7 +64,7 @@ public:
 
     void ShowFreqEntry();
     void ApplyFreqPanel();
-    void FreqListChange() { ShowFreqEntry(); }
+    void FreqListChange(const QModelIndex& current);
     void FreqListDblClick();
     void FreqListEdited(const QString& text);
     void FreqMinFreqChange();
@@ -79,6 +83,7 @@ public:
     void FreqCutMenuClick();
     void FreqPasteMenuClick();
     void FreqScanMenuClick();
+    void FreqDeleteMenuClick();
     void FreqLockMenuClick();
     void FreqLoadMenuClick();
     void FreqSaveMenuClick();
@@ -86,6 +91,11 @@ public:
     void FreqImportMenuClick();
     void FreqExportMenuClick();
     void ExpandRoot();
+    // Opens the folder and every folder below it, or closes them, walking the entries itself:
+    // Qt lays a tree out in one recursion per open level, which a tree of 50,000 levels
+    // overflows. Opened from the top down, each folder is laid out one level at a time.
+    void ExpandAll(const QModelIndex& folder);
+    void CollapseAll(const QModelIndex& folder);
     // The find box's text changed: the tree shows what matches it, at once or once typing
     // pauses (FreqFindTimer).
     void FreqFindChange(const QString& text);
@@ -109,8 +119,6 @@ signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
     void SearchRequested(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags);
     void ScanRequested(const FreqEntry* entry);
-    // An entry left the tree by a cut (the search's folder may be among them).
-    void EntryCut(const FreqEntry* entry);
 
 protected:
     // Escape in the find box, and the box taking the focus.
@@ -125,10 +133,12 @@ private:
     // for FindDelayMs, so that a word typed fast costs one filter; Enter filters at once.
     QTimer* FreqFindTimer = nullptr;
     QLabel* FreqFileName = nullptr; // the name of the file Save writes
-    QTreeWidget* FreqList = nullptr;
-    std::unique_ptr<QtTreeView> FreqTree; // the database's view of FreqList
-    FreqEntry* CutEntry = nullptr;
+    QTreeView* FreqList = nullptr;
+    FreqTreeModel* FreqTree = nullptr; // the database as FreqList shows it
+    // The entry the panel shows: the tree's current one, kept while the find box hides it.
     FreqEntry* SelectedEntry = nullptr;
+    // The folders open while the find box is empty, opened again when it is emptied.
+    std::unordered_set<const FreqEntry*> OpenFolders;
     QFrame* Panel7 = nullptr;
     QLabel* Label17 = nullptr; // "From"
     QLineEdit* FreqMinFreq = nullptr;
@@ -148,6 +158,9 @@ private:
     QAction* FreqCutMenu = nullptr;
     QAction* FreqPasteMenu = nullptr;
     QAction* FreqScanMenu = nullptr;
+    QAction* FreqDeleteMenu = nullptr;
+    QAction* FreqUndoMenu = nullptr; // "Undo " and the step's name
+    QAction* FreqRedoMenu = nullptr;
     QAction* FreqLoadMenu = nullptr;
     QAction* FreqSaveMenu = nullptr;
     QAction* FreqSaveAsMenu = nullptr;
@@ -160,7 +173,6 @@ private:
     QFileDialog* FreqExportDialog = nullptr; // its name filter chosen picks the format
     std::filesystem::path FreqFilePath;      // what Save writes: the file last loaded or saved
     std::filesystem::path SettingsPath;      // where that file is remembered for the next start
-    bool FreqsChanged = false;               // the tree has changes that no Save has written
     FileStamp FreqFileStamp;                 // FreqFilePath as last read or saved
     // The modal parts, replaceable (tests). Runs a file dialog: the chosen path, or empty.
     std::function<QString(QFileDialog& dialog)> RunFileDialog;
@@ -190,11 +202,13 @@ private:
     // Why the tree may not be written to path now (read-only, or the user kept the changes
     // another program made); empty to go on.
     QString SaveRefused(const std::filesystem::path& path);
-    // Forgets SelectedEntry and CutEntry when their entry is destroyed, however that happens.
-    void ForgetFreqEntry(const FreqEntry* gone);
+    // Selects entry in the tree (revealing it under the find box) and shows it in the panel.
+    void SelectEntry(const FreqEntry* entry);
+    // Forgets what is held of entries leaving the tree: the panel goes to their folder.
+    void EntriesLeaving(const FreqEntry* top);
 
     PageHost& Host;
-    SharedEntries& Entries;
+    FrequencyDatabase& Db;
     // Not empty while another Tunerix owns the folder ReadOnlyFolder: why nothing is saved
     // there (the settings included).
     QString ReadOnlyReason;
@@ -202,5 +216,8 @@ private:
     bool FillingFreqPanel = false; // ShowFreqEntry is writing into the panel
     bool ReselectingFreqNode = false;
     bool Destroying = false;
-    EntryDestroyHook FreqEntryWatch{[this](const FreqEntry* gone) { ForgetFreqEntry(gone); }};
+    bool Closing = false; // CollapseAll runs
+    // The selected entry is leaving the tree: the panel goes to LeavingFolder once it has.
+    bool Leaving = false;
+    FreqEntry* LeavingFolder = nullptr;
 };

@@ -5,8 +5,6 @@
 
 #include "CsvReportDialog.h"
 #include "FreqFile.h"
-#include "QtTreeView.h"
-#include "WinEntry.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,15 +22,6 @@ constexpr const char* CsvSuffix = "csv";
 
 QString Quoted(const std::string& name) {
     return QStringLiteral("«%1»").arg(QString::fromStdString(name));
-}
-
-// A copy of the plain entry and everything below it, made of kind's class (so that the copy
-// shows in kind's tree once added).
-std::unique_ptr<FreqEntry> CopyOfKind(const FreqEntry& plain, const FreqEntry& kind) {
-    std::unique_ptr<FreqEntry> copy = kind.New();
-    copy->Copy(plain);
-    copy->CopyChildren(plain);
-    return copy;
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -61,13 +50,12 @@ void FreqsPage::BuildCsvDialogs() {
 }
 
 FreqEntry* FreqsPage::SelectedFolder() const {
-    FreqEntry* entry = SelectedEntry ? SelectedEntry : Entries.RootEntry;
+    FreqEntry* entry = SelectedEntry ? SelectedEntry : &Db.Root();
     if (entry && entry->IsSingle() && entry->GetParent()) entry = entry->GetParent();
     return entry;
 }
 
 void FreqsPage::FreqImportMenuClick() {
-    if (!Entries.RootEntry) return;
     const QString chosen = RunFileDialog(*FreqImportDialog);
     if (!chosen.isEmpty()) ImportCsvFile(chosen.toStdString());
 }
@@ -84,7 +72,7 @@ bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
                             .arg(PathText(path), problem));
         return false;
     }
-    const FreqEntry* into = target == Entries.RootEntry ? nullptr : target;
+    const FreqEntry* into = target == &Db.Root() ? nullptr : target;
     ImportResult result = ImportCsv(*text, path.stem().string(), into);
     const QString report = QString::fromStdString(result.Report);
     if (!result.Folder) {
@@ -95,19 +83,17 @@ bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
                             .arg(PathText(path), report.trimmed()));
         return false;
     }
-    std::unique_ptr<FreqEntry> folder = CopyOfKind(*result.Folder, *target);
-    auto* added = dynamic_cast<WinEntry*>(folder.get());
     // As after a Load, the whole tree is shown, so the new folder is in sight.
     FreqFind->clear();
-    FreqTree->DeferLayout(); // not one layout for each of thousands of new items
-    if (!target->Adopt(std::move(folder))) {
+    const FreqEntry* added = Db.Add(*target, std::move(result.Folder),
+                                    QStringLiteral("Import %1").arg(PathText(path.filename())));
+    if (!added) {
         ShowFreqMessage(QStringLiteral("Could not add the channels of %1 under %2. Select "
                                        "another folder and import again.")
                             .arg(PathText(path), Quoted(target->GetName())));
         return false;
     }
-    FreqsChanged = true;
-    if (added) added->SelectNode();
+    SelectEntry(added);
     Host.ShowStatus(report.left(report.indexOf(QLatin1Char('\n'))));
     ShowCsvReport(QStringLiteral("Import of %1").arg(PathText(path.filename())), report);
     return true;

@@ -4,10 +4,9 @@
 #include "FreqsPage.h"
 
 #include "FreqFile.h"
+#include "FreqTreeModel.h"
 #include "IniFile.h"
-#include "QtTreeView.h"
 #include "Settings.h"
-#include "WinEntry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,7 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -28,7 +27,6 @@ constexpr const char* FreqFileFilter = "Frequency Files (*.frq);;All Files (*)";
 constexpr const char* FreqFileSuffix = "frq";
 constexpr const char* SaveChangesQuestion = "Save changes to «%1»?";
 constexpr const char* MessageTitle = "Tunerix";
-constexpr const char* RootEntryName = "All Frequencies";
 
 // The same file, however the two paths name it.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -56,6 +54,13 @@ QString CannotRead(const std::filesystem::path& path, const FreqFileReport& repo
 
 QString DefaultRunFileDialog(QFileDialog& dialog) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+// A detached root for a file's entries: the tree's own root takes them over.
+std::unique_ptr<FreqEntry> NewRoot(const FreqEntry& like) {
+    auto root = std::make_unique<FreqEntry>();
+    root->Copy(like);
+    return root;
 }
 
 } // namespace
@@ -97,9 +102,11 @@ void FreqsPage::BuildDialogs() {
 
 QString FreqsPage::Start(const std::filesystem::path& frqPath,
                          const std::filesystem::path& iniPath) {
-    Entries.RootEntry = new WinEntry(RootEntryName, *FreqTree);
     FreqFileReport report;
-    ReadFreqFile(*Entries.RootEntry, frqPath, &report); // a missing file leaves the bare root
+    std::unique_ptr<FreqEntry> tree = NewRoot(Db.Root());
+    ReadFreqFile(*tree, frqPath, &report); // a missing file leaves the bare root
+    // What start-up read is on disk, unless the reading changed it.
+    Db.Start(std::move(tree), !report.Notes.empty());
     FreqFileStamp = report.Stamp;
     FreqPasteMenu->setEnabled(false);
     FreqFilePath = frqPath;
@@ -112,9 +119,7 @@ QString FreqsPage::Start(const std::filesystem::path& frqPath,
         d->selectFile(PathText(frqPath.filename()));
     }
     ExpandRoot();
-    ShowFreqEntry();
-    // What start-up read is on disk, unless the reading changed it.
-    FreqsChanged = !report.Notes.empty();
+    SelectEntry(&Db.Root());
     if (report.Result == FileOpen::Refused)
         return CannotRead(frqPath, report) + QStringLiteral(". The tree starts empty.");
     if (report.Notes.empty()) return {};
@@ -134,20 +139,17 @@ FreqsPage::~FreqsPage() = default;
 void FreqsPage::DestroyEntries() {
     if (Destroying) return;
     Destroying = true;
-    // The tree's handlers must not run on entries that are being destroyed.
+    // The tree's handlers must not run while the window goes.
     FreqList->disconnect(this);
     FreqList->selectionModel()->disconnect(this);
-    FreqList->model()->disconnect(this);
+    Db.disconnect(this);
+    FreqList->setModel(nullptr); // the view keeps no index of an entry past this
     SelectedEntry = nullptr;
-    delete Entries.RootEntry;
-    Entries.RootEntry = nullptr;
-    delete CutEntry;
-    CutEntry = nullptr;
 }
 
 // The lists a file brought are shown at once, not folded away under the root.
 void FreqsPage::ExpandRoot() {
-    if (QTreeWidgetItem* top = FreqList->topLevelItem(0)) top->setExpanded(true);
+    FreqList->expand(FreqTree->IndexOf(&Db.Root()));
 }
 
 void FreqsPage::TakeFreqFile(const std::filesystem::path& path) {
@@ -189,29 +191,27 @@ QString FreqsPage::SaveRefused(const std::filesystem::path& path) {
 }
 
 bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
-    if (!Entries.RootEntry) return false;
     if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
         ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
                             .arg(PathText(path), refused));
         return false;
     }
     std::string why;
-    if (!WriteFreqFile(*Entries.RootEntry, path, &why)) {
+    if (!WriteFreqFile(Db.Root(), path, &why)) {
         ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
                             .arg(PathText(path), QString::fromStdString(why)));
         return false;
     }
     TakeFreqFile(path);
     FreqFileStamp = StampOf(path);
-    FreqsChanged = false;
+    Db.MarkSaved();
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(Entries.RootEntry->CountBelow())
+                        .arg(Db.Root().CountBelow())
                         .arg(PathText(path)));
     return true;
 }
 
 bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
-    if (!Entries.RootEntry) return false;
     FreqFileReport report;
     // Looked at first: a file that cannot be read leaves the tree as it is.
     const OpenedFile check = OpenRegularFile(path);
@@ -223,21 +223,14 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         return false;
     }
     FreqFind->clear(); // the new tree is shown whole
-    {
-        // One selection change at the end rather than one per destroyed node.
-        QSignalBlocker quietTree(FreqList);
-        QSignalBlocker quietSelection(FreqList->selectionModel());
-        Entries.RootEntry->FreeChildren();
-        ReadFreqFile(*Entries.RootEntry, path, &report);
-    }
+    std::unique_ptr<FreqEntry> tree = NewRoot(Db.Root());
+    ReadFreqFile(*tree, path, &report);
+    // A load counts as a change until a Save writes it (an undo step).
+    Db.ReplaceAll(std::move(tree), QStringLiteral("Load %1").arg(PathText(path.filename())));
     TakeFreqFile(path);
     FreqFileStamp = report.Stamp;
-    FreqsChanged = true; // a load counts as a change until a Save writes it
-    ExpandRoot();
-    Entries.RootEntry->SelectNode();
-    ShowFreqEntry();
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
-                        .arg(Entries.RootEntry->CountBelow())
+                        .arg(Db.Root().CountBelow())
                         .arg(PathText(path)));
     if (report.Result == FileOpen::Refused) Host.ShowProblem(CannotRead(path, report));
     if (!report.Notes.empty())
@@ -247,7 +240,7 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
 }
 
 bool FreqsPage::FreqsSavedOrDiscarded() {
-    if (!FreqsChanged || !Entries.RootEntry) return true;
+    if (!Db.IsModified()) return true;
     const int answer = AskFreqQuestion(
         QString::fromUtf8(SaveChangesQuestion).arg(PathText(FreqFilePath.filename())));
     if (answer == QMessageBox::Save) return SaveFreqs(FreqFilePath);
@@ -259,14 +252,13 @@ void FreqsPage::FreqSaveMenuClick() {
 }
 
 void FreqsPage::FreqSaveAsMenuClick() {
-    if (!Entries.RootEntry) return;
     PrepareFileDialog(FreqSaveAsDialog);
     const QString chosen = RunFileDialog(*FreqSaveAsDialog);
     if (!chosen.isEmpty()) SaveFreqs(chosen.toStdString());
 }
 
 void FreqsPage::FreqLoadMenuClick() {
-    if (!Entries.RootEntry || !FreqsSavedOrDiscarded()) return;
+    if (!FreqsSavedOrDiscarded()) return;
     PrepareFileDialog(FreqLoadDialog);
     const QString chosen = RunFileDialog(*FreqLoadDialog);
     if (!chosen.isEmpty()) LoadFreqs(chosen.toStdString());

@@ -3,15 +3,19 @@
 // Also the tree's "*" key, which opens every folder below the current one.
 #include "FreqsPage.h"
 
+#include "FreqTreeModel.h"
 #include "PageHost.h"
-#include "QtTreeView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <vector>
 
 void FreqsPage::BuildFind(QVBoxLayout* column) {
     auto* line = new QHBoxLayout;
@@ -39,12 +43,11 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
     // "*" opens everything below the current folder, by the view's own walk (Qt's would
     // overflow the stack on a deep tree).
     if (watched == FreqList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk && FreqTree) {
-        FreqTree->ExpandAll(FreqList->currentItem());
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk) {
+        ExpandAll(FreqList->currentIndex());
         return true;
     }
-    if (watched == FreqFind && event->type() == QEvent::FocusIn && FreqTree)
-        FreqTree->PrepareFilter();
+    if (watched == FreqFind && event->type() == QEvent::FocusIn) FreqTree->PrepareFilter();
     if (watched == FreqFind && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FreqFind->text().isEmpty()) {
         FreqFind->clear();
@@ -55,16 +58,78 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
 
 void FreqsPage::FreqFindChange(const QString& text) {
     // Showing the whole tree again is never put off: Escape and the clear button act at once.
-    if (text.trimmed().isEmpty() || FreqTree->ItemCount() < FindDelayItems)
+    if (text.trimmed().isEmpty() || FreqTree->EntryCount() < FindDelayItems)
         ApplyFreqFind();
     else
         FreqFindTimer->start(); // restarted by each key
 }
 
+// The model is made again: the folders open before the first filter are opened again when the
+// box is emptied, the selected entry is kept in sight.
 void FreqsPage::ApplyFreqFind() {
     FreqFindTimer->stop();
-    const int found = FreqTree->ApplyFilter(FreqFind->text());
+    const bool was = FreqTree->Filtering();
+    if (!was && FreqFind->text().trimmed().isEmpty()) return;
+    const int found = FreqTree->SetFilter(FreqFind->text());
+    if (FreqTree->Filtering()) {
+        for (const QModelIndex& folder : FreqTree->FoldersToOpen(FilterShownRows, FilterSyncedItems))
+            FreqList->expand(folder);
+    } else {
+        ExpandRoot();
+        for (const FreqEntry* open : OpenFolders)
+            FreqList->expand(FreqTree->IndexOf(open));
+    }
+    if (const QModelIndex at = FreqTree->IndexOf(SelectedEntry); at.isValid()) {
+        for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
+            FreqList->expand(up);
+        FreqList->setCurrentIndex(at);
+        FreqList->scrollTo(at);
+    }
     if (FreqTree->Filtering())
         Host.ShowStatus(found == 1 ? QStringLiteral("1 entry matches")
                                    : QStringLiteral("%1 entries match").arg(found));
+}
+
+// Everything below closed first, the layout Qt still owes done now while the tree is shallow;
+// then each folder opens with only its own rows to lay out.
+void FreqsPage::ExpandAll(const QModelIndex& folder) {
+    const FreqEntry* top = FreqTree->EntryAt(folder);
+    if (!top) return;
+    CollapseAll(folder);
+    FreqList->doItemsLayout();
+    // Columns sized to their contents would measure up to a thousand rows at each folder
+    // opened: they are sized once, at the end.
+    QHeaderView* header = FreqList->header();
+    std::vector<QHeaderView::ResizeMode> modes;
+    for (int c = 0; c < header->count(); ++c) {
+        modes.push_back(header->sectionResizeMode(c));
+        if (modes.back() == QHeaderView::ResizeToContents)
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+    for (const FreqEntry* e = top; e; e = FreqEntry::NextInTree(e, top)) {
+        if (!e->GetFirstChild()) continue;
+        const QModelIndex at = FreqTree->IndexOf(e);
+        if (at.isValid() && FreqTree->hasChildren(at)) FreqList->expand(at);
+    }
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionResizeMode(c, modes[static_cast<std::size_t>(c)]);
+}
+
+// Closed from the top: once a folder's rows are gone, closing those below it only forgets
+// that they were open. An open folder's folders above it are open, so the walk goes only
+// into open ones.
+void FreqsPage::CollapseAll(const QModelIndex& folder) {
+    const FreqEntry* top = FreqTree->EntryAt(folder);
+    if (!top || Closing) return; // a folder this walk closed tells of it
+    Closing = true;
+    for (const FreqEntry* e = top; e;) {
+        const QModelIndex at = e->GetFirstChild() ? FreqTree->IndexOf(e) : QModelIndex();
+        const bool open = at.isValid() && (FreqList->isExpanded(at) || OpenFolders.count(e));
+        if (open) {
+            FreqList->collapse(at);
+            if (!FreqTree->Filtering()) OpenFolders.erase(e);
+        }
+        e = open || e == top ? FreqEntry::NextInTree(e, top) : FreqEntry::NextPastChildren(e, top);
+    }
+    Closing = false;
 }

@@ -4,9 +4,7 @@
 
 #include "FreqEntry.h"
 #include "MemoryTransfer.h"
-#include "QtTreeView.h"
 #include "Timestamp.h"
-#include "WinEntry.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -96,8 +94,8 @@ bool HasSingleFrequency(const FreqEntry& entry) {
 
 } // namespace
 
-MemoryPage::MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent)
-    : QWidget(parent), Host(host), Entries(entries) {
+MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
+    : QWidget(parent), Host(host), Db(database) {
     auto* row = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     row->addLayout(left, 1);
@@ -156,14 +154,18 @@ MemoryPage::MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent)
 }
 
 void MemoryPage::AddDownload(const std::string& name, const FreqEntry* plain) {
-    if (!Entries.RootEntry || !Entries.FreqTree || !plain || !plain->GetFirstChild()) return;
-    auto* folder = new WinEntry(name, *Entries.FreqTree);
+    if (!plain || !plain->GetFirstChild()) return;
+    // The engine's list stays the engine's: the tree gets a copy of its own.
+    auto folder = std::make_unique<FreqEntry>();
+    folder->Store(name, MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
     folder->CopyChildren(*plain);
-    if (!folder->GetFirstChild() || !Entries.RootEntry->Add(folder)) delete folder;
+    if (folder->GetFirstChild())
+        Db.Add(Db.Root(), std::move(folder),
+               QStringLiteral("Download %1").arg(QString::fromStdString(name)));
 }
 
 void MemoryPage::ARDLAllSearchRangesClick() {
-    if (!Entries.RootEntry || Host.Ignoring()) return;
+    if (Host.Ignoring()) return;
     Host.ShowStatus(QStringLiteral("Downloading search ranges..."), true);
     Host.Engine().Ask<std::shared_ptr<FreqEntry>>(
         Origin::Memory,
@@ -180,7 +182,7 @@ void MemoryPage::ARDLAllSearchRangesClick() {
 
 void MemoryPage::ARDLScanBankClick() {
     const int index = CurrentScanBank->currentIndex();
-    if (!Entries.RootEntry || Host.Ignoring() || index < 0) return;
+    if (Host.Ignoring() || index < 0) return;
     const char letter = AR8000::BankLetter(index);
     Host.ShowStatus(QString::asprintf("Downloading scan bank #%c...", letter), true);
     Host.Engine().Ask<std::shared_ptr<FreqEntry>>(
@@ -199,7 +201,7 @@ void MemoryPage::ARDLScanBankClick() {
 // One request per bank, so that closing the window meanwhile waits for one bank at most;
 // the banks that hold channels join the tree together once the last one is read.
 void MemoryPage::ARDLAllScanBanksClick() {
-    if (!Entries.RootEntry || Host.Ignoring()) return;
+    if (Host.Ignoring()) return;
     DownloadBankOfAll(0, std::make_shared<FreqEntry>(), Timestamped("Scan Banks"));
 }
 
@@ -294,14 +296,14 @@ void MemoryPage::ARSaveScanBankClick() {
     const int index = CurrentScanBank->currentIndex();
     if (Host.Ignoring() || index < 0) return;
     const char letter = AR8000::BankLetter(index);
-    if (!Entries.ScanRoot || !HasSingleFrequency(*Entries.ScanRoot)) {
+    if (!HasSingleFrequency(Db.ScanList())) {
         Host.ShowStatus(QStringLiteral("The scan list is empty"), true);
         return;
     }
     Host.ShowStatus(QString::asprintf("Saving scan bank #%c...", letter), true);
     Host.Engine().Ask<int>(
         Origin::Memory,
-        [letter, list = PlainCopy(*Entries.ScanRoot)](AR8000& r) {
+        [letter, list = PlainCopy(Db.ScanList())](AR8000& r) {
             return UploadScanBank(r, letter, *list);
         },
         [this, letter](int sent) {

@@ -3,6 +3,7 @@
 // the receiver engine; what it read comes back as plain entries, which join the tree here.
 #pragma once
 
+#include "FrequencyDatabase.h"
 #include "PageHost.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class QPushButton;
 class MemoryPage : public QWidget {
     Q_OBJECT
 public:
-    MemoryPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
 
 signals:
     // A downloaded bank for the scan list, which then becomes current.
@@ -58,5 +59,5 @@ private:
     void ClearBankOfAll(int index);
 
     PageHost& Host;
-    SharedEntries& Entries;
+    FrequencyDatabase& Db;
 };

@@ -6,21 +6,8 @@
 #include "ReceiverEngine.h"
 
 class QString;
-class FreqEntry;
-class WinEntry;
-class QtTreeView;
-class Lockouts;
 
 enum class PageId { Tune, Freqs, Scan, Search, Console, Activity, About, Memory };
-
-// The entries two or more pages share: the database the Freqs page shows (hunted into by the
-// search, downloaded into by the AR8000 page) and the scan list.
-struct SharedEntries {
-    WinEntry* RootEntry = nullptr;
-    QtTreeView* FreqTree = nullptr;
-    FreqEntry* ScanRoot = nullptr;
-    Lockouts* LockedOut = nullptr; // skipped by the search and the scan
-};
 
 class PageHost {
 public:

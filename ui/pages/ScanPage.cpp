@@ -59,8 +59,8 @@ private:
 
 } // namespace
 
-ScanPage::ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent)
-    : QWidget(parent), Host(host), Entries(entries) {
+ScanPage::ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
+    : QWidget(parent), Host(host), Db(database) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     ScanList = new QListWidget(this);
@@ -127,9 +127,7 @@ void ScanPage::UpdateHoldLabel() {
         QStringLiteral("at %1%").arg(HoldThreshold->value() * 100 / LevelsPlusOne));
 }
 
-ScanPage::~ScanPage() {
-    delete ScanClip;
-}
+ScanPage::~ScanPage() = default;
 
 void ScanPage::BuildMenu() {
     ScanMenu = new QMenu(ScanList);
@@ -188,7 +186,7 @@ void ScanPage::WriteSettings(IniFile& ini) const {
 }
 
 bool ScanPage::IsLocked(const FreqEntry& channel) const {
-    return Entries.LockedOut && Entries.LockedOut->Contains(channel.GetMinFreq());
+    return Db.LockedOut().Contains(channel.GetMinFreq());
 }
 
 void ScanPage::ShowLockouts() {
@@ -273,7 +271,7 @@ void ScanPage::RebuildScanList() {
 
 void ScanPage::AddToScanList(const FreqEntry* entry) {
     if (!entry) return;
-    Entries.ScanRoot = entry->Flatten(std::unique_ptr<FreqEntry>(Entries.ScanRoot)).release();
+    Db.AddToScanList(*entry);
     RebuildScanList();
 }
 
@@ -379,26 +377,19 @@ void ScanPage::ScanListKeyPress(int key) {
 }
 
 void ScanPage::ScanCutMenuClick() {
-    if (!Root()) return;
-    delete ScanClip;
-    ScanClip = nullptr;
     const int i = ScanList->currentRow();
-    ScanClip = i >= 0 ? Root()->GetChild(i) : nullptr;
-    if (!ScanClip) return;
+    if (i < 0 || !Db.CutScanChannel(i)) return;
     const int selection = i == 0 ? 0 : i - 1;
     SampledPos = -1; // the lines after the cut one move up
     delete ScanList->takeItem(i);
     ScanList->setCurrentRow(selection);
-    ScanClip->Unlink();
     ScanPasteMenu->setEnabled(true);
     ScanList->viewport()->update();
     Host.ActivityChanged();
 }
 
 void ScanPage::ScanPasteMenuClick() {
-    if (!ScanClip || !Root()) return;
-    if (!Root()->Add(ScanClip)) return; // the channel stays held
-    ScanClip = nullptr;
+    if (!Db.PasteScanChannel()) return; // the channel stays held
     RebuildScanList();
     ScanList->setCurrentRow(ScanList->count() - 1);
     ScanPasteMenu->setEnabled(false);
@@ -406,8 +397,8 @@ void ScanPage::ScanPasteMenuClick() {
 
 void ScanPage::ScanLockMenuClick() {
     const FreqEntry* c = Root() ? Root()->GetChild(ScanList->currentRow()) : nullptr;
-    Lockouts* list = Entries.LockedOut;
-    if (!c || !list) return;
+    Lockouts* list = &Db.LockedOut();
+    if (!c) return;
     const int32_t hz = c->GetMinFreq();
     const bool changed = IsLocked(*c) ? list->RemoveAt(hz) : list->Add({hz, hz, c->GetName()});
     if (changed) Host.LockoutsChanged();
@@ -425,8 +416,7 @@ void ScanPage::ScanMuteMenuClick() {
 }
 
 void ScanPage::ScanClearMenuClick() {
-    if (!Root()) return;
-    Root()->FreeChildren();
+    Db.ClearScanList();
     SampledPos = -1;
     ScanList->clear();
     Host.ActivityChanged();

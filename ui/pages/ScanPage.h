@@ -3,6 +3,7 @@
 // while this page is current; each of its samples lands in its channel's history here.
 #pragma once
 
+#include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "ReceiverClient.h"
 
@@ -37,7 +38,7 @@ struct ScanLineText {
 class ScanPage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
-    ScanPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
     ~ScanPage() override;
 
     // ReceiverClient. Enter: the list takes the keyboard (the channels carry their own
@@ -106,7 +107,6 @@ private:
     QLabel* HoldThresholdDisplay = nullptr;
     QSpinBox* ResumeInput = nullptr;
     int32_t HeldPos = -1; // the channel the scan holds on, -1 while it moves
-    FreqEntry* ScanClip = nullptr;
     int32_t ScanPos = 0; // index of the channel of the last scan step
     // Index of the channel the latest sample was for; -1 before one and after the list
     // changes, until the next.
@@ -118,9 +118,9 @@ private:
     bool IsLocked(const FreqEntry& channel) const;
     void RebuildScanList();
     void UpdateLine(int index);
-    FreqEntry* Root() const { return Entries.ScanRoot; }
+    FreqEntry* Root() const { return &Db.ScanList(); }
 
     PageHost& Host;
-    SharedEntries& Entries;
+    FrequencyDatabase& Db;
     int32_t LevelsPlusOne = 64; // the AR8000's 0..63 until the receiver says
 };

@@ -30,9 +30,9 @@ int SearchPage::ColumnOf(int64_t freqHz) const {
 
 void SearchPage::DrawLockouts(QPainter& p) {
     const int h = SearchDisplay->height();
-    if (Entries.LockedOut) {
+    {
         const int step = std::max(SearchStep, 1);
-        for (const LockedRange& r : Entries.LockedOut->Ranges()) {
+        for (const LockedRange& r : Db.LockedOut().Ranges()) {
             if (r.HighHz < SearchMin || r.LowHz > SearchMax) continue;
             // A stretch at least as wide as the step it takes out of each sweep, and a pixel.
             const int left = ColumnOf(r.LowHz - step / 2);
@@ -69,7 +69,7 @@ void SearchPage::SearchDisplayMouseUp(Qt::MouseButton button, int x) {
 QMenu* SearchPage::LockoutMenu(int32_t lowHz, int32_t highHz) {
     if (!LockMenu) LockMenu = new QMenu(this);
     LockMenu->clear();
-    Lockouts* list = Entries.LockedOut;
+    Lockouts* list = &Db.LockedOut();
     if (!list) return LockMenu;
     LockMenu->addAction(QString::fromStdString(LockoutCaption(lowHz, highHz)), this,
                         [this, list, lowHz, highHz] {

@@ -43,8 +43,8 @@ int32_t Clamp64(int64_t v, int32_t lo, int32_t hi) {
 
 } // namespace
 
-SearchPage::SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent)
-    : QWidget(parent), Host(host), Entries(entries) {
+SearchPage::SearchPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
+    : QWidget(parent), Host(host), Db(database) {
     SearchLevels.assign(Limit::SearchCellsAllocated, 0);
     CellFreqs.assign(Limit::SearchCells, 0);
     HeldLevels.assign(Limit::SearchCells, 0);
@@ -406,8 +406,7 @@ bool SearchPage::Plan(SweepPlan& plan) const {
     plan.MaxHz = SearchMax;
     plan.Up = SweepsUp();
     plan.FromHz = SearchFreq;
-    if (Entries.LockedOut)
-        for (const LockedRange& r : Entries.LockedOut->Ranges())
+    for (const LockedRange& r : Db.LockedOut().Ranges())
             if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
                 plan.Skipped.push_back({r.LowHz, r.HighHz});
     // A hit is a level + 1 at the hunt threshold; "Don't Hunt" has none to hold on.

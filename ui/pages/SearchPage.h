@@ -7,6 +7,7 @@
 
 #include "ControlSet.h"
 #include "FreqEntry.h"
+#include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "ReceiverClient.h"
 
@@ -34,7 +35,7 @@ class Waterfall;
 class SearchPage : public QWidget, public ReceiverClient {
     Q_OBJECT
 public:
-    SearchPage(PageHost& host, SharedEntries& entries, QWidget* parent);
+    SearchPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
 
     // The readout's text for the mouse's column, empty while the mouse is not over the display.
     QString ReadoutText() const;
@@ -79,7 +80,6 @@ public:
                      bool fromAligned = false);
     // An entry left the tree (cut or destroyed): when it was the hunt's folder, the next hit
     // makes a new one.
-    void ForgetFolder(const FreqEntry* entry);
 
     // Aligns the range to the search's step and clamps it to the receiver; false (nothing
     // changed) when it is not a range of more than four steps.
@@ -192,7 +192,7 @@ private:
     const char* SearchDirection = nullptr;
     std::vector<int32_t> SearchLevels;
     int32_t SearchCursor = -1;
-    WinEntry* SearchFolder = nullptr;
+    int SweepPass = 0; // counts the passes over the range: each one's hits are one undo step
     // Per cell: the frequency whose sample wrote it, the strongest level + 1 since the range
     // was set (the peak-hold trace) and the level + 1 of the sweep under way (the waterfall's
     // next row).
@@ -213,13 +213,13 @@ private:
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
-    // Logs the station just measured (level + 1 = v) where it was read into SearchFolder,
+    // Logs the station just measured (level + 1 = v) where it was read into the database's hunt folder,
     // made on the first hit.
     void HuntStation(int32_t v, const ReceiverState& at);
     int32_t Percent(int32_t v) const;
 
     PageHost& Host;
-    SharedEntries& Entries;
+    FrequencyDatabase& Db;
     ReceiverLimits Limits;
     std::vector<int> BarTops; // per column of the display, kept between repaints
     std::vector<QRgb> BarColours;
@@ -229,6 +229,4 @@ private:
     int OpenWaterfall = 0;     // the height the waterfall box opens it at
     int MarkFrom = -1;         // the column a Shift+drag began at, -1 when none runs
     QMenu* LockMenu = nullptr;
-    // Forgets SearchFolder when that entry is destroyed, however it left the tree.
-    EntryDestroyHook DestroyWatch{[this](const FreqEntry* gone) { ForgetFolder(gone); }};
 };

@@ -9,7 +9,6 @@
 #include "SpectrumScale.h"
 #include "Timestamp.h"
 #include "Waterfall.h"
-#include "WinEntry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -62,36 +61,27 @@ void SearchPage::TakeSample(const Sample& sample) {
     Host.ShowProgress(QString::asprintf("%s %s (%d%%)", sample.Holding ? "Holding" : "Searching",
                                         FreqToText(freq).c_str(), Percent(v)));
     // A lockout made while this step was on its way: not a station to log.
-    if (!Entries.LockedOut || !Entries.LockedOut->Contains(freq)) HuntStation(v, sample.State);
+    if (!Db.LockedOut().Contains(freq)) HuntStation(v, sample.State);
 }
 
 void SearchPage::HuntStation(int32_t v, const ReceiverState& at) {
-    if (v < HuntLevel || !Entries.RootEntry) return;
-    if (!SearchFolder) {
-        auto* folder = new WinEntry;
+    if (v < HuntLevel) return;
+    std::unique_ptr<FreqEntry> folder;
+    if (!Db.HuntFolder()) {
+        folder = std::make_unique<FreqEntry>();
         // What was searched: "Search 144MHz-146MHz NFM on Jun 16 1998 at 09:30".
         std::string name = std::string(HuntFolderName) + " " + FreqToText(SearchMin) + "-" +
                            FreqToText(SearchMax) + " " + ModulationOf(SearchFlags);
         folder->Set(AppendTimestamp(name), MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
-        if (!Entries.RootEntry->Add(folder)) {
-            delete folder; // nothing shows a folder outside the tree
-            return;
-        }
-        if (folder->GetNode()) folder->SetPicture(PictureSearch);
-        SearchFolder = folder;
     }
     const std::string name = QString::asprintf("%s %s (%d%%)", ModulationOf(at.Flags),
                                                FreqToText(at.FreqHz).c_str(), Percent(v))
                                  .toStdString();
-    auto entry = std::make_unique<WinEntry>();
+    auto entry = std::make_unique<FreqEntry>();
     if (!entry->Set(name, at.FreqHz, at.FreqHz, at.StepHz, at.Flags & ~(FlagMute | FlagSquelch)))
         return;
-    SearchFolder->Adopt(std::move(entry)); // a refused entry is destroyed
-}
-
-void SearchPage::ForgetFolder(const FreqEntry* entry) {
-    if (SearchFolder && entry == static_cast<const FreqEntry*>(SearchFolder))
-        SearchFolder = nullptr;
+    // The hits of one pass over the range are one undo step.
+    Db.Hunt(std::move(folder), std::move(entry), SweepPass);
 }
 
 void SearchPage::FadeSearchCells() {
@@ -275,6 +265,7 @@ void SearchPage::DrawOverlay(QPainter& p) {
 void SearchPage::NoteSweepProgress(int32_t cell) {
     const bool up = !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
     if (LastCell >= 0 && (up ? cell < LastCell : cell > LastCell)) {
+        ++SweepPass;
         Fall->AddSweep(SweepRow.data(), int(SweepRow.size()), Limits.MaxLevel + 1);
         std::fill(SweepRow.begin(), SweepRow.end(), 0);
     }

@@ -1,0 +1,381 @@
+// The model's rows: made per folder when asked, kept in step with the database's signals.
+// The pictures and the filter are in FreqTreeFilter.cpp.
+#include "FreqTreeModel.h"
+
+#include "FreqFile.h"
+#include "FreqText.h"
+
+#include <QBrush>
+#include <QMimeData>
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+namespace {
+
+const QColor FoundBackground(255, 236, 140);
+constexpr const char* DragMimeType = "application/x-tunerix-entries";
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::pair<int32_t, int32_t> Range(const FreqEntry& e) {
+    return {e.GetMinFreq(), e.GetMaxFreq()};
+}
+
+} // namespace
+
+std::string RangeText(const FreqEntry& entry) {
+    std::string range = FreqToText(entry.GetMinFreq());
+    // Appended in two steps: GCC 12 warns wrongly about "-" + a string (-Wrestrict).
+    if (!entry.IsSingle()) range.append(1, '-').append(FreqToText(entry.GetMaxFreq()));
+    return range;
+}
+
+FreqTreeModel::FreqTreeModel(FrequencyDatabase& database, QObject* parent)
+    : QAbstractItemModel(parent), Db(database) {
+    for (TreePicture p : {PictureRange, PictureSingle, PictureSearch})
+        Pictures[p] = DrawTreePicture(p);
+    BoldFont.setBold(true);
+    connect(&Db, &FrequencyDatabase::EntryAdded, this, &FreqTreeModel::Added);
+    connect(&Db, &FrequencyDatabase::EntryAboutToBeRemoved, this, &FreqTreeModel::AboutToRemove);
+    connect(&Db, &FrequencyDatabase::EntryChanged, this, &FreqTreeModel::Changed);
+    connect(&Db, &FrequencyDatabase::AboutToReplaceAll, this, [this] {
+        beginResetModel();
+        Folders.clear();
+        RowOf.clear();
+        Dragged.clear();
+    });
+    connect(&Db, &FrequencyDatabase::ReplacedAll, this, [this] { endResetModel(); });
+}
+
+FreqTreeModel::~FreqTreeModel() = default;
+
+FreqEntry* FreqTreeModel::EntryAt(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this ? static_cast<FreqEntry*>(index.internalPointer())
+                                                    : nullptr;
+}
+
+QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
+    return Collator.sortKey(ToQString(entry.GetName()));
+}
+
+bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
+                           const FreqEntry& b, const QCollatorSortKey& bKey) const {
+    // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
+    // after "145.5MHz").
+    if (&folder == Db.HuntFolder() &&
+        (a.GetMinFreq() != b.GetMinFreq() || a.GetMaxFreq() != b.GetMaxFreq()))
+        return Range(a) < Range(b);
+    const int order = aKey.compare(bKey);
+    if (order != 0) return order < 0;
+    return Range(a) < Range(b);
+}
+
+FreqTreeModel::Folder* FreqTreeModel::BuiltRows(const FreqEntry* folder) const {
+    auto it = Folders.find(folder);
+    return it == Folders.end() ? nullptr : &it->second;
+}
+
+FreqTreeModel::Folder& FreqTreeModel::RowsOf(const FreqEntry* folder) const {
+    if (Folder* built = BuiltRows(folder)) return *built;
+    std::vector<FreqEntry*> kids;
+    std::vector<QCollatorSortKey> keys;
+    for (FreqEntry* c = folder->GetFirstChild(); c; c = c->GetNext())
+        if (!FilterOn || Shown(*c)) {
+            kids.push_back(c);
+            keys.push_back(KeyOf(*c));
+        }
+    std::vector<std::size_t> order(kids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return Before(*folder, *kids[a], keys[a], *kids[b], keys[b]);
+    });
+    Folder& rows = Folders[folder];
+    rows.Rows.reserve(kids.size());
+    rows.Keys.reserve(kids.size());
+    for (std::size_t i : order) {
+        rows.Rows.push_back(kids[i]);
+        rows.Keys.push_back(std::move(keys[i]));
+    }
+    Renumber(rows, 0);
+    return rows;
+}
+
+void FreqTreeModel::Renumber(const Folder& rows, std::size_t from) const {
+    for (std::size_t i = from; i < rows.Rows.size(); ++i)
+        RowOf[rows.Rows[i]] = static_cast<int>(i);
+}
+
+int FreqTreeModel::PlaceOf(const Folder& rows, const FreqEntry& folder, const FreqEntry& entry,
+                           const QCollatorSortKey& key) const {
+    int lo = 0, hi = static_cast<int>(rows.Rows.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const FreqEntry& other = *rows.Rows[static_cast<std::size_t>(mid)];
+        if (Before(folder, entry, key, other, rows.Keys[static_cast<std::size_t>(mid)]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+QModelIndex FreqTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column < 0 || column >= TreeColumnCount) return {};
+    const FreqEntry* folder = EntryAt(parent);
+    if (!folder) return row == 0 ? createIndex(0, column, &Db.Root()) : QModelIndex();
+    const Folder& rows = RowsOf(folder);
+    if (static_cast<std::size_t>(row) >= rows.Rows.size()) return {};
+    return createIndex(row, column, rows.Rows[static_cast<std::size_t>(row)]);
+}
+
+QModelIndex FreqTreeModel::parent(const QModelIndex& child) const {
+    const FreqEntry* e = EntryAt(child);
+    if (!e || e == &Db.Root()) return {};
+    FreqEntry* up = e->GetParent();
+    if (!up) return {};
+    if (up == &Db.Root()) return createIndex(0, 0, up);
+    auto row = RowOf.find(up);
+    return row == RowOf.end() ? QModelIndex() : createIndex(row->second, 0, up);
+}
+
+int FreqTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    const FreqEntry* folder = EntryAt(parent);
+    if (!folder) return 1;
+    return static_cast<int>(RowsOf(folder).Rows.size());
+}
+
+int FreqTreeModel::columnCount(const QModelIndex&) const {
+    return TreeColumnCount;
+}
+
+bool FreqTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (parent.column() > 0) return false;
+    const FreqEntry* folder = EntryAt(parent);
+    if (!folder) return true;
+    if (const Folder* rows = BuiltRows(folder)) return !rows->Rows.empty();
+    if (!folder->GetFirstChild()) return false;
+    if (!FilterOn) return true;
+    auto at = IndexRowOf.find(folder);
+    return at == IndexRowOf.end() ? true : (State[static_cast<std::size_t>(at->second)] & Holds);
+}
+
+// An entry with a row number is a row of its folder's rows; the rows above one without are
+// made from the nearest entry up that has one.
+QModelIndex FreqTreeModel::IndexOf(const FreqEntry* entry, int column) {
+    if (!entry) return {};
+    auto* e = const_cast<FreqEntry*>(entry);
+    if (e == &Db.Root()) return createIndex(0, column, e);
+    if (auto row = RowOf.find(e); row != RowOf.end()) return createIndex(row->second, column, e);
+    if (!Db.InTree(e)) return {};
+    std::vector<const FreqEntry*> path; // from entry up to the nearest with a row
+    for (const FreqEntry* up = e; up != &Db.Root() && !RowOf.count(up); up = up->GetParent())
+        path.push_back(up);
+    for (auto p = path.rbegin(); p != path.rend(); ++p) {
+        RowsOf((*p)->GetParent());
+        if (!RowOf.count(*p)) return {}; // the filter hides it
+    }
+    return createIndex(RowOf.at(e), column, e);
+}
+
+TreePicture FreqTreeModel::PictureOf(const FreqEntry& entry) const {
+    if (&entry == Db.HuntFolder()) return PictureSearch;
+    return entry.IsSingle() ? PictureSingle : PictureRange;
+}
+
+QVariant FreqTreeModel::data(const QModelIndex& index, int role) const {
+    const FreqEntry* e = EntryAt(index);
+    if (!e) return {};
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        switch (column) {
+        case ColumnName:
+            return ToQString(e->GetName());
+        case ColumnFrequency:
+            return ToQString(RangeText(*e));
+        case ColumnModulation: {
+            const auto m = static_cast<std::size_t>(e->GetFlags() & ModulationMask);
+            return m < ModeNames.size() ? ToQString(ModeNames[m]) : QString();
+        }
+        case ColumnStep:
+            // A folder made without a step (the root, a search's folder) has no step to show.
+            if (!e->IsSingle() && e->GetStep() == BlankEntryStep) return QString();
+            return ToQString(FreqToText(e->GetStep()));
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (column == ColumnName) return Pictures[PictureOf(*e)];
+        return {};
+    case Qt::FontRole:
+        if (column == ColumnName && IsFound(e)) return BoldFont;
+        return {};
+    case Qt::BackgroundRole:
+        if (IsFound(e)) return QBrush(FoundBackground);
+        return {};
+    }
+    return {};
+}
+
+QVariant FreqTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const names[TreeColumnCount] = {"Name", "Frequency", "Modulation", "Step"};
+    return section >= 0 && section < TreeColumnCount ? QString::fromLatin1(names[section])
+                                                     : QVariant();
+}
+
+Qt::ItemFlags FreqTreeModel::flags(const QModelIndex& index) const {
+    const FreqEntry* e = EntryAt(index);
+    if (!e) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == ColumnName) f |= Qt::ItemIsEditable;
+    if (e != &Db.Root()) f |= Qt::ItemIsDragEnabled;
+    if (!e->IsSingle()) f |= Qt::ItemIsDropEnabled;
+    return f;
+}
+
+bool FreqTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    FreqEntry* e = EntryAt(index);
+    if (!e || role != Qt::EditRole || index.column() != ColumnName) return false;
+    if (Rename) Rename(*e, value.toString());
+    return true;
+}
+
+Qt::DropActions FreqTreeModel::supportedDropActions() const {
+    return Qt::MoveAction;
+}
+
+QStringList FreqTreeModel::mimeTypes() const {
+    return {QString::fromLatin1(DragMimeType)};
+}
+
+// The entries themselves stay here: a drop can only come from this model's own drag, and
+// pointers never travel through the data.
+QMimeData* FreqTreeModel::mimeData(const QModelIndexList& indexes) const {
+    auto& dragged = const_cast<std::vector<FreqEntry*>&>(Dragged);
+    dragged.clear();
+    for (const QModelIndex& i : indexes)
+        if (FreqEntry* e = EntryAt(i); e && e != &Db.Root() &&
+                                       std::find(dragged.begin(), dragged.end(), e) == dragged.end())
+            dragged.push_back(e);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(DragMimeType), QByteArray::number(quintptr(this)));
+    return data;
+}
+
+bool FreqTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                 const QModelIndex& parent) {
+    if (action != Qt::MoveAction || !data ||
+        data->data(QString::fromLatin1(DragMimeType)) != QByteArray::number(quintptr(this)))
+        return false;
+    FreqEntry* into = EntryAt(parent);
+    std::vector<FreqEntry*> entries = std::exchange(Dragged, {});
+    if (!into || entries.empty() || !MoveDropped) return false;
+    MoveDropped(entries, *into);
+    // The view must not remove the dragged rows itself: the database's signals did that.
+    return false;
+}
+
+void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
+    std::erase_if(Dragged, [&](const FreqEntry* d) {
+        for (const FreqEntry* e = d; e; e = e->GetParent())
+            if (e == top) return true;
+        return false;
+    });
+    RowOf.erase(top);
+    auto drop = [this](std::unordered_map<const FreqEntry*, Folder>::iterator it) {
+        for (const FreqEntry* r : it->second.Rows)
+            RowOf.erase(r);
+        return Folders.erase(it);
+    };
+    // Few folders are open as a rule: looking up from each costs less than a walk of what
+    // may be a large subtree.
+    if (Folders.size() < 64) {
+        for (auto it = Folders.begin(); it != Folders.end();) {
+            bool below = false;
+            for (const FreqEntry* e = it->first; e && !below; e = e->GetParent())
+                below = e == top;
+            it = below ? drop(it) : std::next(it);
+        }
+        return;
+    }
+    for (const FreqEntry* e = top; e; e = FreqEntry::NextInTree(e, top))
+        if (auto it = Folders.find(e); it != Folders.end()) drop(it);
+}
+
+void FreqTreeModel::Added(FreqEntry* entry) {
+    FreqEntry* up = entry->GetParent();
+    if (!up) return;
+    Folder* rows = BuiltRows(up);
+    const bool parentShown = up == &Db.Root() || RowOf.count(up);
+    if (!rows) {
+        // A folder that had no children shows it has some now; one not yet opened will make
+        // its rows when it is.
+        if (!parentShown || up->GetFirstChild() != entry || entry->GetNext()) return;
+        Folders[up];
+        rows = BuiltRows(up);
+    }
+    if (FilterOn && !MatchesNow(*entry)) return;
+    const QCollatorSortKey key = KeyOf(*entry);
+    const int at = PlaceOf(*rows, *up, *entry, key);
+    beginInsertRows(IndexOf(up), at, at);
+    rows->Rows.insert(rows->Rows.begin() + at, entry);
+    rows->Keys.insert(rows->Keys.begin() + at, key);
+    Renumber(*rows, static_cast<std::size_t>(at));
+    endInsertRows();
+}
+
+void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
+    FreqEntry* up = entry->GetParent();
+    if (!up) return;
+    if (Folder* rows = BuiltRows(up)) {
+        auto it = std::find(rows->Rows.begin(), rows->Rows.end(), entry);
+        if (it != rows->Rows.end()) {
+            const int at = static_cast<int>(it - rows->Rows.begin());
+            beginRemoveRows(IndexOf(up), at, at);
+            rows->Rows.erase(it);
+            rows->Keys.erase(rows->Keys.begin() + at);
+            Renumber(*rows, static_cast<std::size_t>(at));
+            ForgetBelow(entry);
+            endRemoveRows();
+            return;
+        }
+    }
+    ForgetBelow(entry);
+}
+
+void FreqTreeModel::Changed(FreqEntry* entry) {
+    FreqEntry* up = entry->GetParent();
+    if (!up) {
+        if (entry == &Db.Root())
+            emit dataChanged(index(0, 0, {}), index(0, TreeColumnCount - 1, {}));
+        return;
+    }
+    Folder* rows = BuiltRows(up);
+    auto row = RowOf.find(entry);
+    if (!rows || row == RowOf.end()) return;
+    const int at = row->second;
+    const QCollatorSortKey key = KeyOf(*entry);
+    // Its place among the others, found without it.
+    rows->Rows.erase(rows->Rows.begin() + at);
+    rows->Keys.erase(rows->Keys.begin() + at);
+    const int to = PlaceOf(*rows, *up, *entry, key);
+    rows->Rows.insert(rows->Rows.begin() + at, entry);
+    rows->Keys.insert(rows->Keys.begin() + at, key);
+    const QModelIndex folder = IndexOf(up);
+    if (to != at) {
+        beginMoveRows(folder, at, at, folder, to > at ? to + 1 : to);
+        rows->Rows.erase(rows->Rows.begin() + at);
+        rows->Keys.erase(rows->Keys.begin() + at);
+        rows->Rows.insert(rows->Rows.begin() + to, entry);
+        rows->Keys.insert(rows->Keys.begin() + to, key);
+        Renumber(*rows, static_cast<std::size_t>(std::min(at, to)));
+        endMoveRows();
+    }
+    emit dataChanged(index(to, 0, folder), index(to, TreeColumnCount - 1, folder));
+}

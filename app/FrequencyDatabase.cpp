@@ -1,0 +1,352 @@
+#include "FrequencyDatabase.h"
+
+#include "DatabaseStep.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// "145.95", "144": a frequency in MHz without trailing zeros.
+QString Megahertz(int32_t hz) {
+    QString text = QString::number(hz / 1e6, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+// Why the tree's Set would refuse values for entry; empty when it would take them.
+QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
+    const FreqEntry* parent = entry.GetParent();
+    const int32_t low = parent ? parent->GetMinFreq() : MinEntryFreq;
+    const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
+    const int32_t minHz = std::max(v.MinHz, low), maxHz = std::min(v.MaxHz, high);
+    if (minHz > maxHz) {
+        const QString what = v.MinHz == v.MaxHz
+                                 ? Megahertz(v.MinHz) + QStringLiteral(" MHz")
+                                 : QStringLiteral("%1–%2 MHz").arg(Megahertz(v.MinHz),
+                                                                  Megahertz(v.MaxHz));
+        if (v.MinHz > v.MaxHz)
+            return QStringLiteral("%1 is no range: From lies above To").arg(what);
+        return QStringLiteral("%1 is outside the folder's range %2–%3 MHz")
+            .arg(what, Megahertz(low), Megahertz(high));
+    }
+    int32_t lo = minHz, hi = maxHz;
+    for (const FreqEntry* c = entry.GetFirstChild(); c; c = c->GetNext()) {
+        lo = std::min(lo, c->GetMinFreq());
+        hi = std::max(hi, c->GetMaxFreq());
+    }
+    if (entry.GetFirstChild() && lo == hi)
+        return QStringLiteral("A folder that holds entries cannot be a single frequency");
+    if (lo == hi && parent) {
+        const FreqEntry* same = parent->SingleAt(lo);
+        if (same && same != &entry)
+            return QStringLiteral("%1 MHz is already in %2 as «%3»")
+                .arg(Megahertz(lo), QString::fromStdString(parent->GetName()),
+                     QString::fromStdString(same->GetName()));
+    }
+    return {};
+}
+
+void CheckGuiThread() {
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+} // namespace
+
+EntryValues ValuesOf(const FreqEntry& e) {
+    return {e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags()};
+}
+
+FrequencyDatabase::FrequencyDatabase(QObject* parent)
+    : QObject(parent), RootEntry(std::make_unique<FreqEntry>()),
+      ScanRoot(std::make_unique<FreqEntry>()) {
+    RootEntry->Store(RootEntryName, MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
+    Steps.setUndoLimit(MaxUndoSteps);
+    connect(&Steps, &QUndoStack::cleanChanged, this, [this] { Changed(); });
+}
+
+FrequencyDatabase::~FrequencyDatabase() {
+    CheckGuiThread();
+    Steps.blockSignals(true);
+    Steps.clear(); // the steps never touch an entry as they go
+    for (FreqEntry* e : Held)
+        delete e;
+    Held.clear();
+}
+
+bool FrequencyDatabase::InTree(const FreqEntry* entry) const {
+    for (const FreqEntry* e = entry; e; e = e->GetParent())
+        if (e == RootEntry.get()) return true;
+    return false;
+}
+
+void FrequencyDatabase::Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* before) {
+    // Each attach is checked before it is first done, and redone on the tree it left.
+    if (!parent.Insert(&entry, before)) return;
+    Held.erase(&entry);
+    if (&entry == CutEntry) CutEntry = nullptr; // back in the tree: no longer on the clipboard
+    ++Changes;
+    emit EntryAdded(&entry);
+}
+
+void FrequencyDatabase::Detach(FreqEntry& entry) {
+    emit EntryAboutToBeRemoved(&entry);
+    for (const FreqEntry* e = Hunted; e; e = e->GetParent())
+        if (e == &entry) {
+            Hunted = nullptr;
+            break;
+        }
+    entry.Unlink();
+    Held.insert(&entry);
+    ++Changes;
+    emit EntryRemoved(&entry);
+}
+
+void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
+    entry.Store(v.Name, v.MinHz, v.MaxHz, v.StepHz, v.Flags);
+    ++Changes;
+    emit EntryChanged(&entry);
+}
+
+void FrequencyDatabase::SwapChildren(FreqEntry& holder) {
+    emit AboutToReplaceAll();
+    Hunted = nullptr;
+    RootEntry->SwapChildren(holder);
+    ++Changes;
+    emit ReplacedAll();
+}
+
+void FrequencyDatabase::Changed() {
+    const bool now = IsModified();
+    if (now != WasModified) {
+        WasModified = now;
+        emit ModifiedChanged(now);
+    }
+}
+
+std::size_t FrequencyDatabase::HeldEntries() const {
+    std::size_t count = 0;
+    for (const FreqEntry* e : Held)
+        count += 1 + e->CountBelow();
+    return count;
+}
+
+void FrequencyDatabase::Push(std::unique_ptr<DatabaseStep> step) {
+    if (step->Empty()) return;
+    // A large step (a Load of a large file) would keep too much: the older steps go first.
+    if (HeldEntries() > MaxUndoEntries && Steps.count() > 0) {
+        const bool cleanBefore = Steps.isClean();
+        Steps.clear();
+        if (!cleanBefore) Steps.resetClean();
+    }
+    Steps.push(step.release());
+    FreeUnreferenced();
+    Changed();
+}
+
+void FrequencyDatabase::FreeUnreferenced() {
+    if (!std::exchange(StepsDropped, false)) return;
+    CheckGuiThread();
+    std::unordered_set<const FreqEntry*> used;
+    for (int i = 0; i < Steps.count(); ++i)
+        if (const auto* s = dynamic_cast<const DatabaseStep*>(Steps.command(i)))
+            s->AddReferences(used);
+    if (CutEntry) used.insert(CutEntry);
+    for (auto i = Held.begin(); i != Held.end();) {
+        if (used.count(*i)) {
+            ++i;
+            continue;
+        }
+        delete *i;
+        i = Held.erase(i);
+    }
+}
+
+FreqEntry* FrequencyDatabase::Add(FreqEntry& parent, std::unique_ptr<FreqEntry> entry,
+                                  const QString& what) {
+    if (!entry || !InTree(&parent) || !parent.Takes(*entry)) return nullptr;
+    FreqEntry* e = entry.release();
+    Held.insert(e);
+    auto step = std::make_unique<DatabaseStep>(*this, what);
+    FreqEntry* same = e->IsSingle() ? parent.SingleAt(e->GetMinFreq()) : nullptr;
+    FreqEntry* before = same ? same->GetNext() : nullptr;
+    if (same) step->Detach(*same);
+    step->Attach(*e, parent, before);
+    Push(std::move(step));
+    return e;
+}
+
+bool FrequencyDatabase::Remove(const std::vector<FreqEntry*>& entries, const QString& what) {
+    std::unordered_set<const FreqEntry*> chosen(entries.begin(), entries.end());
+    std::vector<FreqEntry*> tops;
+    for (FreqEntry* e : entries) {
+        if (!e || e == RootEntry.get() || !InTree(e)) continue;
+        bool below = false;
+        for (const FreqEntry* p = e->GetParent(); p && !below; p = p->GetParent())
+            below = chosen.count(p) != 0;
+        if (!below && std::find(tops.begin(), tops.end(), e) == tops.end()) tops.push_back(e);
+    }
+    if (tops.empty()) return false;
+    auto step = std::make_unique<DatabaseStep>(*this, what);
+    for (FreqEntry* e : tops)
+        step->Detach(*e);
+    Push(std::move(step));
+    return true;
+}
+
+QString FrequencyDatabase::Edit(FreqEntry& entry, const EntryValues& values, const QString& what) {
+    if (!InTree(&entry)) return QStringLiteral("The entry is no longer in the tree");
+    const EntryValues before = ValuesOf(entry);
+    if (entry.Set(values.Name, values.MinHz, values.MaxHz, values.StepHz, values.Flags) == 0) {
+        const QString why = WhySetRefuses(entry, values);
+        return why.isEmpty() ? QStringLiteral("The tree does not take these values") : why;
+    }
+    const EntryValues after = ValuesOf(entry);
+    if (after == before) return {};
+    // Set has already changed it: undone quietly, then done again as the step's change.
+    entry.Store(before.Name, before.MinHz, before.MaxHz, before.StepHz, before.Flags);
+    auto step = std::make_unique<DatabaseStep>(*this, what);
+    step->Store(entry, before, after);
+    Push(std::move(step));
+    return {};
+}
+
+bool FrequencyDatabase::Move(FreqEntry& entry, FreqEntry& parent, const QString& what) {
+    if (&entry == RootEntry.get() || !InTree(&entry) || !InTree(&parent)) return false;
+    FreqEntry* into = &parent;
+    if (!into->Takes(entry)) into = parent.GetParent();
+    if (!into || !into->Takes(entry)) return false;
+    auto step = std::make_unique<DatabaseStep>(*this, what);
+    FreqEntry* same = entry.IsSingle() ? into->SingleAt(entry.GetMinFreq()) : nullptr;
+    if (same == &entry) return false; // already there
+    FreqEntry* before = same ? same->GetNext() : nullptr;
+    if (same) step->Detach(*same);
+    step->Detach(entry);
+    if (before == &entry) before = nullptr;
+    step->Attach(entry, *into, before);
+    Push(std::move(step));
+    return true;
+}
+
+bool FrequencyDatabase::Cut(FreqEntry& entry) {
+    if (&entry == RootEntry.get() || !InTree(&entry)) return false;
+    auto step = std::make_unique<DatabaseStep>(
+        *this, QStringLiteral("Cut %1").arg(QString::fromStdString(entry.GetName())));
+    step->Detach(entry);
+    CutEntry = &entry;
+    Push(std::move(step));
+    return true;
+}
+
+const FreqEntry* FrequencyDatabase::Clip() const {
+    return CutEntry && Held.count(CutEntry) ? CutEntry : nullptr;
+}
+
+FreqEntry* FrequencyDatabase::Paste(FreqEntry& target) {
+    FreqEntry* entry = CutEntry && Held.count(CutEntry) ? CutEntry : nullptr;
+    if (!entry || !InTree(&target)) return nullptr;
+    FreqEntry* into = &target;
+    if (!into->Takes(*entry)) into = target.GetParent();
+    if (!into || !into->Takes(*entry)) return nullptr;
+    auto step = std::make_unique<DatabaseStep>(
+        *this, QStringLiteral("Paste %1").arg(QString::fromStdString(entry->GetName())));
+    FreqEntry* same = entry->IsSingle() ? into->SingleAt(entry->GetMinFreq()) : nullptr;
+    FreqEntry* before = same ? same->GetNext() : nullptr;
+    if (same) step->Detach(*same);
+    step->Attach(*entry, *into, before);
+    Push(std::move(step));
+    return entry;
+}
+
+void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what) {
+    FreqEntry* holder = tree ? tree.release() : new FreqEntry;
+    Held.insert(holder);
+    auto step = std::make_unique<DatabaseStep>(*this, what);
+    step->Swap(*holder);
+    Push(std::move(step));
+}
+
+FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
+                                   std::unique_ptr<FreqEntry> hit, int pass) {
+    auto step = std::make_unique<DatabaseStep>(*this, QStringLiteral("Search hits"),
+                                               DatabaseStep::HuntStepId, pass);
+    if (!Hunted) {
+        if (!folder || !RootEntry->Takes(*folder)) return nullptr;
+        FreqEntry* f = folder.release();
+        Held.insert(f);
+        step->Attach(*f, *RootEntry, nullptr);
+        Hunted = f;
+    }
+    if (hit && Hunted->Takes(*hit)) {
+        FreqEntry* h = hit.release();
+        Held.insert(h);
+        FreqEntry* same = h->IsSingle() ? Hunted->SingleAt(h->GetMinFreq()) : nullptr;
+        FreqEntry* before = same ? same->GetNext() : nullptr;
+        if (same) step->Detach(*same);
+        step->Attach(*h, *Hunted, before);
+    }
+    FreqEntry* into = Hunted;
+    Push(std::move(step));
+    return into;
+}
+
+void FrequencyDatabase::Start(std::unique_ptr<FreqEntry> tree, bool changed) {
+    if (tree) {
+        emit AboutToReplaceAll();
+        Hunted = nullptr;
+        RootEntry->SwapChildren(*tree);
+        ++Changes;
+        emit ReplacedAll();
+        CheckGuiThread();
+        tree.reset(); // the bare root's children, if any
+    }
+    Steps.clear();
+    ChangedUnsaved = changed;
+    Changed();
+}
+
+void FrequencyDatabase::SetScanList(std::unique_ptr<FreqEntry> list) {
+    CheckGuiThread();
+    ScanRoot = list ? std::move(list) : std::make_unique<FreqEntry>();
+    emit ScanListChanged();
+}
+
+void FrequencyDatabase::AddToScanList(const FreqEntry& entry) {
+    entry.FlattenInto(*ScanRoot);
+    emit ScanListChanged();
+}
+
+bool FrequencyDatabase::CutScanChannel(int index) {
+    FreqEntry* channel = ScanRoot->GetChild(index);
+    if (!channel) return false;
+    CheckGuiThread();
+    channel->Unlink();
+    ScanClip.reset(channel);
+    emit ScanListChanged();
+    return true;
+}
+
+bool FrequencyDatabase::PasteScanChannel() {
+    if (!ScanClip || !ScanRoot->Add(ScanClip.get())) return false; // the channel stays held
+    ScanClip.release();
+    emit ScanListChanged();
+    return true;
+}
+
+void FrequencyDatabase::ClearScanList() {
+    CheckGuiThread();
+    ScanRoot->FreeChildren();
+    emit ScanListChanged();
+}
+
+void FrequencyDatabase::MarkSaved() {
+    ChangedUnsaved = false;
+    Steps.setClean();
+    Changed();
+}

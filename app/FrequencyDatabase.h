@@ -1,0 +1,147 @@
+// The frequency database: the one owner of the entry tree, the scan list and the lockouts.
+// Every change of the tree goes through its operations, each one undo step, and the views
+// learn of it from its signals. It lives on the GUI thread and is used only there; the engine
+// gets value copies (plain entries it owns alone) and hands results back as values.
+#pragma once
+
+#include "FreqEntry.h"
+#include "Lockouts.h"
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class DatabaseStep;
+
+// An entry's values as the panel and the file give them.
+struct EntryValues {
+    std::string Name;
+    int32_t MinHz = 0;
+    int32_t MaxHz = 0;
+    int32_t StepHz = 0;
+    int32_t Flags = 0;
+    bool operator==(const EntryValues&) const = default;
+};
+EntryValues ValuesOf(const FreqEntry& entry);
+
+// The undo history keeps at most this many steps, and the entries its steps hold (removed or
+// replaced ones) up to this many in all: a step that would pass it drops the older steps.
+constexpr int MaxUndoSteps = 100;
+constexpr std::size_t MaxUndoEntries = 2'000'000;
+
+constexpr const char* RootEntryName = "All Frequencies";
+
+class FrequencyDatabase : public QObject {
+    Q_OBJECT
+public:
+    explicit FrequencyDatabase(QObject* parent = nullptr);
+    ~FrequencyDatabase() override;
+
+    FreqEntry& Root() const { return *RootEntry; }
+    // The channels the scan runs through: a flat list of copies, no part of the tree.
+    FreqEntry& ScanList() const { return *ScanRoot; }
+    Lockouts& LockedOut() { return Locks; }
+    const Lockouts& LockedOut() const { return Locks; }
+    QUndoStack& History() { return Steps; }
+
+    // Whether entry is the root or lies below it. Walks up from entry, which must be alive.
+    bool InTree(const FreqEntry* entry) const;
+
+    // The user's changes; each is one undo step named what. They refuse (null, false, or a
+    // reason) and change nothing where the tree's rules refuse.
+    //
+    // entry under parent, replacing a single frequency equal to it (as the tree's Add does).
+    FreqEntry* Add(FreqEntry& parent, std::unique_ptr<FreqEntry> entry, const QString& what);
+    // Removes entries (with their subtrees); those below another of them go with it.
+    bool Remove(const std::vector<FreqEntry*>& entries, const QString& what);
+    // The tree's Set, as one step: empty when done (or nothing changed), else why not, for
+    // the user ("145.95 MHz is outside the folder's range 144–146 MHz").
+    QString Edit(FreqEntry& entry, const EntryValues& values, const QString& what);
+    // entry to under parent (Add's rules: an equal single frequency there is replaced), or
+    // when parent refuses it, under parent's own parent; false when neither takes it.
+    bool Move(FreqEntry& entry, FreqEntry& parent, const QString& what);
+    // Cut takes the entry out of the tree and holds it for Paste, which puts it under target
+    // (or target's parent); both are undo steps.
+    bool Cut(FreqEntry& entry);
+    FreqEntry* Paste(FreqEntry& target);
+    // The cut entry, while it is held out of the tree; else null.
+    const FreqEntry* Clip() const;
+    // The tree's entries replaced by tree's children (a Load), or by nothing (Clear).
+    void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what);
+
+    // The hits of a search go into one folder, shown with a picture of its own, and the hits
+    // of one pass make one undo step: Hunt adds hit under folder (made when null) as part of
+    // the step of pass. The folder returned is the one the hits went into, or null.
+    FreqEntry* HuntFolder() const { return Hunted; }
+    FreqEntry* Hunt(std::unique_ptr<FreqEntry> folder, std::unique_ptr<FreqEntry> hit,
+                    int pass);
+
+    // Start-up: the tree's entries are tree's children, with no undo step; nothing is unsaved
+    // unless changed is set (the reading had to change something).
+    void Start(std::unique_ptr<FreqEntry> tree, bool changed);
+    // The scan list's changes (no undo steps: the list is no part of the file). Copies of the
+    // single frequencies below entry join it; a channel is cut out to be pasted at the end.
+    void SetScanList(std::unique_ptr<FreqEntry> list);
+    void AddToScanList(const FreqEntry& entry);
+    bool CutScanChannel(int index);
+    bool PasteScanChannel();
+    bool HasScanClip() const { return ScanClip != nullptr; }
+    void ClearScanList();
+
+    // Whether the tree differs from what was last read or saved.
+    bool IsModified() const { return ChangedUnsaved || !Steps.isClean(); }
+    void MarkSaved();
+    // How many times the tree has changed: a saved snapshot is out of date when it moved.
+    uint64_t Generation() const { return Changes; }
+
+signals:
+    // entry (with its subtree) has just been linked under its parent.
+    void EntryAdded(FreqEntry* entry);
+    // entry and its subtree are about to leave the tree (still linked), and have left it.
+    void EntryAboutToBeRemoved(FreqEntry* entry);
+    void EntryRemoved(const FreqEntry* entry);
+    // entry's values have changed.
+    void EntryChanged(FreqEntry* entry);
+    // The root's children are about to be replaced, and have been.
+    void AboutToReplaceAll();
+    void ReplacedAll();
+    void ModifiedChanged(bool modified);
+    // The scan list was replaced.
+    void ScanListChanged();
+
+private:
+    friend class DatabaseStep;
+    // The steps' primitive changes, which also tell the views.
+    void Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* before);
+    void Detach(FreqEntry& entry);
+    void Store(FreqEntry& entry, const EntryValues& values);
+    void SwapChildren(FreqEntry& holder);
+    // Pushes step (done as it is pushed); drops older steps beyond the bounds; frees the held
+    // entries no step refers to any more.
+    void Push(std::unique_ptr<DatabaseStep> step);
+    void Changed();
+    // Frees what no step refers to: on the GUI thread only (checked in debug builds).
+    void FreeUnreferenced();
+    std::size_t HeldEntries() const;
+
+    std::unique_ptr<FreqEntry> RootEntry;
+    std::unique_ptr<FreqEntry> ScanRoot;
+    std::unique_ptr<FreqEntry> ScanClip;
+    Lockouts Locks;
+    QUndoStack Steps;
+    // The tops of the subtrees that steps hold out of the tree, owned here until no step
+    // refers to them.
+    std::unordered_set<FreqEntry*> Held;
+    bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
+    FreqEntry* CutEntry = nullptr;
+    FreqEntry* Hunted = nullptr;
+    bool ChangedUnsaved = false;
+    bool WasModified = false;
+    uint64_t Changes = 0;
+};
