@@ -22,7 +22,6 @@
 #include "MainWindow.h"
 #include "ScanPage.h"
 #include "TunePage.h"
-#include "WinEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,12 +138,11 @@ private:
             return;
         }
         if (verb == "scanlist") {
-            if (Main.Entries.RootEntry) Main.ScanSheet->AddToScanList(Main.Entries.RootEntry);
+            Main.ScanSheet->AddToScanList(&Main.Db.Root());
             return Answer("ok");
         }
         if (verb == "savetree") {
-            const bool saved = Main.Entries.RootEntry &&
-                               WriteFreqFile(*Main.Entries.RootEntry, rest.toStdString());
+            const bool saved = WriteFreqFile(Main.Db.Root(), rest.toStdString());
             return Answer(saved ? "ok" : "error not saved");
         }
         if (verb == "errors")

@@ -14,7 +14,6 @@
 #include "MemoryPage.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
-#include "WinEntry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,7 +101,7 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     ClickTab(w.SearchSheet);
     Probe(w.SearchSheet).SearchStart()->click();
     Ticks(TicksPerPage);
-    w.ScanSheet->AddToScanList(w.Entries.RootEntry);
+    w.ScanSheet->AddToScanList(&w.Db.Root());
     ClickTab(w.ScanSheet);
     Ticks(TicksPerPage);
     for (QPushButton* b : {Control<QPushButton>(w.ScannerSheet, "Download All Ranges"),
@@ -130,7 +129,7 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
         tuned = Sim->GetFrequency() == hz && Display().rfind("433.", 0) == 0;
     }
     EXPECT_TRUE(tuned) << Display();
-    ASSERT_EQ(WriteFreqFile(*w.Entries.RootEntry, Dir / "saved.frq"), 1);
+    ASSERT_EQ(WriteFreqFile(w.Db.Root(), Dir / "saved.frq"), 1);
     EXPECT_TRUE(LinesKeptInOrder(FrequencyFile, ReadFile("saved.frq")));
 }
 

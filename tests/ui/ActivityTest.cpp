@@ -121,7 +121,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     EXPECT_TRUE(w.ScanSheet->LineText(1).Locked);
     EXPECT_TRUE(Rows().empty()); // the station there is not logged
     // Every channel's history keeps step: the locked one gets "no reading" each pass.
-    const int32_t* levels = w.Entries.ScanRoot->GetChild(1)->GetLevels();
+    const int32_t* levels = w.Db.ScanList().GetChild(1)->GetLevels();
     ASSERT_NE(levels, nullptr);
     EXPECT_EQ(levels[LevelCount - 1], 0); // level -1, + 1
     EXPECT_EQ(levels[LevelCount - 2], 0);

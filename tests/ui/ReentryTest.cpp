@@ -82,8 +82,8 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     Step(); // index 1: the rejected channel
     ASSERT_EQ(Boxes, std::vector<std::string>{"Bad frequency supplied."});
     EXPECT_EQ(Lines(), (std::vector<std::string>{"New A", "New B", "New C"}));
-    EXPECT_EQ(s.ScanClip, nullptr); // pasted back, then freed with the list
-    const FreqEntry* root = w.Entries.ScanRoot;
+    EXPECT_FALSE(w.Db.HasScanClip()); // pasted back, then freed with the list
+    const FreqEntry* root = &w.Db.ScanList();
     // The refused step's sample was for index 1 of the old list: it lands nowhere, not on
     // the channel that has that index now, which holds only the step made in the box.
     EXPECT_EQ(Newest(root->GetChild(0)), NoLevelSample);
@@ -124,7 +124,7 @@ TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
     EXPECT_EQ(w.TuneSheet->Settings().Flags & ModulationMask, 1);
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_TRUE(w.FreqDisplay->text().endsWith(QStringLiteral("[NFM]")));
-    EXPECT_EQ(Newest(w.Entries.ScanRoot->GetChild(1)), NoLevelSample);
+    EXPECT_EQ(Newest(w.Db.ScanList().GetChild(1)), NoLevelSample);
 }
 
 // The channel is cut and freed right after the click: the tuning may still be waiting for the
@@ -140,7 +140,7 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     s.ScanCutMenu()->trigger();
     s.ScanList()->setCurrentRow(-1);
     s.ScanCutMenu()->trigger(); // the channel is destroyed
-    ASSERT_EQ(s.ScanClip, nullptr);
+    ASSERT_FALSE(w.Db.HasScanClip());
     Settle();
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad modulation type supplied."});
     EXPECT_EQ(s.ScanList()->count(), 0);
@@ -150,7 +150,7 @@ TEST_F(ReentryTest, DoubleClickTunesWithTheChannelsValuesAtTheClick) {
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144100000);
 }
 
-TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
+TEST_F(ReentryTest, TheSearchFolderDeletedDuringABoxIsNotAddedTo) {
     MainWindow& w = OpenStill();
     SearchPageProbe s(*w.SearchSheet);
     ASSERT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
@@ -160,20 +160,22 @@ TEST_F(ReentryTest, TheSearchFolderDestroyedDuringABoxIsNotAddedTo) {
     ClickTab(w.SearchSheet);
     s.SearchUp()->click();
     StepPastTop();
-    WinEntry* first = s.SearchFolder;
+    FreqEntry* first = w.Db.HuntFolder();
     ASSERT_NE(first, nullptr);
     Rejecting->Reject = true;
     WhileBoxOpen = [&] {
-        first->Unlink(); // cut from the tree, then discarded
-        delete first;
+        ASSERT_TRUE(w.Db.Remove({first}, QStringLiteral("Delete"))); // deleted from the tree
     };
     Step();
     ASSERT_EQ(Boxes.size(), 1u);
-    ASSERT_NE(s.SearchFolder, nullptr); // a new one, for the hit after the box
-    ASSERT_NE(s.SearchFolder->GetFirstChild(), nullptr);
-    EXPECT_EQ(s.SearchFolder->GetFirstChild()->GetMinFreq(), 145112500);
-    EXPECT_EQ(s.SearchFolder->GetFirstChild()->GetNext(), nullptr);
-    EXPECT_EQ(s.SearchFolder->GetParent(), static_cast<FreqEntry*>(w.Entries.RootEntry));
+    const FreqEntry* folder = w.Db.HuntFolder(); // a new one, for the hit after the box
+    ASSERT_NE(folder, nullptr);
+    EXPECT_NE(folder, first);
+    ASSERT_NE(folder->GetFirstChild(), nullptr);
+    EXPECT_EQ(folder->GetFirstChild()->GetMinFreq(), 145112500);
+    EXPECT_EQ(folder->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(folder->GetParent(), &w.Db.Root());
+    EXPECT_EQ(first->GetFirstChild()->GetMinFreq(), 145087500) << "the deleted one is as it was";
 }
 
 // Stop is clicked after the engine has taken a step and before its sample is delivered.
@@ -189,8 +191,8 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     ASSERT_EQ(s.SearchFreq, 145062500);
     auto hits = [&] {
         int n = 0;
-        for (const FreqEntry* e = s.SearchFolder ? s.SearchFolder->GetFirstChild() : nullptr; e;
-             e = e->GetNext())
+        const FreqEntry* folder = w.Db.HuntFolder();
+        for (const FreqEntry* e = folder ? folder->GetFirstChild() : nullptr; e; e = e->GetNext())
             ++n;
         return n;
     };

@@ -1,6 +1,6 @@
 // The tests' view of the Scan page: its controls found by their accessible names and its
 // menu's items by their captions, and the state no control shows exactly (the channel held
-// on, the cut channel, the scan's place), with the painting of one line.
+// on, the scan's place), with the painting of one line. The cut channel is the database's.
 #pragma once
 
 #include "Controls.h"
@@ -14,12 +14,10 @@
 
 struct ScanPageProbe {
     explicit ScanPageProbe(ScanPage& page)
-        : Page(page), HeldPos(page.HeldPos), ScanClip(page.ScanClip), ScanPos(page.ScanPos),
-          SampledPos(page.SampledPos) {}
+        : Page(page), HeldPos(page.HeldPos), ScanPos(page.ScanPos), SampledPos(page.SampledPos) {}
 
     ScanPage& Page;
     int32_t& HeldPos;
-    FreqEntry*& ScanClip;
     int32_t &ScanPos, &SampledPos;
 
     // The controls, by name.

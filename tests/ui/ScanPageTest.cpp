@@ -29,9 +29,7 @@ protected:
             out.push_back(Probe(Window->ScanSheet).ScanList()->item(i)->text().toStdString());
         return out;
     }
-    int32_t* History(int index) const {
-        return Window->Entries.ScanRoot->GetChild(index)->GetLevels();
-    }
+    int32_t* History(int index) const { return Window->Db.ScanList().GetChild(index)->GetLevels(); }
 };
 
 TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
@@ -167,19 +165,19 @@ TEST_F(ScanPageTest, CutPasteAndClearKeepTheSelectionRules) {
     s.ScanCutMenu()->trigger(); // Ch3 is discarded, Ch0 held
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4"}));
     EXPECT_EQ(s.ScanList()->currentRow(), 0);
-    EXPECT_EQ(s.ScanClip->GetName(), "Ch0");
+    EXPECT_TRUE(w.Db.HasScanClip()); // Ch0, as the paste shows
 
     s.ScanPasteMenu()->trigger(); // to the end, selected
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch4", "Ch0"}));
     EXPECT_EQ(s.ScanList()->currentRow(), 3);
     EXPECT_FALSE(s.ScanPasteMenu()->isEnabled());
-    EXPECT_EQ(s.ScanClip, nullptr);
+    EXPECT_FALSE(w.Db.HasScanClip());
 
     s.ScanList()->setCurrentRow(1);
     s.ScanCutMenu()->trigger();
     s.ScanList()->setCurrentRow(-1);
     s.ScanCutMenu()->trigger(); // no selection: only discards the held channel
-    EXPECT_EQ(s.ScanClip, nullptr);
+    EXPECT_FALSE(w.Db.HasScanClip());
     s.ScanPasteMenu()->trigger();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch4", "Ch0"}));
 
@@ -204,7 +202,7 @@ TEST_F(ScanPageTest, AddingAChannelAgainKeepsItsPlaceWithAnEmptyHistory) {
 TEST_F(ScanPageTest, DrawnLineShowsTextAndTheHistoryColumnByColumn) {
     MainWindow& w = OpenScanning({144100000, 144200000});
     ScanPageProbe s(*w.ScanSheet);
-    FreqEntry* channel = w.Entries.ScanRoot->GetChild(1);
+    FreqEntry* channel = w.Db.ScanList().GetChild(1);
     int32_t* levels = channel->MakeLevels();
     levels[999] = 0;  // a failed reading: column 394, a dot in the text colour
     levels[998] = 64; // full level: column 393, a bar
@@ -274,7 +272,7 @@ TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
         ScanPageProbe s(*w.ScanSheet);
         s.Page.AddToScanList(Channel("Qgjpy|", 144100000, 12500).get()); // no history
         s.Page.AddToScanList(Channel("Full", 144200000, 12500).get());
-        std::fill_n(w.Entries.ScanRoot->GetChild(1)->MakeLevels(), LevelCount, 64);
+        std::fill_n(w.Db.ScanList().GetChild(1)->MakeLevels(), LevelCount, 64);
         QApplication::processEvents(); // lays the lines out
         const int height = s.ScanList()->visualItemRect(s.ScanList()->item(0)).height();
         EXPECT_EQ(QFontInfo(s.ScanList()->font()).pointSize(), points);
@@ -297,8 +295,7 @@ TEST_F(ScanPageTest, LinesFitTheApplicationsFont) {
                 p.fillRect(rect, index % 2 ? QColor(128, 255, 128) : QColor(Qt::white));
                 const QRgb grey =
                     s.ScanList()->palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
-                s.DrawHistory(p, w.Entries.ScanRoot->GetChild(index)->GetLevels(), rect, text,
-                              grey);
+                s.DrawHistory(p, w.Db.ScanList().GetChild(index)->GetLevels(), rect, text, grey);
             }
             return img;
         };
@@ -403,7 +400,7 @@ TEST_F(ScanPageTest, TheLevelShownIsTheNewestReading) {
     };
     MainWindow& w = OpenScanning({144100000});
     for (const auto& c : cases) {
-        int32_t* levels = w.Entries.ScanRoot->GetChild(0)->MakeLevels();
+        int32_t* levels = w.Db.ScanList().GetChild(0)->MakeLevels();
         std::fill_n(levels, LevelCount, NoLevelSample);
         std::copy(c.Newest.begin(), c.Newest.end(), levels + LevelCount - c.Newest.size());
         EXPECT_EQ(w.ScanSheet->LineText(0).Level.toStdString(), c.Level) << c.Level;

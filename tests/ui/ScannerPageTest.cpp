@@ -8,10 +8,9 @@
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
-#include "WinEntry.h"
 
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <mutex>
 #include <regex>
@@ -55,18 +54,16 @@ Lines Names(const FreqEntry* parent) {
     return names;
 }
 
-int CountItems(const QTreeWidgetItem* item) {
-    int n = 1;
-    for (int i = 0; i < item->childCount(); ++i)
-        n += CountItems(item->child(i));
+// The rows below parent, every folder's rows made.
+int CountRows(const QAbstractItemModel& model, const QModelIndex& parent) {
+    int n = 0;
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        n += 1 + CountRows(model, model.index(i, 0, parent));
     return n;
 }
 
-int TreeItems(const QTreeWidget* tree) {
-    int n = 0;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        n += CountItems(tree->topLevelItem(i));
-    return n;
+int TreeItems(const QTreeView* tree) {
+    return CountRows(*tree->model(), {});
 }
 
 // "<name> on Mar 4 1999 at 09:30"
@@ -124,7 +121,7 @@ protected:
     }
     std::string Status() const { return Window->StatusBar->currentMessage().toStdString(); }
     SimMemory& Memory() { return Sim->Model().Memory(); }
-    int ScanCount() const { return int(Names(Window->Entries.ScanRoot).size()); }
+    int ScanCount() const { return int(Names(&Window->Db.ScanList()).size()); }
 
     // Builds and shows the window on a receiver that signs off, logging into Log.
     MainWindow& OpenSigningOff() {
@@ -202,13 +199,12 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
     MemoryPage& m = *w.ScannerSheet;
     Memory().Range(BankIndex('D')) = Range(430000000, 440000000, 12500, "");
     Memory().Range(BankIndex('a')) = Range(50000000, 54000000, 12500, "6m"); // not covered
-    const int before = int(Names(w.Entries.RootEntry).size());
+    const int before = int(Names(&w.Db.Root()).size());
     Click(Control<QPushButton>(&m, "Download All Ranges"));
-    const Lines folders = Names(w.Entries.RootEntry);
+    const Lines folders = Names(&w.Db.Root());
     ASSERT_EQ(int(folders.size()), before + 1);
     EXPECT_TRUE(IsTimestamped(folders.back(), "Search Ranges")) << folders.back();
-    EXPECT_EQ(Names(w.Entries.RootEntry->GetChild(before)),
-              (Lines{"Airband", "2m Band", "Bank #D"}));
+    EXPECT_EQ(Names(w.Db.Root().GetChild(before)), (Lines{"Airband", "2m Band", "Bank #D"}));
     const auto asked = SeenWith("SR");
     ASSERT_EQ(asked.size(), 10u);
     EXPECT_EQ(asked.front().first, "SRA");
@@ -221,7 +217,7 @@ TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {
         Memory().Range(i) = SimRange{};
     const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download All Ranges"));
-    EXPECT_EQ(int(Names(w.Entries.RootEntry).size()), before + 1) << "no folder for no range";
+    EXPECT_EQ(int(Names(&w.Db.Root()).size()), before + 1) << "no folder for no range";
     EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items) << "its node is gone too";
     EXPECT_EQ(Status(), "Ready");
 }
@@ -232,10 +228,10 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
     PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
     Click(Control<QPushButton>(&m, "Download This Bank"));
     Click(Control<QPushButton>(&m, "Download This Bank"));
-    const Lines folders = Names(w.Entries.RootEntry);
+    const Lines folders = Names(&w.Db.Root());
     ASSERT_GE(folders.size(), 2u);
     for (int k : {1, 2}) {
-        const FreqEntry* folder = w.Entries.RootEntry->GetChild(int(folders.size()) - k);
+        const FreqEntry* folder = w.Db.Root().GetChild(int(folders.size()) - k);
         EXPECT_TRUE(IsTimestamped(folder->GetName(), "Scan Bank #B")) << folder->GetName();
         EXPECT_EQ(Names(folder), BankB);
     }
@@ -249,7 +245,7 @@ TEST_F(ScannerPageTest, DownloadThisBankTwiceGivesTwoFolders) {
     const int items = TreeItems(Probe(w.FreqSheet).FreqList());
     Click(Control<QPushButton>(&m, "Download This Bank"));
     EXPECT_EQ(SeenWith("MA").back().first, "MAc");
-    EXPECT_EQ(Names(w.Entries.RootEntry), folders) << "an empty bank leaves no folder";
+    EXPECT_EQ(Names(&w.Db.Root()), folders) << "an empty bank leaves no folder";
     EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), items);
 }
 
@@ -259,8 +255,7 @@ TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
     Memory().Channel(BankIndex('E'), 3) = Channel(446006250, "PMR1", 6250);
     Memory().Channel(BankIndex('e'), 0) = Channel(446018750, "PMR2", 6250); // not covered
     Click(Control<QPushButton>(w.ScannerSheet, "Download All Banks"));
-    const FreqEntry* top =
-        w.Entries.RootEntry->GetChild(int(Names(w.Entries.RootEntry).size()) - 1);
+    const FreqEntry* top = w.Db.Root().GetChild(int(Names(&w.Db.Root()).size()) - 1);
     EXPECT_TRUE(IsTimestamped(top->GetName(), "Scan Banks")) << top->GetName();
     EXPECT_EQ(Names(top), (Lines{"Bank #B", "Bank #E"}));
     EXPECT_EQ(Names(top->GetChild(0)), BankB);
@@ -279,12 +274,12 @@ TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
 TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
-    const Lines tree = Names(w.Entries.RootEntry);
+    const Lines tree = Names(&w.Db.Root());
     Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
-    EXPECT_EQ(Names(w.Entries.ScanRoot), BankA);
+    EXPECT_EQ(Names(&w.Db.ScanList()), BankA);
     EXPECT_EQ(w.Current, w.ScanSheet);
     EXPECT_EQ(w.PageControl->currentWidget(), w.ScannerSheet);
-    EXPECT_EQ(Names(w.Entries.RootEntry), tree) << "the tree is not touched";
+    EXPECT_EQ(Names(&w.Db.Root()), tree) << "the tree is not touched";
     EXPECT_EQ(SeenWith("MA").back(),
               (std::pair<std::string, std::string>{"MAA", "Downloading scan bank #A..."}));
     EXPECT_EQ(Status(), "Ready");
@@ -307,7 +302,7 @@ TEST_F(ScannerPageTest, SetThisBankToScanReplacesTheScanList) {
     Click(Control<QPushButton>(&m, "Add This Bank To Scan"));
     PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
     Click(Control<QPushButton>(&m, "Set This Bank To Scan"));
-    EXPECT_EQ(Names(w.Entries.ScanRoot), BankB);
+    EXPECT_EQ(Names(&w.Db.ScanList()), BankB);
     EXPECT_EQ(w.Current, w.ScanSheet);
 }
 
@@ -382,7 +377,7 @@ TEST_F(ScannerPageTest, SaveScanToThisBankWritesTheScanList) {
     MainWindow& w = OpenPage();
     MemoryPage& m = *w.ScannerSheet;
     PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #d");
-    ASSERT_EQ(w.Entries.ScanRoot, nullptr);
+    ASSERT_EQ(w.Db.ScanList().GetFirstChild(), nullptr);
     Click(Control<QPushButton>(&m, "Save Scan To This Bank"));
     EXPECT_EQ(Status(), "The scan list is empty");
     EXPECT_TRUE(Seen.empty()) << "nothing is sent";

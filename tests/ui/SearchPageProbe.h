@@ -23,9 +23,8 @@ struct SearchPageProbe {
           SearchFlags(page.SearchFlags), SearchMin(page.SearchMin), SearchMax(page.SearchMax),
           SearchEnabled(page.SearchEnabled), DecayRate(page.DecayRate), HuntLevel(page.HuntLevel),
           SearchDirection(page.SearchDirection), SearchLevels(page.SearchLevels),
-          SearchCursor(page.SearchCursor), SearchFolder(page.SearchFolder),
-          CellFreqs(page.CellFreqs), HeldLevels(page.HeldLevels), SweepRow(page.SweepRow),
-          Peaks(page.Peaks) {}
+          SearchCursor(page.SearchCursor), CellFreqs(page.CellFreqs), HeldLevels(page.HeldLevels),
+          SweepRow(page.SweepRow), Peaks(page.Peaks) {}
 
     SearchPage& Page;
     int32_t &SearchFreq, &SearchStep, &SearchFlags;
@@ -35,7 +34,6 @@ struct SearchPageProbe {
     const char*& SearchDirection;
     std::vector<int32_t>& SearchLevels;
     int32_t& SearchCursor;
-    WinEntry*& SearchFolder;
     std::vector<int32_t>&CellFreqs, &HeldLevels, &SweepRow;
     std::vector<SearchPage::Peak>& Peaks;
 

@@ -6,13 +6,15 @@
 
 #include "AboutPage.h"
 #include "FreqText.h"
-#include "QtTreeView.h"
+#include "FreqTreeModel.h"
+#include "FreqsPageProbe.h"
 #include "SearchDisplay.h"
 
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -43,6 +45,15 @@ protected:
         EXPECT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
         ClickTab(w.SearchSheet);
         return w;
+    }
+    // The picture the Freqs page's tree shows for entry.
+    TreePicture PictureShown(const FreqEntry* entry) const {
+        FreqTreeModel& model = *Probe(Window->FreqSheet).FreqTree;
+        const qint64 key = model.IndexOf(entry).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+        for (TreePicture p : {PictureRange, PictureSingle, PictureSearch})
+            if (model.Picture(p).cacheKey() == key) return p;
+        ADD_FAILURE() << "no picture of the tree's";
+        return PictureRange;
     }
 };
 
@@ -283,7 +294,7 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     s.SearchUp()->click();
     auto folders = [&] {
         std::vector<FreqEntry*> out;
-        for (FreqEntry* e = w.Entries.RootEntry->GetFirstChild(); e; e = e->GetNext())
+        for (FreqEntry* e = w.Db.Root().GetFirstChild(); e; e = e->GetNext())
             if (e->GetName().rfind("Search ", 0) == 0) out.push_back(e);
         return out;
     };
@@ -297,10 +308,8 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     const std::string searched =
         "Search " + FreqToText(s.SearchMin) + "-" + FreqToText(s.SearchMax) + " NFM on ";
     EXPECT_EQ(folder->GetName().rfind(searched, 0), 0u) << folder->GetName();
-    EXPECT_EQ(folder, static_cast<FreqEntry*>(s.SearchFolder));
-    auto* item = QtTreeView::ItemOf(s.SearchFolder->GetNode());
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->icon(0).cacheKey(), w.Entries.FreqTree->Picture(PictureSearch).cacheKey());
+    EXPECT_EQ(folder, w.Db.HuntFolder());
+    EXPECT_EQ(PictureShown(folder), PictureSearch);
     ASSERT_NE(folder->GetFirstChild(), nullptr);
     EXPECT_EQ(folder->GetFirstChild()->GetNext(), nullptr);
     EXPECT_EQ(folder->GetFirstChild()->GetName(), name + " (64%)");
@@ -315,12 +324,26 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
     EXPECT_EQ(folder->GetFirstChild()->GetName(), name + " (40%)");
 
     // Gone from the tree, however it went: the next hit makes a new folder.
-    folder->Unlink();
-    delete folder;
-    EXPECT_EQ(s.SearchFolder, nullptr);
-    sweep(1);
-    EXPECT_EQ(folders().size(), 1u);
-    EXPECT_NE(s.SearchFolder, nullptr);
+    const struct {
+        const char* Way;
+        std::function<void(FreqEntry*)> Take;
+    } ways[] = {
+        {"deleted", [&](FreqEntry* f) { w.Db.Remove({f}, QStringLiteral("Delete")); }},
+        {"cut", [&](FreqEntry* f) { w.Db.Cut(*f); }},
+        {"cleared", [&](FreqEntry*) { w.Db.ReplaceAll(nullptr, QStringLiteral("Clear")); }},
+    };
+    for (const auto& way : ways) {
+        FreqEntry* gone = w.Db.HuntFolder();
+        ASSERT_NE(gone, nullptr) << way.Way;
+        way.Take(gone);
+        EXPECT_EQ(w.Db.HuntFolder(), nullptr) << way.Way;
+        EXPECT_TRUE(folders().empty()) << way.Way;
+        sweep(1);
+        EXPECT_EQ(folders().size(), 1u) << way.Way;
+        EXPECT_NE(w.Db.HuntFolder(), nullptr) << way.Way;
+        EXPECT_NE(w.Db.HuntFolder(), gone) << way.Way;
+        EXPECT_EQ(PictureShown(w.Db.HuntFolder()), PictureSearch) << way.Way;
+    }
 }
 
 TEST_F(SearchPageTest, DontHuntNeverMakesTheFolder) {
@@ -332,8 +355,9 @@ TEST_F(SearchPageTest, DontHuntNeverMakesTheFolder) {
     s.SearchUp()->click();
     Step(30);
     EXPECT_NE(s.SearchLevels[500], 0); // the sweep passed the station
-    EXPECT_EQ(s.SearchFolder, nullptr);
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild(), nullptr);
+    EXPECT_EQ(w.Db.HuntFolder(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild(), nullptr);
+    EXPECT_EQ(w.Db.History().count(), 0);
 }
 
 TEST_F(SearchPageTest, PaintedColumnIsTheFreshestThenStrongestOfItsCells) {

@@ -11,7 +11,6 @@
 #include "FreqEntry.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
-#include "WinEntry.h"
 
 #include <QTimer>
 

@@ -11,14 +11,13 @@
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
-#include "WinEntry.h"
 
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -48,10 +47,9 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     EXPECT_EQ(t.Settings().StepHz, 12500);
     EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "12.5kHz");
     EXPECT_TRUE(Boxes.empty());
-    ASSERT_NE(w.Entries.RootEntry, nullptr);
-    EXPECT_EQ(w.FreqSheet->RootEntry(), w.Entries.RootEntry);
-    EXPECT_EQ(w.Entries.RootEntry->GetName(), "All Frequencies");
-    EXPECT_EQ(Probe(w.FreqSheet).FreqList()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.FreqSheet->RootEntry(), &w.Db.Root());
+    EXPECT_EQ(w.Db.Root().GetName(), "All Frequencies");
+    EXPECT_EQ(Probe(w.FreqSheet).FreqList()->model()->rowCount(), 1);
 }
 
 TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {

@@ -67,8 +67,9 @@ TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
     ASSERT_EQ(plotted.size(), truth.size());
     for (size_t i = 0; i < plotted.size(); ++i)
         EXPECT_EQ(plotted[i].first, truth[i]) << "level " << i << " plotted off its frequency";
-    ASSERT_NE(s.SearchFolder, nullptr) << "the carrier was never logged";
-    for (const FreqEntry* e = s.SearchFolder->GetFirstChild(); e; e = e->GetNext())
+    const FreqEntry* folder = w.Db.HuntFolder();
+    ASSERT_NE(folder, nullptr) << "the carrier was never logged";
+    for (const FreqEntry* e = folder->GetFirstChild(); e; e = e->GetNext())
         EXPECT_EQ(e->GetMinFreq(), p.StationHz) << e->GetName();
     // The lean step: far fewer status reads than steps.
     if (p.Faults == Fault::None) {
