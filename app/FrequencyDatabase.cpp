@@ -323,9 +323,10 @@ void FrequencyDatabase::AddToScanList(const FreqEntry& entry) {
 }
 
 bool FrequencyDatabase::CutScanChannel(int index) {
+    CheckGuiThread();
+    ScanClip.reset(); // a cut discards the channel held before, even one that cuts nothing
     FreqEntry* channel = ScanRoot->GetChild(index);
     if (!channel) return false;
-    CheckGuiThread();
     channel->Unlink();
     ScanClip.reset(channel);
     emit ScanListChanged();

@@ -86,7 +86,8 @@ public:
     // unless changed is set (the reading had to change something).
     void Start(std::unique_ptr<FreqEntry> tree, bool changed);
     // The scan list's changes (no undo steps: the list is no part of the file). Copies of the
-    // single frequencies below entry join it; a channel is cut out to be pasted at the end.
+    // single frequencies below entry join it; a channel is cut out to be pasted at the end
+    // (the one held before is discarded, also when index names no channel).
     void SetScanList(std::unique_ptr<FreqEntry> list);
     void AddToScanList(const FreqEntry& entry);
     bool CutScanChannel(int index);

@@ -378,7 +378,7 @@ void ScanPage::ScanListKeyPress(int key) {
 
 void ScanPage::ScanCutMenuClick() {
     const int i = ScanList->currentRow();
-    if (i < 0 || !Db.CutScanChannel(i)) return;
+    if (!Db.CutScanChannel(i)) return; // with no line chosen, only the held one goes
     const int selection = i == 0 ? 0 : i - 1;
     SampledPos = -1; // the lines after the cut one move up
     delete ScanList->takeItem(i);
