@@ -1,7 +1,7 @@
 #include "DatabaseStep.h"
 
 DatabaseStep::DatabaseStep(FrequencyDatabase& database, const QString& text, int id, int pass)
-    : QUndoCommand(text), Db(database), Id(id), Pass(pass) {}
+    : QUndoCommand(text), Db(database), HuntedBefore(database.Hunted), Id(id), Pass(pass) {}
 
 // Held entries that only this step referred to are freed by the database afterwards.
 DatabaseStep::~DatabaseStep() {
@@ -68,16 +68,19 @@ void DatabaseStep::Undo(const Change& c) {
 void DatabaseStep::undo() {
     for (auto c = Changes.rbegin(); c != Changes.rend(); ++c)
         Undo(*c);
+    Db.Hunted = HuntedBefore;
     Db.Changed();
 }
 
 void DatabaseStep::redo() {
     if (!Pushed) {
         Pushed = true;
+        HuntedAfter = Db.Hunted;
         return;
     }
     for (Change& c : Changes)
         Do(c);
+    Db.Hunted = HuntedAfter;
     Db.Changed();
 }
 
@@ -85,6 +88,7 @@ bool DatabaseStep::mergeWith(const QUndoCommand* other) {
     const auto* step = dynamic_cast<const DatabaseStep*>(other);
     if (!step || step->Id != Id || step->Pass != Pass) return false;
     Changes.insert(Changes.end(), step->Changes.begin(), step->Changes.end());
+    HuntedAfter = step->HuntedAfter;
     return true;
 }
 
@@ -94,4 +98,6 @@ void DatabaseStep::AddReferences(std::unordered_set<const FreqEntry*>& into) con
         if (c.Parent) into.insert(c.Parent);
         if (c.Before) into.insert(c.Before);
     }
+    for (const FreqEntry* e : {HuntedBefore, HuntedAfter})
+        if (e) into.insert(e);
 }

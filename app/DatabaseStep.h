@@ -50,6 +50,10 @@ private:
 
     FrequencyDatabase& Db;
     std::vector<Change> Changes;
+    // The hunt folder before the step and after it: undo and redo give it back, so that a
+    // redone or restored folder takes the search's hits again.
+    FreqEntry* HuntedBefore;
+    FreqEntry* HuntedAfter = nullptr;
     int Id;
     int Pass;
     bool Pushed = false;

@@ -26,10 +26,10 @@ QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
     const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
     const int32_t minHz = std::max(v.MinHz, low), maxHz = std::min(v.MaxHz, high);
     if (minHz > maxHz) {
-        const QString what = v.MinHz == v.MaxHz
-                                 ? Megahertz(v.MinHz) + QStringLiteral(" MHz")
-                                 : QStringLiteral("%1–%2 MHz").arg(Megahertz(v.MinHz),
-                                                                  Megahertz(v.MaxHz));
+        const QString what =
+            v.MinHz == v.MaxHz
+                ? Megahertz(v.MinHz) + QStringLiteral(" MHz")
+                : QStringLiteral("%1–%2 MHz").arg(Megahertz(v.MinHz), Megahertz(v.MaxHz));
         if (v.MinHz > v.MaxHz)
             return QStringLiteral("%1 is no range: From lies above To").arg(what);
         return QStringLiteral("%1 is outside the folder's range %2–%3 MHz")
@@ -226,10 +226,12 @@ bool FrequencyDatabase::Move(FreqEntry& entry, FreqEntry& parent, const QString&
     FreqEntry* same = entry.IsSingle() ? into->SingleAt(entry.GetMinFreq()) : nullptr;
     if (same == &entry) return false; // already there
     FreqEntry* before = same ? same->GetNext() : nullptr;
+    FreqEntry* hunted = Hunted;
     if (same) step->Detach(*same);
     step->Detach(entry);
     if (before == &entry) before = nullptr;
     step->Attach(entry, *into, before);
+    Hunted = hunted; // the hunt's folder moved (or one holding it) is still the hunt's
     Push(std::move(step));
     return true;
 }
