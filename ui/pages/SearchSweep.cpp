@@ -316,6 +316,7 @@ void SearchPage::ClearSearch() {
     for (auto* cells : {&CellFreqs, &HeldLevels, &SweepRow})
         std::fill(cells->begin(), cells->end(), 0);
     LastCell = -1;
+    ++SweepPass; // a new range's hits are a step of their own
     Peaks.clear();
     Fall->Clear();
     Axis->SetRange(SearchMin, SearchMax);
