@@ -26,10 +26,10 @@ QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
     const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
     const int32_t minHz = std::max(v.MinHz, low), maxHz = std::min(v.MaxHz, high);
     if (minHz > maxHz) {
-        const QString what =
-            v.MinHz == v.MaxHz
-                ? Megahertz(v.MinHz) + QStringLiteral(" MHz")
-                : QStringLiteral("%1–%2 MHz").arg(Megahertz(v.MinHz), Megahertz(v.MaxHz));
+        const QString what = v.MinHz == v.MaxHz
+                                 ? Megahertz(v.MinHz) + QStringLiteral(" MHz")
+                                 : QStringLiteral("%1–%2 MHz").arg(Megahertz(v.MinHz),
+                                                                  Megahertz(v.MaxHz));
         if (v.MinHz > v.MaxHz)
             return QStringLiteral("%1 is no range: From lies above To").arg(what);
         return QStringLiteral("%1 is outside the folder's range %2–%3 MHz")
