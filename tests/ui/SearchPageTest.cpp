@@ -46,6 +46,20 @@ protected:
         ClickTab(w.SearchSheet);
         return w;
     }
+    using Hits = std::vector<std::string>;
+    // A hit's name: "NFM 145.0125MHz (64%)".
+    static std::string Hit(int32_t hz, int percent) {
+        return "NFM " + FreqToText(hz) + " (" + std::to_string(percent) + "%)";
+    }
+    // The rows of the hunt's folder as the Freqs page's tree shows them (none without one).
+    Hits HuntRows() const {
+        FreqTreeModel& model = *Probe(Window->FreqSheet).FreqTree;
+        const QModelIndex folder = model.IndexOf(Window->Db.HuntFolder());
+        Hits rows;
+        for (int i = 0; folder.isValid() && i < model.rowCount(folder); ++i)
+            rows.push_back(model.index(i, 0, folder).data().toString().toStdString());
+        return rows;
+    }
     // The picture the Freqs page's tree shows for entry.
     TreePicture PictureShown(const FreqEntry* entry) const {
         FreqTreeModel& model = *Probe(Window->FreqSheet).FreqTree;
@@ -343,6 +357,123 @@ TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
         EXPECT_NE(w.Db.HuntFolder(), nullptr) << way.Way;
         EXPECT_NE(w.Db.HuntFolder(), gone) << way.Way;
         EXPECT_EQ(PictureShown(w.Db.HuntFolder()), PictureSearch) << way.Way;
+    }
+}
+
+// The hits of one pass over the range are one undo step: undo takes back that pass's hits
+// only (a hit heard again gets its old level back), redo gives them back, and the folder
+// brought back is still the one the hits go into.
+TEST_F(SearchPageTest, EachPassesHitsAreOneUndoStep) {
+    MainWindow& w = OpenOnSmallRange();
+    SearchPageProbe s(*w.SearchSheet);
+    s.HuntThreshold()->setValue(20);
+    s.SearchUp()->click();
+    Step(5); // from the middle past the top: the rest of the first pass, on a quiet band
+    ASSERT_EQ(w.Db.History().count(), 0);
+    const Hits none;
+    const struct {
+        const char* What;
+        std::vector<std::pair<int32_t, int>> OnAir; // frequency, level
+        Hits After;                                 // the hunt folder's rows after the pass
+    } passes[] = {
+        {"two stations make the folder",
+         {{145012500, 40}, {145062500, 40}},
+         {Hit(145012500, 64), Hit(145062500, 64)}},
+        {"one weaker, one new",
+         {{145012500, 25}, {145087500, 40}},
+         {Hit(145012500, 40), Hit(145062500, 64), Hit(145087500, 64)}},
+        {"a quiet pass makes no step",
+         {},
+         {Hit(145012500, 40), Hit(145062500, 64), Hit(145087500, 64)}},
+        {"the top edge and the bottom one",
+         {{145000000, 40}, {145100000, 40}},
+         {Hit(145000000, 64), Hit(145012500, 40), Hit(145062500, 64), Hit(145087500, 64),
+          Hit(145100000, 64)}},
+    };
+    std::vector<Hits> states = {none};
+    std::vector<int> steps = {0};
+    for (const auto& p : passes) {
+        Sim->Model().Stations().clear();
+        for (const auto& [hz, level] : p.OnAir)
+            AddStation(hz, level);
+        Step(10); // the nine frequencies and the one beyond the top
+        EXPECT_EQ(HuntRows(), p.After) << p.What;
+        const bool heard = !p.OnAir.empty();
+        EXPECT_EQ(w.Db.History().count(), steps.back() + (heard ? 1 : 0)) << p.What;
+        EXPECT_EQ(w.Db.History().undoText().toStdString(), "Search hits") << p.What;
+        states.push_back(p.After);
+        steps.push_back(w.Db.History().count());
+    }
+    Sim->Model().Stations().clear();
+    FreqEntry* folder = w.Db.HuntFolder();
+    ASSERT_NE(folder, nullptr);
+
+    for (int i = int(states.size()) - 1; i > 0; --i) {
+        w.Db.History().setIndex(steps[i - 1]);
+        EXPECT_EQ(HuntRows(), states[i - 1]) << "undone: " << passes[i - 1].What;
+    }
+    EXPECT_EQ(w.Db.HuntFolder(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild(), nullptr);
+    for (size_t i = 1; i < states.size(); ++i) {
+        w.Db.History().setIndex(steps[i]);
+        EXPECT_EQ(HuntRows(), states[i]) << "redone: " << passes[i - 1].What;
+    }
+    ASSERT_EQ(w.Db.HuntFolder(), folder);
+    EXPECT_EQ(PictureShown(folder), PictureSearch);
+    AddStation(145037500, 40);
+    Step(10);
+    EXPECT_EQ(w.Db.HuntFolder(), folder);
+    EXPECT_EQ(w.Db.Root().GetChild(1), nullptr) << "one folder";
+    EXPECT_EQ(HuntRows().size(), states.back().size() + 1);
+    EXPECT_EQ(w.Db.History().count(), steps.back() + 1);
+}
+
+// What may come between two passes: the hits after it are a step of their own, in the same
+// folder while it is still in the tree, where the Freqs page shows it as the hunt's.
+TEST_F(SearchPageTest, HitsAfterAChangeOfTheTreeOrTheRangeAreAStepOfTheirOwn) {
+    const struct {
+        const char* What;
+        std::function<void(MainWindow& w)> Do;
+    } between[] = {
+        {"a new range (the same again)",
+         [](MainWindow& w) { ASSERT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000)); }},
+        {"the folder dragged onto another, which does not take it",
+         [](MainWindow& w) {
+             ASSERT_TRUE(w.Db.Move(*w.Db.HuntFolder(), *w.Db.Root().GetFirstChild(),
+                                   QStringLiteral("Move")));
+         }},
+        {"an edit of another entry",
+         [](MainWindow& w) {
+             FreqEntry& other = *w.Db.Root().GetFirstChild();
+             EntryValues v = ValuesOf(other);
+             v.Name = "Renamed";
+             ASSERT_EQ(w.Db.Edit(other, v, QStringLiteral("Rename")), QString());
+         }},
+        {"a save", [](MainWindow& w) { w.Db.MarkSaved(); }},
+    };
+    for (const auto& b : between) {
+        WriteFile("Tunerix.frq", "Airband\t118MHz-137MHz\tAM\t.\t25kHz\n");
+        MainWindow& w = OpenOnSmallRange();
+        SearchPageProbe s(*w.SearchSheet);
+        s.HuntThreshold()->setValue(20);
+        AddStation(145075000, 40); // heard from the middle up, before the first wrap
+        AddStation(145087500, 40);
+        s.SearchUp()->click();
+        Step(2);
+        ASSERT_EQ(s.SearchFreq, 145075000) << b.What;
+        FreqEntry* folder = w.Db.HuntFolder();
+        ASSERT_NE(folder, nullptr) << b.What;
+        b.Do(w);
+        const int after = w.Db.History().count();
+        for (int i = 0; i < 10 && s.SearchFreq != 145087500; ++i)
+            Step(); // to the next hit, in the same pass
+        EXPECT_EQ(w.Db.History().count(), after + 1) << b.What;
+        EXPECT_EQ(w.Db.HuntFolder(), folder) << b.What;
+        EXPECT_EQ(PictureShown(folder), PictureSearch) << b.What;
+        EXPECT_EQ(HuntRows(), (Hits{Hit(145075000, 64), Hit(145087500, 64)})) << b.What;
+        w.Db.History().undo();
+        EXPECT_EQ(HuntRows(), Hits{Hit(145075000, 64)}) << b.What << ": the later hit only";
+        Close();
     }
 }
 
