@@ -345,6 +345,12 @@ void FrequencyDatabase::ClearScanList() {
     emit ScanListChanged();
 }
 
+void FrequencyDatabase::MarkUnsaved() {
+    ChangedUnsaved = true;
+    Steps.resetClean();
+    Changed();
+}
+
 void FrequencyDatabase::MarkSaved() {
     ChangedUnsaved = false;
     Steps.setClean();

@@ -97,6 +97,8 @@ public:
     // Whether the tree differs from what was last read or saved.
     bool IsModified() const { return ChangedUnsaved || !Steps.isClean(); }
     void MarkSaved();
+    // A save that was counted as done failed after all.
+    void MarkUnsaved();
     // How many times the tree has changed: a saved snapshot is out of date when it moved.
     uint64_t Generation() const { return Changes; }
 
