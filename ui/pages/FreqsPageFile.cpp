@@ -64,14 +64,6 @@ std::unique_ptr<FreqEntry> NewRoot(const EntryValues& like) {
     return root;
 }
 
-// Whether the tree has at least count entries, without counting them all.
-bool HasAtLeast(const FreqEntry& root, std::size_t count) {
-    for (const FreqEntry* e = FreqEntry::NextInTree(&root, &root); e && count > 0;
-         e = FreqEntry::NextInTree(e, &root))
-        --count;
-    return count == 0;
-}
-
 } // namespace
 
 QString PathText(const std::filesystem::path& path) {
@@ -154,7 +146,7 @@ QString FreqsPage::Start(const std::filesystem::path& frqPath,
                 Host.ShowProblem(problem);
             else
                 Host.ShowStatus(QStringLiteral("Read %1 entries from %2")
-                                    .arg(Db.Root().CountBelow())
+                                    .arg(Db.EntryCount())
                                     .arg(PathText(frqPath.filename())));
         });
     return {};
@@ -252,7 +244,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
         SaveNext = path; // once the running one is done
         return true;
     }
-    if (!HasAtLeast(Db.Root(), OffThreadEntries)) return SaveNow(path);
+    if (Db.EntryCount() < OffThreadEntries) return SaveNow(path);
     if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
         ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
                             .arg(PathText(path), refused));
@@ -284,7 +276,7 @@ void FreqsPage::SaveSlice() {
     }
     // The text is the tree as it is now: that is what the file will hold.
     std::unique_ptr<SaveRun> done = std::move(Saving);
-    const std::size_t entries = Db.Root().CountBelow();
+    const std::size_t entries = Db.EntryCount();
     Db.MarkSaved();
     Host.ShowStatus(QStringLiteral("Writing %1…").arg(PathText(done->Path.filename())));
     struct Written {
@@ -333,7 +325,7 @@ bool FreqsPage::SaveNow(const std::filesystem::path& path) {
     FreqFileStamp = StampOf(path);
     Db.MarkSaved();
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(Db.Root().CountBelow())
+                        .arg(Db.EntryCount())
                         .arg(PathText(path)));
     return true;
 }
@@ -391,7 +383,7 @@ void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<Fr
     TakeFreqFile(path);
     FreqFileStamp = report.Stamp;
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
-                        .arg(Db.Root().CountBelow())
+                        .arg(Db.EntryCount())
                         .arg(PathText(path)));
     if (report.Result == FileOpen::Refused) Host.ShowProblem(CannotRead(path, report));
     if (!report.Notes.empty())
@@ -412,7 +404,7 @@ void FreqsPage::CompleteSave() {
         std::string why;
         const bool saved = WriteFileAtomically(path, run->Text, &why);
         if (saved) Db.MarkSaved();
-        FinishSave(path, saved, why, Db.Root().CountBelow());
+        FinishSave(path, saved, why, Db.EntryCount());
     }
     FileWork.Wait();
 }

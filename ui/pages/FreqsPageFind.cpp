@@ -58,7 +58,7 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
 
 void FreqsPage::FreqFindChange(const QString& text) {
     // Showing the whole tree again is never put off: Escape and the clear button act at once.
-    if (text.trimmed().isEmpty() || FreqTree->EntryCount() < FindDelayItems)
+    if (text.trimmed().isEmpty() || Db.EntryCount() < FindDelayItems)
         ApplyFreqFind();
     else
         FreqFindTimer->start(); // restarted by each key
