@@ -316,8 +316,8 @@ FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
         if (!folder || !RootEntry->Takes(*folder)) return nullptr;
         FreqEntry* f = folder.release();
         Hold(f);
+        Hunted = f; // so that the views show it as the hunt's folder from the start
         step->Attach(*f, *RootEntry, nullptr);
-        Hunted = f;
     }
     if (hit && Hunted->Takes(*hit)) {
         FreqEntry* h = hit.release();
