@@ -46,6 +46,8 @@ constexpr std::size_t SaveSliceEntries = 20000;
 // The find box's wait for a pause in typing, and the size of tree that makes it wait.
 constexpr int FindDelayMs = 150;
 constexpr int FindDelayItems = 5000;
+// The entries whose texts the find box reads in one turn of the event loop.
+constexpr std::size_t FindIndexSlice = 100000;
 
 // A path as the page's messages and labels show it.
 QString PathText(const std::filesystem::path& path);
@@ -110,6 +112,8 @@ public:
     void FreqFindChange(const QString& text);
     // The find box's text applied to the tree now.
     void ApplyFreqFind();
+    // Reads the tree's texts for the find box, a slice at a time, once it has the focus.
+    void PrepareFind();
     // Writes the tree to path: true when written (for a large tree: when begun, the text made
     // between events and written off the GUI thread; a save asked for meanwhile follows it);
     // a failure is shown in a box.

@@ -47,13 +47,18 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
         ExpandAll(FreqList->currentIndex());
         return true;
     }
-    if (watched == FreqFind && event->type() == QEvent::FocusIn) FreqTree->PrepareFilter();
+    if (watched == FreqFind && event->type() == QEvent::FocusIn) PrepareFind();
     if (watched == FreqFind && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FreqFind->text().isEmpty()) {
         FreqFind->clear();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The texts are read a slice at a time while the user starts typing.
+void FreqsPage::PrepareFind() {
+    if (!FreqTree->PrepareFilter(FindIndexSlice)) QTimer::singleShot(0, this, &FreqsPage::PrepareFind);
 }
 
 void FreqsPage::FreqFindChange(const QString& text) {
