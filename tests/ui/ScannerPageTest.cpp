@@ -11,6 +11,7 @@
 
 #include <QStatusBar>
 #include <QTreeView>
+#include <QUndoStack>
 
 #include <mutex>
 #include <regex>
@@ -269,6 +270,52 @@ TEST_F(ScannerPageTest, DownloadAllBanksKeepsTheBanksWithChannels) {
         EXPECT_EQ(asked[i].second, std::string("Downloading scan bank #") + letter + "...");
     }
     EXPECT_EQ(Status(), "Ready");
+}
+
+// A download into the tree is one undo step named after its folder; undo takes the folder
+// away (from the Freqs page's tree too), redo gives it back whole; nothing read, no step.
+TEST_F(ScannerPageTest, ADownloadIntoTheTreeIsOneUndoStep) {
+    const struct {
+        const char* Button;
+        const char* Folder; // the name before its time stamp
+        Lines Shown;        // the folder's entries
+    } downloads[] = {
+        {"Download All Ranges", "Search Ranges", {"Airband", "2m Band"}},
+        {"Download This Bank", "Scan Bank #B", BankB},
+        {"Download All Banks", "Scan Banks", {"Bank #A", "Bank #B"}},
+    };
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    PickItem(Control<QComboBox>(&m, "Current Scan Bank"), "Bank #B");
+    QUndoStack& history = w.Db.History();
+    for (const auto& d : downloads) {
+        const Lines tree = Names(&w.Db.Root());
+        const int rows = TreeItems(Probe(w.FreqSheet).FreqList());
+        const int steps = history.count();
+        Click(Control<QPushButton>(&m, d.Button));
+        ASSERT_EQ(history.count(), steps + 1) << d.Button;
+        const FreqEntry* folder = w.Db.Root().GetChild(int(tree.size()));
+        ASSERT_NE(folder, nullptr) << d.Button;
+        EXPECT_TRUE(IsTimestamped(folder->GetName(), d.Folder)) << folder->GetName();
+        EXPECT_EQ(Names(folder), d.Shown) << d.Button;
+        EXPECT_EQ(history.undoText().toStdString(), "Download " + folder->GetName());
+        const Lines downloaded = Names(&w.Db.Root());
+        const int shown = TreeItems(Probe(w.FreqSheet).FreqList());
+        EXPECT_GT(shown, rows) << d.Button;
+
+        history.undo();
+        EXPECT_EQ(Names(&w.Db.Root()), tree) << d.Button;
+        EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), rows) << d.Button;
+        history.redo();
+        EXPECT_EQ(Names(&w.Db.Root()), downloaded) << d.Button;
+        EXPECT_EQ(Names(w.Db.Root().GetChild(int(tree.size()))), d.Shown) << d.Button;
+        EXPECT_EQ(TreeItems(Probe(w.FreqSheet).FreqList()), shown) << d.Button;
+    }
+
+    Memory().ClearBank(BankIndex('B'));
+    const int steps = history.count();
+    Click(Control<QPushButton>(&m, "Download This Bank"));
+    EXPECT_EQ(history.count(), steps) << "an empty bank: no step";
 }
 
 TEST_F(ScannerPageTest, AddThisBankToScanFillsTheScanListBehindThePage) {
