@@ -1,6 +1,6 @@
 // The tests' view of the Search page: its controls found by their accessible names, and the
-// state no control shows exactly (the display's cells, the sweep's place and direction, the
-// hunt's folder), read and set as the page holds it.
+// state no control shows exactly (the display's cells, the sweep's place and direction), read
+// and set as the page holds it. The hunt's folder is the database's (HuntFolder).
 #pragma once
 
 #include "Controls.h"

@@ -78,8 +78,6 @@ public:
     // aligned to the step in force (a receiver range's).
     void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
                      bool fromAligned = false);
-    // An entry left the tree (cut or destroyed): when it was the hunt's folder, the next hit
-    // makes a new one.
 
     // Aligns the range to the search's step and clamps it to the receiver; false (nothing
     // changed) when it is not a range of more than four steps.
@@ -213,8 +211,8 @@ private:
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
-    // Logs the station just measured (level + 1 = v) where it was read into the database's hunt folder,
-    // made on the first hit.
+    // Logs the station just measured (level + 1 = v) where it was read into the database's
+    // hunt folder, made on the first hit (and again once that one has left the tree).
     void HuntStation(int32_t v, const ReceiverState& at);
     int32_t Percent(int32_t v) const;
 
