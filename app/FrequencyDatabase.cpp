@@ -63,9 +63,9 @@ EntryValues ValuesOf(const FreqEntry& e) {
     return {e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags()};
 }
 
-FrequencyDatabase::FrequencyDatabase(QObject* parent)
+FrequencyDatabase::FrequencyDatabase(QObject* parent, std::size_t maxUndoEntries)
     : QObject(parent), RootEntry(std::make_unique<FreqEntry>()),
-      ScanRoot(std::make_unique<FreqEntry>()) {
+      ScanRoot(std::make_unique<FreqEntry>()), UndoEntryBound(maxUndoEntries) {
     RootEntry->Store(RootEntryName, MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
     Steps.setUndoLimit(MaxUndoSteps);
     connect(&Steps, &QUndoStack::cleanChanged, this, [this] { Changed(); });
@@ -140,7 +140,7 @@ std::size_t FrequencyDatabase::HeldEntries() const {
 void FrequencyDatabase::Push(std::unique_ptr<DatabaseStep> step) {
     if (step->Empty()) return;
     // A large step (a Load of a large file) would keep too much: the older steps go first.
-    if (HeldEntries() > MaxUndoEntries && Steps.count() > 0) {
+    if (HeldEntries() > UndoEntryBound && Steps.count() > 0) {
         const bool cleanBefore = Steps.isClean();
         Steps.clear();
         if (!cleanBefore) Steps.resetClean();

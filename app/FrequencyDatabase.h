@@ -40,7 +40,9 @@ constexpr const char* RootEntryName = "All Frequencies";
 class FrequencyDatabase : public QObject {
     Q_OBJECT
 public:
-    explicit FrequencyDatabase(QObject* parent = nullptr);
+    // maxUndoEntries: the bound on the entries the steps hold (tests give a small one).
+    explicit FrequencyDatabase(QObject* parent = nullptr,
+                               std::size_t maxUndoEntries = MaxUndoEntries);
     ~FrequencyDatabase() override;
 
     FreqEntry& Root() const { return *RootEntry; }
@@ -141,6 +143,7 @@ private:
     bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
     FreqEntry* CutEntry = nullptr;
     FreqEntry* Hunted = nullptr;
+    const std::size_t UndoEntryBound;
     bool ChangedUnsaved = false;
     bool WasModified = false;
     uint64_t Changes = 0;
