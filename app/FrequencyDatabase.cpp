@@ -52,6 +52,13 @@ QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
     return {};
 }
 
+// Whether e is top or lies below it.
+bool Within(const FreqEntry* e, const FreqEntry* top) {
+    for (; e; e = e->GetParent())
+        if (e == top) return true;
+    return false;
+}
+
 void CheckGuiThread() {
     Q_ASSERT(!QCoreApplication::instance() ||
              QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -91,17 +98,14 @@ void FrequencyDatabase::Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* b
     if (!parent.Insert(&entry, before)) return;
     Held.erase(&entry);
     if (&entry == CutEntry) CutEntry = nullptr; // back in the tree: no longer on the clipboard
+    if (!Hunted && Within(HuntedOut, &entry)) Hunted = std::exchange(HuntedOut, nullptr);
     ++Changes;
     emit EntryAdded(&entry);
 }
 
 void FrequencyDatabase::Detach(FreqEntry& entry) {
     emit EntryAboutToBeRemoved(&entry);
-    for (const FreqEntry* e = Hunted; e; e = e->GetParent())
-        if (e == &entry) {
-            Hunted = nullptr;
-            break;
-        }
+    if (Within(Hunted, &entry)) HuntedOut = std::exchange(Hunted, nullptr);
     entry.Unlink();
     Held.insert(&entry);
     ++Changes;
@@ -116,8 +120,10 @@ void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
 
 void FrequencyDatabase::SwapChildren(FreqEntry& holder) {
     emit AboutToReplaceAll();
-    Hunted = nullptr;
+    const bool huntedBack = !Hunted && Within(HuntedOut, &holder);
+    if (Hunted) HuntedOut = std::exchange(Hunted, nullptr);
     RootEntry->SwapChildren(holder);
+    if (huntedBack) Hunted = std::exchange(HuntedOut, nullptr);
     ++Changes;
     emit ReplacedAll();
 }
@@ -163,6 +169,7 @@ void FrequencyDatabase::FreeUnreferenced() {
             ++i;
             continue;
         }
+        if (Within(HuntedOut, *i)) HuntedOut = nullptr;
         delete *i;
         i = Held.erase(i);
     }
@@ -300,6 +307,7 @@ void FrequencyDatabase::Start(std::unique_ptr<FreqEntry> tree, bool changed) {
     if (tree) {
         emit AboutToReplaceAll();
         Hunted = nullptr;
+        HuntedOut = nullptr;
         RootEntry->SwapChildren(*tree);
         ++Changes;
         emit ReplacedAll();

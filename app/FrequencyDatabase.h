@@ -143,6 +143,9 @@ private:
     bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
     FreqEntry* CutEntry = nullptr;
     FreqEntry* Hunted = nullptr;
+    // The hunt folder while a step holds it out of the tree: a redo that puts it back makes
+    // it the hunt folder again, so that the next hit does not start a second one.
+    FreqEntry* HuntedOut = nullptr;
     const std::size_t UndoEntryBound;
     bool ChangedUnsaved = false;
     bool WasModified = false;
