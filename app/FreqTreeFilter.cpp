@@ -117,30 +117,64 @@ bool FreqTreeModel::MatchesNow(const FreqEntry& entry) const {
     return Active.Matches(View(name), View(freq), entry.GetMinFreq(), entry.GetMaxFreq());
 }
 
-void FreqTreeModel::PrepareFilter() {
-    if (IndexedGeneration == Db.Generation()) return;
-    IndexRows.clear();
-    IndexText.clear();
-    IndexRowOf.clear();
-    const FreqEntry& root = Db.Root();
-    // Parents come before their children: a row's parent is found by the row it was given.
-    std::unordered_map<const FreqEntry*, int>& rowOf = IndexRowOf;
-    for (FreqEntry* e = FreqEntry::NextInTree(&root, &root); e;
-         e = FreqEntry::NextInTree(e, &root)) {
-        const FreqEntry* up = e->GetParent();
-        const int parent = up == &root ? -1 : rowOf.at(up);
-        const QString name = QString::fromStdString(e->GetName()).toCaseFolded();
-        const QString freq = QString::fromStdString(RangeText(*e)).toCaseFolded();
-        const auto at = static_cast<uint32_t>(IndexText.size());
-        IndexText += View(name);
-        IndexText += View(freq);
-        const auto nameSize = static_cast<uint32_t>(name.size());
-        rowOf.emplace(e, static_cast<int>(IndexRows.size()));
-        IndexRows.push_back({e, parent, e->GetMinFreq(), e->GetMaxFreq(), at, nameSize,
-                             at + nameSize, static_cast<uint32_t>(freq.size())});
+namespace {
+
+// Appends text case-folded: ASCII (every frequency, most names) without a QString made.
+void AppendFolded(std::u16string& out, std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (char c : text)
+            out += static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return;
     }
+    const QString folded =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+    out += View(folded);
+}
+
+} // namespace
+
+bool FreqTreeModel::PrepareFilter(std::size_t count) {
+    if (IndexedGeneration == Db.Generation()) return true;
+    const FreqEntry& root = Db.Root();
+    // A change since the last slice: the index so far no longer matches the tree.
+    if (IndexingGeneration != Db.Generation() || !IndexNext) {
+        const std::size_t entries = Db.EntryCount();
+        IndexRows.clear();
+        IndexText.clear();
+        IndexRowOf.clear();
+        IndexRows.reserve(entries);
+        IndexText.reserve(entries * ExpectedTextChars);
+        IndexRowOf.reserve(entries);
+        IndexAbove.clear();
+        IndexNext = root.GetFirstChild();
+        IndexingGeneration = Db.Generation();
+    }
+    // Tree order, parents before their children; IndexAbove: the rows of the folders above.
+    for (FreqEntry* e = IndexNext; e && count > 0; --count) {
+        const auto row = static_cast<int>(IndexRows.size());
+        const auto at = static_cast<uint32_t>(IndexText.size());
+        AppendFolded(IndexText, e->GetName());
+        const auto freqAt = static_cast<uint32_t>(IndexText.size());
+        AppendFolded(IndexText, RangeText(*e));
+        IndexRows.push_back({e, IndexAbove.empty() ? -1 : IndexAbove.back(), e->GetMinFreq(),
+                             e->GetMaxFreq(), at, freqAt - at, freqAt,
+                             static_cast<uint32_t>(IndexText.size()) - freqAt});
+        IndexRowOf.emplace(e, row);
+        if (FreqEntry* child = e->GetFirstChild()) {
+            IndexAbove.push_back(row);
+            IndexNext = e = child;
+            continue;
+        }
+        while (e != &root && !e->GetNext()) {
+            e = e->GetParent();
+            if (!IndexAbove.empty()) IndexAbove.pop_back();
+        }
+        IndexNext = e = e == &root ? nullptr : e->GetNext();
+    }
+    if (IndexNext) return false;
     State.assign(IndexRows.size(), 0);
     IndexedGeneration = Db.Generation();
+    return true;
 }
 
 int FreqTreeModel::SetFilter(const QString& text) {

@@ -351,20 +351,19 @@ void FreqTreeModel::Added(FreqEntry* entry) {
 void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
     FreqEntry* up = entry->GetParent();
     if (!up) return;
-    if (Folder* rows = BuiltRows(up)) {
-        auto it = std::find(rows->Rows.begin(), rows->Rows.end(), entry);
-        if (it != rows->Rows.end()) {
-            const int at = static_cast<int>(it - rows->Rows.begin());
-            beginRemoveRows(IndexOf(up), at, at);
-            rows->Rows.erase(it);
-            rows->Keys.erase(rows->Keys.begin() + at);
-            Renumber(*rows, static_cast<std::size_t>(at));
-            ForgetBelow(entry);
-            endRemoveRows();
-            return;
-        }
+    auto row = RowOf.find(entry);
+    Folder* rows = BuiltRows(up);
+    if (!rows || row == RowOf.end()) {
+        ForgetBelow(entry); // no row of its own: hidden by the filter, or never asked for
+        return;
     }
+    const int at = row->second;
+    beginRemoveRows(IndexOf(up), at, at);
+    rows->Rows.erase(rows->Rows.begin() + at);
+    rows->Keys.erase(rows->Keys.begin() + at);
+    Renumber(*rows, static_cast<std::size_t>(at));
     ForgetBelow(entry);
+    endRemoveRows();
 }
 
 void FreqTreeModel::Changed(FreqEntry* entry) {

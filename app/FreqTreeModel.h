@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,10 +75,10 @@ public:
     // The folders holding matches to open so that they are in sight, breadth first, while
     // the rows they show stay within rows and the entries they hold within entries.
     std::vector<QModelIndex> FoldersToOpen(int rows, int entries);
-    // Reads the entries' texts for the next filter now, when the tree changed since.
-    void PrepareFilter();
-    // The entries below the root as last counted for the filter (made exact by PrepareFilter).
-    std::size_t EntryCount() const { return IndexRows.size(); }
+    // Reads the entries' texts for the next filter, when the tree changed since: up to count
+    // more of them (a large tree is read a slice at a time between events, starting again
+    // when it changes). True once the texts match the tree.
+    bool PrepareFilter(std::size_t count = SIZE_MAX);
     const QIcon& Picture(TreePicture picture) const { return Pictures[picture]; }
     TreePicture PictureOf(const FreqEntry& entry) const;
     // A name typed in place is handed here instead of being stored by the model.
@@ -149,6 +150,10 @@ private:
     std::unordered_map<const FreqEntry*, int> IndexRowOf;
     std::vector<uint8_t> State; // Found and Holds, by index row
     uint64_t IndexedGeneration = ~uint64_t{0};
+    // A reading of the texts under way: where it goes on, and the tree it reads.
+    FreqEntry* IndexNext = nullptr;
+    std::vector<int> IndexAbove;
+    uint64_t IndexingGeneration = ~uint64_t{0};
 };
 
 // How far a filter opens folders at once (see FoldersToOpen).

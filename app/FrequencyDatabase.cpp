@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
+
+#include <unordered_set>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,9 @@ bool Within(const FreqEntry* e, const FreqEntry* top) {
     return false;
 }
 
+// Entries freed in one turn of the event loop.
+constexpr std::size_t FreeSliceEntries = 20000;
+
 void CheckGuiThread() {
     Q_ASSERT(!QCoreApplication::instance() ||
              QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -82,9 +88,11 @@ FrequencyDatabase::~FrequencyDatabase() {
     CheckGuiThread();
     Steps.blockSignals(true);
     Steps.clear(); // the steps never touch an entry as they go
-    for (FreqEntry* e : Held)
+    for (auto& [e, size] : Held)
         delete e;
     Held.clear();
+    for (FreqEntry* e : Trash)
+        delete e;
 }
 
 bool FrequencyDatabase::InTree(const FreqEntry* entry) const {
@@ -96,7 +104,10 @@ bool FrequencyDatabase::InTree(const FreqEntry* entry) const {
 void FrequencyDatabase::Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* before) {
     // Each attach is checked before it is first done, and redone on the tree it left.
     if (!parent.Insert(&entry, before)) return;
-    Held.erase(&entry);
+    if (auto held = Held.find(&entry); held != Held.end()) {
+        Entries += held->second;
+        Held.erase(held);
+    }
     if (&entry == CutEntry) CutEntry = nullptr; // back in the tree: no longer on the clipboard
     if (!Hunted && Within(HuntedOut, &entry)) Hunted = std::exchange(HuntedOut, nullptr);
     ++Changes;
@@ -107,7 +118,8 @@ void FrequencyDatabase::Detach(FreqEntry& entry) {
     emit EntryAboutToBeRemoved(&entry);
     if (Within(Hunted, &entry)) HuntedOut = std::exchange(Hunted, nullptr);
     entry.Unlink();
-    Held.insert(&entry);
+    Hold(&entry);
+    Entries -= Held[&entry];
     ++Changes;
     emit EntryRemoved(&entry);
 }
@@ -124,6 +136,7 @@ void FrequencyDatabase::SwapChildren(FreqEntry& holder) {
     if (Hunted) HuntedOut = std::exchange(Hunted, nullptr);
     RootEntry->SwapChildren(holder);
     if (huntedBack) Hunted = std::exchange(HuntedOut, nullptr);
+    std::swap(Entries, Held[&holder]);
     ++Changes;
     emit ReplacedAll();
 }
@@ -136,10 +149,14 @@ void FrequencyDatabase::Changed() {
     }
 }
 
+void FrequencyDatabase::Hold(FreqEntry* entry) {
+    Held[entry] = 1 + entry->CountBelow();
+}
+
 std::size_t FrequencyDatabase::HeldEntries() const {
     std::size_t count = 0;
-    for (const FreqEntry* e : Held)
-        count += 1 + e->CountBelow();
+    for (const auto& [e, size] : Held)
+        count += size;
     return count;
 }
 
@@ -165,21 +182,38 @@ void FrequencyDatabase::FreeUnreferenced() {
             s->AddReferences(used);
     if (CutEntry) used.insert(CutEntry);
     for (auto i = Held.begin(); i != Held.end();) {
-        if (used.count(*i)) {
+        if (used.count(i->first)) {
             ++i;
             continue;
         }
-        if (Within(HuntedOut, *i)) HuntedOut = nullptr;
-        delete *i;
+        if (Within(HuntedOut, i->first)) HuntedOut = nullptr;
+        Trash.push_back(i->first);
         i = Held.erase(i);
     }
+    FreeSomeTrash();
+}
+
+// From the bottom up, so that no delete recurses: an entry goes once its children have.
+void FrequencyDatabase::FreeSomeTrash() {
+    CheckGuiThread();
+    for (std::size_t budget = FreeSliceEntries; !Trash.empty() && budget > 0; --budget) {
+        FreqEntry* e = Trash.back();
+        if (FreqEntry* child = e->GetFirstChild()) {
+            child->Unlink();
+            Trash.push_back(child);
+            continue;
+        }
+        Trash.pop_back();
+        delete e;
+    }
+    if (!Trash.empty()) QTimer::singleShot(0, this, &FrequencyDatabase::FreeSomeTrash);
 }
 
 FreqEntry* FrequencyDatabase::Add(FreqEntry& parent, std::unique_ptr<FreqEntry> entry,
                                   const QString& what) {
     if (!entry || !InTree(&parent) || !parent.Takes(*entry)) return nullptr;
     FreqEntry* e = entry.release();
-    Held.insert(e);
+    Hold(e);
     auto step = std::make_unique<DatabaseStep>(*this, what);
     FreqEntry* same = e->IsSingle() ? parent.SingleAt(e->GetMinFreq()) : nullptr;
     FreqEntry* before = same ? same->GetNext() : nullptr;
@@ -255,6 +289,7 @@ const FreqEntry* FrequencyDatabase::Clip() const {
     return CutEntry && Held.count(CutEntry) ? CutEntry : nullptr;
 }
 
+
 FreqEntry* FrequencyDatabase::Paste(FreqEntry& target) {
     FreqEntry* entry = CutEntry && Held.count(CutEntry) ? CutEntry : nullptr;
     if (!entry || !InTree(&target)) return nullptr;
@@ -273,7 +308,8 @@ FreqEntry* FrequencyDatabase::Paste(FreqEntry& target) {
 
 void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what) {
     FreqEntry* holder = tree ? tree.release() : new FreqEntry;
-    Held.insert(holder);
+    Hold(holder);
+    Held[holder] -= 1; // the holder itself is no entry of the tree
     auto step = std::make_unique<DatabaseStep>(*this, what);
     step->Swap(*holder);
     Push(std::move(step));
@@ -286,13 +322,13 @@ FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
     if (!Hunted) {
         if (!folder || !RootEntry->Takes(*folder)) return nullptr;
         FreqEntry* f = folder.release();
-        Held.insert(f);
+        Hold(f);
+        Hunted = f; // so that the views show it as the hunt's folder from the start
         step->Attach(*f, *RootEntry, nullptr);
-        Hunted = f;
     }
     if (hit && Hunted->Takes(*hit)) {
         FreqEntry* h = hit.release();
-        Held.insert(h);
+        Hold(h);
         FreqEntry* same = h->IsSingle() ? Hunted->SingleAt(h->GetMinFreq()) : nullptr;
         FreqEntry* before = same ? same->GetNext() : nullptr;
         if (same) step->Detach(*same);
@@ -309,12 +345,14 @@ void FrequencyDatabase::Start(std::unique_ptr<FreqEntry> tree, bool changed) {
         Hunted = nullptr;
         HuntedOut = nullptr;
         RootEntry->SwapChildren(*tree);
+        Entries = RootEntry->CountBelow();
         ++Changes;
         emit ReplacedAll();
         CheckGuiThread();
         tree.reset(); // the bare root's children, if any
     }
     Steps.clear();
+    FreeUnreferenced();
     ChangedUnsaved = changed;
     Changed();
 }
@@ -351,6 +389,12 @@ void FrequencyDatabase::ClearScanList() {
     CheckGuiThread();
     ScanRoot->FreeChildren();
     emit ScanListChanged();
+}
+
+void FrequencyDatabase::MarkUnsaved() {
+    ChangedUnsaved = true;
+    Steps.resetClean();
+    Changed();
 }
 
 void FrequencyDatabase::MarkSaved() {

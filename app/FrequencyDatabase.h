@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 class DatabaseStep;
@@ -54,6 +54,8 @@ public:
 
     // Whether entry is the root or lies below it. Walks up from entry, which must be alive.
     bool InTree(const FreqEntry* entry) const;
+    // How many entries lie below the root, kept as the tree changes.
+    std::size_t EntryCount() const { return Entries; }
 
     // The user's changes; each is one undo step named what. They refuse (null, false, or a
     // reason) and change nothing where the tree's rules refuse.
@@ -99,6 +101,8 @@ public:
     // Whether the tree differs from what was last read or saved.
     bool IsModified() const { return ChangedUnsaved || !Steps.isClean(); }
     void MarkSaved();
+    // A save that was counted as done failed after all.
+    void MarkUnsaved();
     // How many times the tree has changed: a saved snapshot is out of date when it moved.
     uint64_t Generation() const { return Changes; }
 
@@ -128,9 +132,13 @@ private:
     // entries no step refers to any more.
     void Push(std::unique_ptr<DatabaseStep> step);
     void Changed();
-    // Frees what no step refers to: on the GUI thread only (checked in debug builds).
+    // Frees what no step refers to: on the GUI thread only (checked in debug builds), a slice
+    // at a time between events, so that a large tree dropped from the history stalls nothing.
     void FreeUnreferenced();
+    void FreeSomeTrash();
     std::size_t HeldEntries() const;
+    // entry (with its subtree) is held out of the tree from now on.
+    void Hold(FreqEntry* entry);
 
     std::unique_ptr<FreqEntry> RootEntry;
     std::unique_ptr<FreqEntry> ScanRoot;
@@ -139,7 +147,9 @@ private:
     QUndoStack Steps;
     // The tops of the subtrees that steps hold out of the tree, owned here until no step
     // refers to them.
-    std::unordered_set<FreqEntry*> Held;
+    std::unordered_map<FreqEntry*, std::size_t> Held; // with the entries each holds
+    std::vector<FreqEntry*> Trash;                    // freed a slice at a time
+    std::size_t Entries = 0;
     bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
     FreqEntry* CutEntry = nullptr;
     FreqEntry* Hunted = nullptr;

@@ -61,6 +61,21 @@ std::string_view CleanFreqLine(std::string_view line, std::string& buffer, std::
 // The line the writer writes for entry at depth, with its line feed.
 std::string FreqFileLine(const FreqEntry& entry, int depth);
 
+// The text a save writes, made a slice of lines at a time so that a large tree can be written
+// out between other work: the same bytes as WriteFreqFile's. The tree must not change while
+// slices are made (a change means starting again).
+class FreqTextSlicer {
+public:
+    explicit FreqTextSlicer(const FreqEntry& root);
+    // Appends the lines of up to count more entries to out; false once the last is appended.
+    bool Slice(std::string& out, std::size_t count);
+
+private:
+    const FreqEntry* Root;
+    const FreqEntry* Next;
+    int Depth = 0;
+};
+
 // At most this many notes are kept of one reading; one more says how many were left out.
 constexpr std::size_t MaxReadNotes = 100;
 

@@ -191,6 +191,26 @@ bool ReplaceFile(const std::filesystem::path& path, std::string* why,
 }
 } // namespace
 
+FreqTextSlicer::FreqTextSlicer(const FreqEntry& root) : Root(&root), Next(root.GetFirstChild()) {}
+
+bool FreqTextSlicer::Slice(std::string& out, std::size_t count) {
+    for (; Next && count > 0; --count) {
+        const FreqEntry* e = Next;
+        AppendLine(out, *e, Depth);
+        if (e->GetFirstChild()) {
+            Next = e->GetFirstChild();
+            ++Depth;
+            continue;
+        }
+        while (e != Root && !e->GetNext()) {
+            e = e->GetParent();
+            --Depth;
+        }
+        Next = e == Root ? nullptr : e->GetNext();
+    }
+    return Next != nullptr;
+}
+
 std::string FreqFileLine(const FreqEntry& entry, int depth) {
     std::string line;
     AppendLine(line, entry, depth);

@@ -131,6 +131,7 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
     });
     connect(&Db, &FrequencyDatabase::AboutToReplaceAll, this, [this] {
         SelectedEntry = nullptr;
+        ImportInto = nullptr;
         OpenFolders.clear();
     });
     connect(&Db, &FrequencyDatabase::ReplacedAll, this, [this] {
@@ -158,6 +159,8 @@ void FreqsPage::SelectEntry(const FreqEntry* entry) {
 }
 
 void FreqsPage::EntriesLeaving(const FreqEntry* top) {
+    for (const FreqEntry* e = ImportInto; e; e = e->GetParent())
+        if (e == top) ImportInto = nullptr; // the import goes under the root
     std::erase_if(OpenFolders, [top](const FreqEntry* open) {
         for (const FreqEntry* e = open; e; e = e->GetParent())
             if (e == top) return true;

@@ -5,8 +5,10 @@
 // the entries matching a name or a frequency. Every change goes through the database.
 #pragma once
 
+#include "BackgroundWork.h"
 #include "CsvExchange.h"
 #include "FreqEntry.h"
+#include "FreqFile.h"
 #include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "RegularFile.h"
@@ -34,9 +36,18 @@ class QTreeView;
 class QVBoxLayout;
 class FreqTreeModel;
 
+// Files from this size on are read, and trees from this size on written, off the GUI thread
+// (the result joins the tree in one step); a save's text is made this many entries at a time
+// between other events.
+constexpr std::uintmax_t OffThreadBytes = 256 * 1024;
+constexpr std::size_t OffThreadEntries = 5000;
+constexpr std::size_t SaveSliceEntries = 20000;
+
 // The find box's wait for a pause in typing, and the size of tree that makes it wait.
 constexpr int FindDelayMs = 150;
 constexpr int FindDelayItems = 5000;
+// The entries whose texts the find box reads in one turn of the event loop.
+constexpr std::size_t FindIndexSlice = 100000;
 
 // A path as the page's messages and labels show it.
 QString PathText(const std::filesystem::path& path);
@@ -101,10 +112,20 @@ public:
     void FreqFindChange(const QString& text);
     // The find box's text applied to the tree now.
     void ApplyFreqFind();
-    // Writes the tree to path: true when written; a failure is shown in a box.
+    // Reads the tree's texts for the find box, a slice at a time, once it has the focus.
+    void PrepareFind();
+    // Writes the tree to path: true when written (for a large tree: when begun, the text made
+    // between events and written off the GUI thread; a save asked for meanwhile follows it);
+    // a failure is shown in a box.
     bool SaveFreqs(const std::filesystem::path& path);
     // Replaces the tree by the file's entries: false (tree unchanged) when it cannot be read.
+    // A large file is read off the GUI thread and joins the tree when read.
     bool LoadFreqs(const std::filesystem::path& path);
+    // Reading or writing a file off the GUI thread, or making a save's text, is under way.
+    bool FileWorkRunning() const { return FileWork.Busy() || Saving != nullptr; }
+    // Ends a save under way now: its text made and written, on the GUI thread; then waits
+    // for the file work off the GUI thread.
+    void CompleteSave();
     // Asks whether to save unsaved changes: false when the user cancels or the save fails.
     bool FreqsSavedOrDiscarded();
     // Reads the CSV file's channels into a new folder named after it, under the selected
@@ -202,6 +223,25 @@ private:
     // Why the tree may not be written to path now (read-only, or the user kept the changes
     // another program made); empty to go on.
     QString SaveRefused(const std::filesystem::path& path);
+    // The tail of a Load, once the file is read.
+    void FinishLoad(const std::filesystem::path& path, std::unique_ptr<FreqEntry> tree,
+                    const FreqFileReport& report);
+    // The start-up's reading joins the tree; what the user must know of it, or nothing.
+    QString FinishStart(const std::filesystem::path& path, std::unique_ptr<FreqEntry> tree,
+                        const FreqFileReport& report, uint64_t generation);
+    // Writes the tree to path at once, on the GUI thread.
+    bool SaveNow(const std::filesystem::path& path);
+    // Makes the next slice of a large save's text; once whole it is written off the thread.
+    void SaveSlice();
+    void FinishSave(const std::filesystem::path& path, bool saved, const std::string& why,
+                    std::size_t entries);
+    // A CSV file as read (off the GUI thread when large): why not, or its channels.
+    struct CsvRead {
+        std::string Why;
+        ImportResult Result;
+    };
+    // The CSV file's channels join the tree under into; a box says why when they cannot.
+    bool FinishImport(const std::filesystem::path& path, CsvRead& read, FreqEntry* into);
     // Selects entry in the tree (revealing it under the find box) and shows it in the panel.
     void SelectEntry(const FreqEntry* entry);
     // Forgets what is held of entries leaving the tree: the panel goes to their folder.
@@ -220,4 +260,18 @@ private:
     // The selected entry is leaving the tree: the panel goes to LeavingFolder once it has.
     bool Leaving = false;
     FreqEntry* LeavingFolder = nullptr;
+    // A large save in the making: its text so far, started again when the tree changes.
+    struct SaveRun {
+        std::filesystem::path Path;
+        FreqTextSlicer Slicer;
+        std::string Text;
+        uint64_t Generation;
+        std::size_t Entries = 0;
+    };
+    std::unique_ptr<SaveRun> Saving;
+    std::filesystem::path SaveNext; // a save asked for while one ran
+    bool Reading = false;           // a file is being read off the GUI thread
+    FreqEntry* ImportInto = nullptr; // where the CSV file being read goes
+    // Last: its threads are waited for before anything else of the page goes.
+    BackgroundWork FileWork;
 };

@@ -63,17 +63,48 @@ void FreqsPage::FreqImportMenuClick() {
 bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
     FreqEntry* target = SelectedFolder();
     if (!target) return false;
-    std::string why;
-    const std::optional<std::string> text = ReadCsvFile(path, why);
-    const QString problem = QString::fromStdString(why);
-    if (!text) {
-        ShowFreqMessage(QStringLiteral("Could not import %1: %2. Choose a CSV file that can be "
-                                       "read; the tree is unchanged.")
-                            .arg(PathText(path), problem));
+    if (Reading) {
+        Host.ShowProblem(QStringLiteral("A file is still being read; import %1 once it is done")
+                             .arg(PathText(path.filename())));
         return false;
     }
-    const FreqEntry* into = target == &Db.Root() ? nullptr : target;
-    ImportResult result = ImportCsv(*text, path.stem().string(), into);
+    // The folder's values only: the reading may run off the GUI thread, where no entry of
+    // the tree may be touched.
+    std::shared_ptr<const FreqEntry> range;
+    if (target != &Db.Root()) range = std::make_shared<const FreqEntry>(*target);
+    auto read = [path, range] {
+        CsvRead r;
+        if (const std::optional<std::string> text = ReadCsvFile(path, r.Why))
+            r.Result = ImportCsv(*text, path.stem().string(), range.get());
+        else if (r.Why.empty())
+            r.Why = "it cannot be read";
+        return r;
+    };
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) < OffThreadBytes || ec) {
+        CsvRead r = read();
+        return FinishImport(path, r, target);
+    }
+    Reading = true;
+    ImportInto = target;
+    Host.ShowStatus(QStringLiteral("Importing %1…").arg(PathText(path.filename())), true);
+    FileWork.Run<CsvRead>(this, std::move(read), [this, path](CsvRead& r) {
+        Reading = false;
+        FreqEntry* into = std::exchange(ImportInto, nullptr);
+        if (!Destroying) FinishImport(path, r, into ? into : &Db.Root());
+    });
+    return true;
+}
+
+bool FreqsPage::FinishImport(const std::filesystem::path& path, CsvRead& read,
+                             FreqEntry* target) {
+    if (!read.Why.empty()) {
+        ShowFreqMessage(QStringLiteral("Could not import %1: %2. Choose a CSV file that can be "
+                                       "read; the tree is unchanged.")
+                            .arg(PathText(path), QString::fromStdString(read.Why)));
+        return false;
+    }
+    ImportResult& result = read.Result;
     const QString report = QString::fromStdString(result.Report);
     if (!result.Folder) {
         ShowFreqMessage(QStringLiteral("Nothing was imported from %1.\n\n%2\n\nImport reads "

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -57,9 +58,9 @@ QString DefaultRunFileDialog(QFileDialog& dialog) {
 }
 
 // A detached root for a file's entries: the tree's own root takes them over.
-std::unique_ptr<FreqEntry> NewRoot(const FreqEntry& like) {
+std::unique_ptr<FreqEntry> NewRoot(const EntryValues& like) {
     auto root = std::make_unique<FreqEntry>();
-    root->Copy(like);
+    root->Store(like.Name, like.MinHz, like.MaxHz, like.StepHz, like.Flags);
     return root;
 }
 
@@ -102,24 +103,67 @@ void FreqsPage::BuildDialogs() {
 
 QString FreqsPage::Start(const std::filesystem::path& frqPath,
                          const std::filesystem::path& iniPath) {
-    FreqFileReport report;
-    std::unique_ptr<FreqEntry> tree = NewRoot(Db.Root());
-    ReadFreqFile(*tree, frqPath, &report); // a missing file leaves the bare root
-    // What start-up read is on disk, unless the reading changed it.
-    Db.Start(std::move(tree), !report.Notes.empty());
-    FreqFileStamp = report.Stamp;
     FreqPasteMenu->setEnabled(false);
     FreqFilePath = frqPath;
     SettingsPath = iniPath;
     FreqFileName->setText(PathText(frqPath.filename()));
-    FreqFileName->setToolTip(report.Notes.empty() ? PathText(frqPath)
-                                                  : NotesReport(frqPath, report.Notes));
+    FreqFileName->setToolTip(PathText(frqPath));
     for (QFileDialog* d : {FreqSaveAsDialog, FreqLoadDialog}) {
         d->setDirectory(PathText(frqPath.parent_path()));
         d->selectFile(PathText(frqPath.filename()));
     }
     ExpandRoot();
     SelectEntry(&Db.Root());
+    const EntryValues root = ValuesOf(Db.Root());
+    std::error_code ec;
+    if (std::filesystem::file_size(frqPath, ec) < OffThreadBytes || ec) {
+        FreqFileReport report;
+        std::unique_ptr<FreqEntry> tree = NewRoot(root);
+        ReadFreqFile(*tree, frqPath, &report); // a missing file leaves the bare root
+        return FinishStart(frqPath, std::move(tree), report, Db.Generation());
+    }
+    // The window shows at once; the list fills in once read.
+    Reading = true;
+    FreqList->setEnabled(false);
+    Host.ShowStatus(QStringLiteral("Reading %1…").arg(PathText(frqPath.filename())), true);
+    struct Read {
+        std::unique_ptr<FreqEntry> Tree;
+        FreqFileReport Report;
+    };
+    FileWork.Run<Read>(
+        this,
+        [frqPath, root] {
+            Read r{NewRoot(root), {}};
+            ReadFreqFile(*r.Tree, frqPath, &r.Report);
+            return r;
+        },
+        [this, frqPath, generation = Db.Generation()](Read& r) {
+            Reading = false;
+            FreqList->setEnabled(true);
+            const QString problem =
+                FinishStart(frqPath, std::move(r.Tree), r.Report, generation);
+            if (!problem.isEmpty())
+                Host.ShowProblem(problem);
+            else
+                Host.ShowStatus(QStringLiteral("Read %1 entries from %2")
+                                    .arg(Db.EntryCount())
+                                    .arg(PathText(frqPath.filename())));
+        });
+    return {};
+}
+
+QString FreqsPage::FinishStart(const std::filesystem::path& frqPath,
+                               std::unique_ptr<FreqEntry> tree, const FreqFileReport& report,
+                               uint64_t generation) {
+    // What start-up read is on disk, unless the reading changed it. Anything the tree got
+    // while a large file was read (a search's hits) stays one undo away.
+    if (Db.Generation() == generation)
+        Db.Start(std::move(tree), !report.Notes.empty());
+    else
+        Db.ReplaceAll(std::move(tree),
+                      QStringLiteral("Read %1").arg(PathText(frqPath.filename())));
+    FreqFileStamp = report.Stamp;
+    if (!report.Notes.empty()) FreqFileName->setToolTip(NotesReport(frqPath, report.Notes));
     if (report.Result == FileOpen::Refused)
         return CannotRead(frqPath, report) + QStringLiteral(". The tree starts empty.");
     if (report.Notes.empty()) return {};
@@ -143,6 +187,7 @@ void FreqsPage::DestroyEntries() {
     FreqList->disconnect(this);
     FreqList->selectionModel()->disconnect(this);
     Db.disconnect(this);
+    CompleteSave(); // a save under way ends with the whole new file in place
     FreqList->setModel(nullptr); // the view keeps no index of an entry past this
     SelectedEntry = nullptr;
 }
@@ -191,6 +236,80 @@ QString FreqsPage::SaveRefused(const std::filesystem::path& path) {
 }
 
 bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
+    if (Reading) {
+        Host.ShowProblem(QStringLiteral("A file is still being read; save once it is in the tree"));
+        return false;
+    }
+    if (FileWorkRunning()) {
+        SaveNext = path; // once the running one is done
+        return true;
+    }
+    if (Db.EntryCount() < OffThreadEntries) return SaveNow(path);
+    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
+        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
+                            .arg(PathText(path), refused));
+        return false;
+    }
+    Saving.reset(new SaveRun{path, FreqTextSlicer(Db.Root()), {}, Db.Generation(), 0});
+    SaveSlice();
+    return true;
+}
+
+void FreqsPage::SaveSlice() {
+    if (!Saving) return;
+    SaveRun& run = *Saving;
+    // A change since the last slice: what was made no longer matches the tree.
+    if (run.Generation != Db.Generation()) {
+        run.Slicer = FreqTextSlicer(Db.Root());
+        run.Text.clear();
+        run.Entries = 0;
+        run.Generation = Db.Generation();
+    }
+    const bool more = run.Slicer.Slice(run.Text, SaveSliceEntries);
+    run.Entries += SaveSliceEntries;
+    if (more) {
+        Host.ShowStatus(QStringLiteral("Saving %1… (%2 entries)")
+                            .arg(PathText(run.Path.filename()))
+                            .arg(run.Entries));
+        QTimer::singleShot(0, this, &FreqsPage::SaveSlice);
+        return;
+    }
+    // The text is the tree as it is now: that is what the file will hold.
+    std::unique_ptr<SaveRun> done = std::move(Saving);
+    const std::size_t entries = Db.EntryCount();
+    Db.MarkSaved();
+    Host.ShowStatus(QStringLiteral("Writing %1…").arg(PathText(done->Path.filename())));
+    struct Written {
+        bool Saved = false;
+        std::string Why;
+    };
+    FileWork.Run<Written>(
+        this,
+        [path = done->Path, text = std::move(done->Text)] {
+            Written w;
+            w.Saved = WriteFileAtomically(path, text, &w.Why);
+            return w;
+        },
+        [this, path = done->Path, entries](Written& w) {
+            FinishSave(path, w.Saved, w.Why, entries);
+        });
+}
+
+void FreqsPage::FinishSave(const std::filesystem::path& path, bool saved, const std::string& why,
+                           std::size_t entries) {
+    if (!saved) {
+        Db.MarkUnsaved();
+        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
+                            .arg(PathText(path), QString::fromStdString(why)));
+    } else {
+        TakeFreqFile(path);
+        FreqFileStamp = StampOf(path);
+        Host.ShowStatus(QStringLiteral("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
+    }
+    if (!SaveNext.empty() && !Destroying) SaveFreqs(std::exchange(SaveNext, {}));
+}
+
+bool FreqsPage::SaveNow(const std::filesystem::path& path) {
     if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
         ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
                             .arg(PathText(path), refused));
@@ -206,7 +325,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
     FreqFileStamp = StampOf(path);
     Db.MarkSaved();
     Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(Db.Root().CountBelow())
+                        .arg(Db.EntryCount())
                         .arg(PathText(path)));
     return true;
 }
@@ -222,28 +341,81 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         Host.ShowStatus(CannotRead(path, report));
         return false;
     }
+    if (FileWorkRunning()) {
+        Host.ShowProblem(QStringLiteral("A file is still being read or saved; load %1 once it "
+                                        "is done")
+                             .arg(PathText(path.filename())));
+        return false;
+    }
     FreqFind->clear(); // the new tree is shown whole
-    std::unique_ptr<FreqEntry> tree = NewRoot(Db.Root());
-    ReadFreqFile(*tree, path, &report);
+    const EntryValues root = ValuesOf(Db.Root());
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) < OffThreadBytes || ec) {
+        std::unique_ptr<FreqEntry> tree = NewRoot(root);
+        ReadFreqFile(*tree, path, &report);
+        FinishLoad(path, std::move(tree), report);
+        return true;
+    }
+    Reading = true;
+    Host.ShowStatus(QStringLiteral("Loading %1…").arg(PathText(path.filename())), true);
+    struct Read {
+        std::unique_ptr<FreqEntry> Tree;
+        FreqFileReport Report;
+    };
+    FileWork.Run<Read>(
+        this,
+        [path, root] {
+            Read r{NewRoot(root), {}};
+            ReadFreqFile(*r.Tree, path, &r.Report);
+            return r;
+        },
+        [this, path](Read& r) {
+            Reading = false;
+            if (!Destroying) FinishLoad(path, std::move(r.Tree), r.Report);
+        });
+    return true;
+}
+
+void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<FreqEntry> tree,
+                           const FreqFileReport& report) {
     // A load counts as a change until a Save writes it (an undo step).
     Db.ReplaceAll(std::move(tree), QStringLiteral("Load %1").arg(PathText(path.filename())));
     TakeFreqFile(path);
     FreqFileStamp = report.Stamp;
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
-                        .arg(Db.Root().CountBelow())
+                        .arg(Db.EntryCount())
                         .arg(PathText(path)));
     if (report.Result == FileOpen::Refused) Host.ShowProblem(CannotRead(path, report));
     if (!report.Notes.empty())
         ShowCsvReport(QStringLiteral("Reading of %1").arg(PathText(path.filename())),
                       NotesReport(path, report.Notes));
-    return true;
+}
+
+void FreqsPage::CompleteSave() {
+    if (Saving) {
+        std::unique_ptr<SaveRun> run = std::move(Saving);
+        const std::filesystem::path path = run->Path;
+        if (run->Generation != Db.Generation()) {
+            run->Slicer = FreqTextSlicer(Db.Root());
+            run->Text.clear();
+        }
+        while (run->Slicer.Slice(run->Text, SaveSliceEntries)) {
+        }
+        std::string why;
+        const bool saved = WriteFileAtomically(path, run->Text, &why);
+        if (saved) Db.MarkSaved();
+        FinishSave(path, saved, why, Db.EntryCount());
+    }
+    FileWork.Wait();
 }
 
 bool FreqsPage::FreqsSavedOrDiscarded() {
+    CompleteSave(); // a save the user began is no question to ask
     if (!Db.IsModified()) return true;
     const int answer = AskFreqQuestion(
         QString::fromUtf8(SaveChangesQuestion).arg(PathText(FreqFilePath.filename())));
-    if (answer == QMessageBox::Save) return SaveFreqs(FreqFilePath);
+    // Whatever comes next (a load, the window closing) needs the file written now.
+    if (answer == QMessageBox::Save) return SaveNow(FreqFilePath);
     return answer == QMessageBox::Discard;
 }
 

@@ -47,7 +47,7 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
         ExpandAll(FreqList->currentIndex());
         return true;
     }
-    if (watched == FreqFind && event->type() == QEvent::FocusIn) FreqTree->PrepareFilter();
+    if (watched == FreqFind && event->type() == QEvent::FocusIn) PrepareFind();
     if (watched == FreqFind && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !FreqFind->text().isEmpty()) {
         FreqFind->clear();
@@ -56,9 +56,14 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The texts are read a slice at a time while the user starts typing.
+void FreqsPage::PrepareFind() {
+    if (!FreqTree->PrepareFilter(FindIndexSlice)) QTimer::singleShot(0, this, &FreqsPage::PrepareFind);
+}
+
 void FreqsPage::FreqFindChange(const QString& text) {
     // Showing the whole tree again is never put off: Escape and the clear button act at once.
-    if (text.trimmed().isEmpty() || FreqTree->EntryCount() < FindDelayItems)
+    if (text.trimmed().isEmpty() || Db.EntryCount() < FindDelayItems)
         ApplyFreqFind();
     else
         FreqFindTimer->start(); // restarted by each key
