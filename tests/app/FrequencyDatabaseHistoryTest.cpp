@@ -4,6 +4,8 @@
 #include "DatabaseFixture.h"
 #include "FreqText.h"
 
+#include <QCoreApplication>
+
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -186,6 +188,29 @@ TEST_F(DatabaseTest, ReplacedAndClearedEntriesAreFreedWithTheirSteps) {
     }
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(cleared, 1);
+}
+
+// A large subtree is freed a slice at a time between events, the last entry too.
+TEST_F(DatabaseTest, ALargeDroppedSubtreeIsFreedBetweenEvents) {
+    int gone = 0;
+    {
+        FrequencyDatabase db;
+        auto bank = MakeEntry("Bank", MinEntryFreq, MaxEntryFreq);
+        constexpr int Channels = 30000;
+        for (int n = 0; n < Channels; ++n)
+            AddChild(*bank, "Channel", 144 * MHz + n * 10, 144 * MHz + n * 10);
+        bank->Adopt(WatchedChannel(gone, 150 * MHz)); // the last to be freed
+        FreqEntry* folder = db.Add(db.Root(), std::move(bank), "Import");
+        ASSERT_NE(folder, nullptr);
+        ASSERT_TRUE(db.Remove({folder}, "Delete"));
+        for (int n = 0; n < MaxUndoSteps; ++n)
+            db.Add(db.Root(), MakeEntry("Ch", 144 * MHz + n, 144 * MHz + n), "New entry");
+        EXPECT_EQ(gone, 0) << "more than one slice: the rest waits for the event loop";
+        for (int turn = 0; turn < 100 && gone == 0; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(gone, 1);
+    }
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(DatabaseTest, TheClipIsEmptyOnceTheCutIsUndone) {

@@ -40,13 +40,17 @@ TEST_P(Operation, IsUndoneAndRedoneToTheSameBytes) {
     ASSERT_NE(after, before);
     EXPECT_EQ(Db.History().index(), start + c.Steps);
     EXPECT_EQ(Db.History().count(), start + c.Steps);
+    // The count kept as the tree changes, against one made by walking it.
+    EXPECT_EQ(Db.EntryCount(), Db.Root().CountBelow());
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < c.Steps; ++i)
             Db.History().undo();
         EXPECT_EQ(Saved(), before) << "undone, round " << round;
+        EXPECT_EQ(Db.EntryCount(), Db.Root().CountBelow());
         for (int i = 0; i < c.Steps; ++i)
             Db.History().redo();
         EXPECT_EQ(Saved(), after) << "redone, round " << round;
+        EXPECT_EQ(Db.EntryCount(), Db.Root().CountBelow());
     }
 }
 
