@@ -71,6 +71,9 @@ struct ModelCase {
     const char* Folder;            // whose rows are compared
     std::vector<std::string> Want; // afterwards, in order
 };
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.What;
+}
 
 class ModelChange : public ModelTest, public ::testing::WithParamInterface<ModelCase> {};
 
@@ -223,6 +226,9 @@ struct FilterCase {
     std::map<std::string, std::vector<std::string>> Rows; // by folder
     std::vector<std::string> Found;                       // entries marked as found
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.What;
+}
 
 class Filter : public ModelTest, public ::testing::WithParamInterface<FilterCase> {};
 

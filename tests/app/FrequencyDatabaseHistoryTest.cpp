@@ -262,6 +262,9 @@ struct RefusedEdit {
     int32_t MinHz, MaxHz;
     const char* Why;
 };
+void PrintTo(const RefusedEdit& c, std::ostream* os) {
+    *os << c.What;
+}
 
 class EditRefusal : public DatabaseTest, public ::testing::WithParamInterface<RefusedEdit> {};
 

@@ -25,6 +25,9 @@ struct OperationCase {
     std::function<bool(DatabaseTest&)> Do;      // the operation and a check of its result
     int Steps = 1;                              // the undo steps it makes
 };
+void PrintTo(const OperationCase& c, std::ostream* os) {
+    *os << c.What;
+}
 
 class Operation : public DatabaseTest, public ::testing::WithParamInterface<OperationCase> {};
 

@@ -23,6 +23,9 @@ struct InsertCase {
     int Result;
     std::vector<std::string> Want; // Band's children afterwards
 };
+void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << c.What;
+}
 
 class Insert : public ::testing::TestWithParam<InsertCase> {};
 
