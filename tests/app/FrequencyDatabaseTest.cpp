@@ -161,6 +161,57 @@ const OperationCase Operations[] = {
 INSTANTIATE_TEST_SUITE_P(FrequencyDatabase, Operation, ::testing::ValuesIn(Operations),
                          NamedBy<&OperationCase::What>{});
 
+struct RefusalCase {
+    const char* What;
+    std::function<bool(DatabaseTest&)> Refused; // the operation, true when it refused
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.What;
+}
+
+class Refusal : public DatabaseTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, ChangesNothingAndMakesNoStep) {
+    const std::string before = Saved();
+    EXPECT_TRUE(GetParam().Refused(*this));
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(Db.History().count(), 0);
+    EXPECT_FALSE(Db.IsModified());
+    EXPECT_EQ(Db.EntryCount(), Db.Root().CountBelow());
+}
+
+const RefusalCase Refusals[] = {
+    {"add outside the folder's range",
+     [](DatabaseTest& t) { return !t.Db.Add(t.At("2m"), Hit(150 * MHz, "Out"), "New entry"); }},
+    {"add under a single frequency",
+     [](DatabaseTest& t) { return !t.Db.Add(t.At("Simplex"), Hit(145500000, "In"), "New entry"); }},
+    {"add under an entry out of the tree",
+     [](DatabaseTest& t) {
+         auto loose = MakeEntry("Loose", 144 * MHz, 146 * MHz);
+         return !t.Db.Add(*loose, Hit(145 * MHz, "In"), "New entry");
+     }},
+    {"remove the root", [](DatabaseTest& t) { return !t.Db.Remove({&t.Db.Root()}, "Delete"); }},
+    {"remove nothing", [](DatabaseTest& t) { return !t.Db.Remove({}, "Delete"); }},
+    {"move into its own folder below it",
+     [](DatabaseTest& t) { return !t.Db.Move(t.At("2m"), t.At("Repeaters"), "Move"); }},
+    {"move where neither the target nor its folder takes it",
+     [](DatabaseTest& t) { return !t.Db.Move(t.At("FM broadcast"), t.At("Tower"), "Move"); }},
+    {"move a channel where it already is",
+     [](DatabaseTest& t) { return !t.Db.Move(t.At("R0"), t.At("R1"), "Move"); }},
+    {"move the root", [](DatabaseTest& t) { return !t.Db.Move(t.Db.Root(), t.At("2m"), "Move"); }},
+    {"cut the root", [](DatabaseTest& t) { return !t.Db.Cut(t.Db.Root()); }},
+    {"paste with nothing cut", [](DatabaseTest& t) { return !t.Db.Paste(t.Db.Root()); }},
+    {"edit an entry no longer in the tree",
+     [](DatabaseTest& t) {
+         auto loose = MakeEntry("Loose", 145 * MHz, 145 * MHz);
+         return t.Db.Edit(*loose, ValuesOf(*loose), "Edit") ==
+                QStringLiteral("The entry is no longer in the tree");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(FrequencyDatabase, Refusal, ::testing::ValuesIn(Refusals),
+                         NamedBy<&RefusalCase::What>{});
+
 TEST_F(DatabaseTest, DeleteOfAFolderOfFiftyIsUndoneWithEveryEntryInItsPlace) {
     std::unique_ptr<FreqEntry> tree = FixtureTree();
     auto made = MakeEntry("Bank", 430 * MHz, 440 * MHz, 12500, 1);
