@@ -54,18 +54,16 @@ FreqTreeModel::FreqTreeModel(FrequencyDatabase& database, QObject* parent)
 FreqTreeModel::~FreqTreeModel() = default;
 
 FreqEntry* FreqTreeModel::EntryAt(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this
-               ? static_cast<FreqEntry*>(index.internalPointer())
-               : nullptr;
+    return index.isValid() && index.model() == this ? static_cast<FreqEntry*>(index.internalPointer())
+                                                    : nullptr;
 }
 
 QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
     return Collator.sortKey(ToQString(entry.GetName()));
 }
 
-bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a,
-                           const QCollatorSortKey& aKey, const FreqEntry& b,
-                           const QCollatorSortKey& bKey) const {
+bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
+                           const FreqEntry& b, const QCollatorSortKey& bKey) const {
     // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
     // after "145.5MHz").
     if (&folder == Db.HuntFolder() &&
@@ -262,8 +260,8 @@ QMimeData* FreqTreeModel::mimeData(const QModelIndexList& indexes) const {
     auto& dragged = const_cast<std::vector<FreqEntry*>&>(Dragged);
     dragged.clear();
     for (const QModelIndex& i : indexes)
-        if (FreqEntry* e = EntryAt(i);
-            e && e != &Db.Root() && std::find(dragged.begin(), dragged.end(), e) == dragged.end())
+        if (FreqEntry* e = EntryAt(i); e && e != &Db.Root() &&
+                                       std::find(dragged.begin(), dragged.end(), e) == dragged.end())
             dragged.push_back(e);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(DragMimeType), QByteArray::number(quintptr(this)));
