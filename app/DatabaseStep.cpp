@@ -78,6 +78,7 @@ void DatabaseStep::redo() {
     }
     for (Change& c : Changes)
         Do(c);
+    if (Clipped) Db.CutEntry = Clipped;
     Db.Changed();
 }
 
@@ -91,6 +92,7 @@ bool DatabaseStep::mergeWith(const QUndoCommand* other) {
 void DatabaseStep::AddReferences(std::unordered_set<const FreqEntry*>& into) const {
     for (const Change& c : Changes) {
         into.insert(c.Entry);
+        if (Clipped) into.insert(Clipped);
         if (c.Parent) into.insert(c.Parent);
         if (c.Before) into.insert(c.Before);
     }

@@ -280,6 +280,7 @@ bool FrequencyDatabase::Cut(FreqEntry& entry) {
     auto step = std::make_unique<DatabaseStep>(
         *this, QStringLiteral("Cut %1").arg(QString::fromStdString(entry.GetName())));
     step->Detach(entry);
+    step->SetClipped(&entry);
     CutEntry = &entry;
     Push(std::move(step));
     return true;

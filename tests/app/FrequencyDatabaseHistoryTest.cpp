@@ -213,7 +213,8 @@ TEST_F(DatabaseTest, ALargeDroppedSubtreeIsFreedBetweenEvents) {
     EXPECT_EQ(gone, 1);
 }
 
-TEST_F(DatabaseTest, TheClipIsEmptyOnceTheCutIsUndone) {
+// An undone cut is back in the tree and on no clipboard; done again, it is on it again.
+TEST_F(DatabaseTest, TheClipFollowsTheCutsUndoAndRedo) {
     FreqEntry& rep = At("Repeaters");
     ASSERT_TRUE(Db.Cut(rep));
     EXPECT_EQ(Db.Clip(), &rep);
@@ -222,6 +223,10 @@ TEST_F(DatabaseTest, TheClipIsEmptyOnceTheCutIsUndone) {
     EXPECT_EQ(rep.GetParent(), &At("2m"));
     EXPECT_EQ(Db.Paste(Db.Root()), nullptr);
     EXPECT_EQ(Db.History().index(), 0) << "no paste step";
+    Db.History().redo();
+    EXPECT_EQ(Db.Clip(), &rep);
+    EXPECT_EQ(Db.Paste(Db.Root()), &rep);
+    EXPECT_EQ(rep.GetParent(), &Db.Root());
 }
 
 TEST_F(DatabaseTest, HitsOfAPassAreOneStepAndTheNextPassAnother) {
