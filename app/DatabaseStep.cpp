@@ -1,7 +1,7 @@
 #include "DatabaseStep.h"
 
 DatabaseStep::DatabaseStep(FrequencyDatabase& database, const QString& text, int id, int pass)
-    : QUndoCommand(text), Db(database), HuntedBefore(database.Hunted), Id(id), Pass(pass) {}
+    : QUndoCommand(text), Db(database), Id(id), Pass(pass) {}
 
 // Held entries that only this step referred to are freed by the database afterwards.
 DatabaseStep::~DatabaseStep() {
@@ -68,19 +68,17 @@ void DatabaseStep::Undo(const Change& c) {
 void DatabaseStep::undo() {
     for (auto c = Changes.rbegin(); c != Changes.rend(); ++c)
         Undo(*c);
-    Db.Hunted = HuntedBefore;
     Db.Changed();
 }
 
 void DatabaseStep::redo() {
     if (!Pushed) {
         Pushed = true;
-        HuntedAfter = Db.Hunted;
         return;
     }
     for (Change& c : Changes)
         Do(c);
-    Db.Hunted = HuntedAfter;
+    if (Clipped) Db.CutEntry = Clipped;
     Db.Changed();
 }
 
@@ -88,16 +86,14 @@ bool DatabaseStep::mergeWith(const QUndoCommand* other) {
     const auto* step = dynamic_cast<const DatabaseStep*>(other);
     if (!step || step->Id != Id || step->Pass != Pass) return false;
     Changes.insert(Changes.end(), step->Changes.begin(), step->Changes.end());
-    HuntedAfter = step->HuntedAfter;
     return true;
 }
 
 void DatabaseStep::AddReferences(std::unordered_set<const FreqEntry*>& into) const {
     for (const Change& c : Changes) {
         into.insert(c.Entry);
+        if (Clipped) into.insert(Clipped);
         if (c.Parent) into.insert(c.Parent);
         if (c.Before) into.insert(c.Before);
     }
-    for (const FreqEntry* e : {HuntedBefore, HuntedAfter})
-        if (e) into.insert(e);
 }

@@ -27,6 +27,8 @@ public:
     // Swaps the root's children with holder's (holder held).
     void Swap(FreqEntry& holder);
     bool Empty() const { return Changes.empty(); }
+    // A Cut: done again, it puts entry on the clipboard again.
+    void SetClipped(FreqEntry* entry) { Clipped = entry; }
 
     void undo() override;
     // The first redo is the push onto the stack: the changes are done already.
@@ -50,11 +52,8 @@ private:
 
     FrequencyDatabase& Db;
     std::vector<Change> Changes;
-    // The hunt folder before the step and after it: undo and redo give it back, so that a
-    // redone or restored folder takes the search's hits again.
-    FreqEntry* HuntedBefore;
-    FreqEntry* HuntedAfter = nullptr;
     int Id;
     int Pass;
     bool Pushed = false;
+    FreqEntry* Clipped = nullptr;
 };

@@ -311,16 +311,32 @@ void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
 void FreqTreeModel::Added(FreqEntry* entry) {
     FreqEntry* up = entry->GetParent();
     if (!up) return;
+    bool hadChildren = up->GetFirstChild() != entry || entry->GetNext();
+    if (FilterOn) {
+        if (!MatchesNow(*entry)) return;
+        // The folders above it hold a match now: the nearest one shown gets the one below it
+        // on the way as its row (the rest are made when asked).
+        const FreqEntry* const added = entry;
+        while (up != &Db.Root() && !RowOf.count(up)) {
+            entry = up;
+            up = up->GetParent();
+        }
+        auto at = IndexRowOf.find(up);
+        hadChildren =
+            at == IndexRowOf.end() || (State[static_cast<std::size_t>(at->second)] & Holds);
+        for (const FreqEntry* e = added->GetParent(); e; e = e->GetParent())
+            if (auto row = IndexRowOf.find(e); row != IndexRowOf.end())
+                State[static_cast<std::size_t>(row->second)] |= Holds;
+    }
     Folder* rows = BuiltRows(up);
     const bool parentShown = up == &Db.Root() || RowOf.count(up);
     if (!rows) {
         // A folder that had no children shows it has some now; one not yet opened will make
         // its rows when it is.
-        if (!parentShown || up->GetFirstChild() != entry || entry->GetNext()) return;
+        if (!parentShown || hadChildren) return;
         Folders[up];
         rows = BuiltRows(up);
     }
-    if (FilterOn && !MatchesNow(*entry)) return;
     const QCollatorSortKey key = KeyOf(*entry);
     const int at = PlaceOf(*rows, *up, *entry, key);
     beginInsertRows(IndexOf(up), at, at);

@@ -55,6 +55,13 @@ QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
     return {};
 }
 
+// Whether e is top or lies below it.
+bool Within(const FreqEntry* e, const FreqEntry* top) {
+    for (; e; e = e->GetParent())
+        if (e == top) return true;
+    return false;
+}
+
 // Entries freed in one turn of the event loop.
 constexpr std::size_t FreeSliceEntries = 20000;
 
@@ -69,9 +76,9 @@ EntryValues ValuesOf(const FreqEntry& e) {
     return {e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags()};
 }
 
-FrequencyDatabase::FrequencyDatabase(QObject* parent)
+FrequencyDatabase::FrequencyDatabase(QObject* parent, std::size_t maxUndoEntries)
     : QObject(parent), RootEntry(std::make_unique<FreqEntry>()),
-      ScanRoot(std::make_unique<FreqEntry>()) {
+      ScanRoot(std::make_unique<FreqEntry>()), UndoEntryBound(maxUndoEntries) {
     RootEntry->Store(RootEntryName, MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
     Steps.setUndoLimit(MaxUndoSteps);
     connect(&Steps, &QUndoStack::cleanChanged, this, [this] { Changed(); });
@@ -102,17 +109,14 @@ void FrequencyDatabase::Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* b
         Held.erase(held);
     }
     if (&entry == CutEntry) CutEntry = nullptr; // back in the tree: no longer on the clipboard
+    if (!Hunted && Within(HuntedOut, &entry)) Hunted = std::exchange(HuntedOut, nullptr);
     ++Changes;
     emit EntryAdded(&entry);
 }
 
 void FrequencyDatabase::Detach(FreqEntry& entry) {
     emit EntryAboutToBeRemoved(&entry);
-    for (const FreqEntry* e = Hunted; e; e = e->GetParent())
-        if (e == &entry) {
-            Hunted = nullptr;
-            break;
-        }
+    if (Within(Hunted, &entry)) HuntedOut = std::exchange(Hunted, nullptr);
     entry.Unlink();
     Hold(&entry);
     Entries -= Held[&entry];
@@ -128,8 +132,10 @@ void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
 
 void FrequencyDatabase::SwapChildren(FreqEntry& holder) {
     emit AboutToReplaceAll();
-    Hunted = nullptr;
+    const bool huntedBack = !Hunted && Within(HuntedOut, &holder);
+    if (Hunted) HuntedOut = std::exchange(Hunted, nullptr);
     RootEntry->SwapChildren(holder);
+    if (huntedBack) Hunted = std::exchange(HuntedOut, nullptr);
     std::swap(Entries, Held[&holder]);
     ++Changes;
     emit ReplacedAll();
@@ -157,7 +163,7 @@ std::size_t FrequencyDatabase::HeldEntries() const {
 void FrequencyDatabase::Push(std::unique_ptr<DatabaseStep> step) {
     if (step->Empty()) return;
     // A large step (a Load of a large file) would keep too much: the older steps go first.
-    if (HeldEntries() > MaxUndoEntries && Steps.count() > 0) {
+    if (HeldEntries() > UndoEntryBound && Steps.count() > 0) {
         const bool cleanBefore = Steps.isClean();
         Steps.clear();
         if (!cleanBefore) Steps.resetClean();
@@ -180,6 +186,7 @@ void FrequencyDatabase::FreeUnreferenced() {
             ++i;
             continue;
         }
+        if (Within(HuntedOut, i->first)) HuntedOut = nullptr;
         Trash.push_back(i->first);
         i = Held.erase(i);
     }
@@ -260,12 +267,10 @@ bool FrequencyDatabase::Move(FreqEntry& entry, FreqEntry& parent, const QString&
     FreqEntry* same = entry.IsSingle() ? into->SingleAt(entry.GetMinFreq()) : nullptr;
     if (same == &entry) return false; // already there
     FreqEntry* before = same ? same->GetNext() : nullptr;
-    FreqEntry* hunted = Hunted;
     if (same) step->Detach(*same);
     step->Detach(entry);
     if (before == &entry) before = nullptr;
     step->Attach(entry, *into, before);
-    Hunted = hunted; // the hunt's folder moved (or one holding it) is still the hunt's
     Push(std::move(step));
     return true;
 }
@@ -275,6 +280,7 @@ bool FrequencyDatabase::Cut(FreqEntry& entry) {
     auto step = std::make_unique<DatabaseStep>(
         *this, QStringLiteral("Cut %1").arg(QString::fromStdString(entry.GetName())));
     step->Detach(entry);
+    step->SetClipped(&entry);
     CutEntry = &entry;
     Push(std::move(step));
     return true;
@@ -338,6 +344,7 @@ void FrequencyDatabase::Start(std::unique_ptr<FreqEntry> tree, bool changed) {
     if (tree) {
         emit AboutToReplaceAll();
         Hunted = nullptr;
+        HuntedOut = nullptr;
         RootEntry->SwapChildren(*tree);
         Entries = RootEntry->CountBelow();
         ++Changes;

@@ -40,7 +40,9 @@ constexpr const char* RootEntryName = "All Frequencies";
 class FrequencyDatabase : public QObject {
     Q_OBJECT
 public:
-    explicit FrequencyDatabase(QObject* parent = nullptr);
+    // maxUndoEntries: the bound on the entries the steps hold (tests give a small one).
+    explicit FrequencyDatabase(QObject* parent = nullptr,
+                               std::size_t maxUndoEntries = MaxUndoEntries);
     ~FrequencyDatabase() override;
 
     FreqEntry& Root() const { return *RootEntry; }
@@ -152,6 +154,10 @@ private:
     bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
     FreqEntry* CutEntry = nullptr;
     FreqEntry* Hunted = nullptr;
+    // The hunt folder while a step holds it out of the tree: a redo that puts it back makes
+    // it the hunt folder again, so that the next hit does not start a second one.
+    FreqEntry* HuntedOut = nullptr;
+    const std::size_t UndoEntryBound;
     bool ChangedUnsaved = false;
     bool WasModified = false;
     uint64_t Changes = 0;

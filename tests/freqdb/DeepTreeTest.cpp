@@ -1,10 +1,8 @@
 // Trees far deeper than any stack could follow level by level (cut and paste can deepen a tree
 // without limit): every walk over them goes by the links, so freeing, counting, flattening,
-// copying, saving, reading and the tree view's nodes all reach the bottom.
+// copying, saving, reading and walking in tree order all reach the bottom.
 #include "FreqFile.h"
 #include "FreqFileTestUtil.h"
-#include "MemoryTreeView.h"
-#include "WinEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -109,29 +107,32 @@ TEST_F(DeepTreeFile, IsWrittenAndReadBack) {
     EXPECT_EQ(leaf->GetParent()->GetName(), Numbered("Level ", ReadDepth));
 }
 
-TEST(DeepTree, ShowsItsNodesAndFindsTheDeepestWhenCutAndPasted) {
-    MemoryTreeView view;
-    auto root = std::make_unique<WinEntry>("All Frequencies", view);
-    auto* leaf = dynamic_cast<WinEntry*>(AddChain(*root, Depth));
+TEST(DeepTree, IsWalkedInTreeOrderWhenCutAndPasted) {
+    std::unique_ptr<FreqEntry> root = EmptyRoot();
+    FreqEntry* leaf = AddChain(*root, Depth);
     ASSERT_NE(leaf, nullptr);
+    auto lastInTree = [](const FreqEntry& top, std::size_t& count) {
+        const FreqEntry* last = &top;
+        count = 0;
+        for (const FreqEntry* e = FreqEntry::NextInTree(&top, &top); e;
+             e = FreqEntry::NextInTree(e, &top), ++count)
+            last = e;
+        return last;
+    };
+    std::size_t count = 0;
+    EXPECT_EQ(lastInTree(*root, count), leaf);
+    EXPECT_EQ(count, std::size_t{Depth} + 1);
+
     FreqEntry* top = root->GetFirstChild();
-    EXPECT_EQ(view.NodeCount(), std::size_t{Depth} + 2);
-    ASSERT_NE(leaf->GetNode(), nullptr);
-    EXPECT_EQ(view.Find(leaf->GetNode())->Text(), "Leaf");
-    EXPECT_EQ(WinEntry::FindByNode(root.get(), leaf->GetNode()), leaf);
-
-    top->Unlink(); // cut: the nodes go, the entries stay
-    EXPECT_EQ(view.NodeCount(), 1u);
-    EXPECT_EQ(leaf->GetNode(), nullptr);
-    EXPECT_TRUE(view.Misuse.empty());
+    top->Unlink(); // cut: the entries stay below it
+    EXPECT_EQ(root->GetFirstChild(), nullptr);
+    EXPECT_EQ(lastInTree(*top, count), leaf);
+    EXPECT_EQ(count, std::size_t{Depth});
+    EXPECT_EQ(FreqEntry::NextPastChildren(top, nullptr), nullptr) << "nothing beside it now";
     ASSERT_TRUE(root->Add(top)); // paste
-    EXPECT_EQ(view.NodeCount(), std::size_t{Depth} + 2);
-    ASSERT_NE(leaf->GetNode(), nullptr);
-    EXPECT_EQ(WinEntry::FindByNode(root.get(), leaf->GetNode()), leaf);
-
-    root.reset();
-    EXPECT_EQ(view.NodeCount(), 0u);
-    EXPECT_TRUE(view.Misuse.empty());
+    EXPECT_EQ(lastInTree(*root, count), leaf);
+    EXPECT_EQ(count, std::size_t{Depth} + 1);
+    EXPECT_EQ(root->CountBelow(), std::size_t{Depth} + 1);
 }
 
 } // namespace

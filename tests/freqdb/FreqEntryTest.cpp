@@ -8,19 +8,17 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Records the entries destroyed while it lives, by name (read before they go: the hook only
-// sees their address, so the test keeps a map of the ones it watches).
-class DestroyLog {
+// An entry that notes its name in a log as it is destroyed, and makes its kind for children:
+// a tree under one notes every entry freed, in the order they go. The name is noted as the
+// entry's own destructor begins.
+class LoggedEntry : public FreqEntry {
 public:
-    void Watch(const FreqEntry* e) { Names.emplace_back(e, e->GetName()); }
-    std::vector<std::string> Destroyed;
+    explicit LoggedEntry(std::vector<std::string>& log) : Log(log) {}
+    ~LoggedEntry() override { Log.push_back(Name); }
+    std::unique_ptr<FreqEntry> New() const override { return std::make_unique<LoggedEntry>(Log); }
 
 private:
-    std::vector<std::pair<const FreqEntry*, std::string>> Names;
-    EntryDestroyHook Hook{[this](const FreqEntry* e) {
-        for (auto& [entry, name] : Names)
-            if (entry == e) Destroyed.push_back(name);
-    }};
+    std::vector<std::string>& Log;
 };
 
 TEST(FreqEntry, BlankEntryHasTheDefaultValues) {
@@ -167,16 +165,15 @@ TEST(FreqEntryAdd, RefusesAndLeavesTheChildWhereItWas) {
 }
 
 TEST(FreqEntryAdd, EqualSingleFrequencyReplacesTheOldOneInItsPlace) {
-    DestroyLog log;
-    FreqEntry range;
+    std::vector<std::string> destroyed;
+    LoggedEntry range(destroyed);
     range.Store("Range", 144 * MHz, 146 * MHz, 25 * kHz, 0);
     AddChild(range, "A", 144500000, 144500000);
-    FreqEntry* old = AddChild(range, "Old", 145 * MHz, 145 * MHz);
+    AddChild(range, "Old", 145 * MHz, 145 * MHz);
     AddChild(range, "C", 145500000, 145500000);
-    log.Watch(old);
     EXPECT_NE(AddChild(range, "New", 145 * MHz, 145 * MHz), nullptr);
     EXPECT_THAT(ChildNames(range), ElementsAre("A", "New", "C"));
-    EXPECT_THAT(log.Destroyed, ElementsAre("Old"));
+    EXPECT_THAT(destroyed, ElementsAre("Old"));
 }
 
 TEST(FreqEntryAdd, EqualRangesAndSingleAtARangeEdgeAreBothKept) {
@@ -223,16 +220,14 @@ TEST(FreqEntry, GetChildAndSiblingWalkTheChain) {
 }
 
 TEST(FreqEntry, FreeChildrenDestroysFirstToLastWithTheirSubtrees) {
-    DestroyLog log;
-    FreqEntry root;
+    std::vector<std::string> destroyed;
+    LoggedEntry root(destroyed);
     FreqEntry* a = AddChild(root, "A", 1 * MHz, 2 * MHz);
-    FreqEntry* a1 = AddChild(*a, "A1", 1 * MHz, 1 * MHz);
-    FreqEntry* b = AddChild(root, "B", 3 * MHz, 3 * MHz);
-    for (FreqEntry* e : {a, a1, b})
-        log.Watch(e);
+    AddChild(*a, "A1", 1 * MHz, 1 * MHz);
+    AddChild(root, "B", 3 * MHz, 3 * MHz);
     root.FreeChildren();
     EXPECT_EQ(root.GetFirstChild(), nullptr);
-    EXPECT_THAT(log.Destroyed, ElementsAre("A1", "A", "B"));
+    EXPECT_THAT(destroyed, ElementsAre("A1", "A", "B"));
     EXPECT_NE(AddChild(root, "Again", 3 * MHz, 3 * MHz), nullptr);
 }
 
@@ -245,19 +240,6 @@ TEST(FreqEntry, DestroyingALinkedEntryLeavesTheTreeConsistent) {
     delete b;
     EXPECT_THAT(ChildNames(root), ElementsAre("A", "C"));
     EXPECT_EQ(root.GetChild(1)->GetPrev(), root.GetChild(0));
-}
-
-TEST(FreqEntry, DestroyHookEndsWithItsScope) {
-    int told = 0;
-    {
-        EntryDestroyHook hook([&told](const FreqEntry*) { ++told; });
-        FreqEntry root;
-        AddChild(root, "A", 1 * MHz, 1 * MHz);
-    }
-    EXPECT_EQ(told, 2);
-    FreqEntry after;
-    (void)after;
-    EXPECT_EQ(told, 2);
 }
 
 TEST(FreqEntry, FlattenKeepsTreeOrderAndReplacesEqualFrequenciesInPlace) {
