@@ -4,7 +4,8 @@
 // event loop; the aim is under 30 ms a key at 100,000 entries, the GUI thread never held
 // over 50 ms. With every band open (open=1; at 100,000 entries 500 bands) clearing the box
 // opens them all again. The model's filter alone and the view's layout of every open row are
-// also timed apart, to tell which of them a slow key spends its time in.
+// also timed apart, to tell which of them a slow key spends its time in, and the model's
+// choice of the folders a filter opens.
 #include "BenchFrq.h"
 #include "BenchMain.h"
 #include "BenchWatch.h"
@@ -97,6 +98,22 @@ void BM_FilterWithoutLayout(benchmark::State& state, int entries) {
     model->SetFilter(QString());
 }
 
+// The folders a filter opens, chosen alone after the filter ("c" matches every channel):
+// the rows of each folder looked at are made, sorted by name.
+void BM_FoldersToOpen(benchmark::State& state, int entries) {
+    Window win(entries, false);
+    FreqTreeModel* model = FreqsPageProbe(win.Freqs()).FreqTree;
+    std::size_t opened = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->SetFilter(QStringLiteral("c")); // the rows made before are forgotten
+        state.ResumeTiming();
+        opened = model->FoldersToOpen(FilterShownRows, FilterSyncedItems).size();
+    }
+    state.counters["folders_opened"] = double(opened);
+    model->SetFilter(QString());
+}
+
 // The layout and painting alone: every open row laid out and the tree shown again.
 void BM_LayoutAlone(benchmark::State& state, int entries) {
     Window win(entries, true);
@@ -116,6 +133,8 @@ void Register() {
                                      entries)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LayoutAlone" + size).c_str(), BM_LayoutAlone, entries)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("FoldersToOpen" + size).c_str(), BM_FoldersToOpen, entries)
             ->Unit(benchmark::kMillisecond);
         for (const auto& [name, text] : texts)
             for (const bool open : {false, true}) {
