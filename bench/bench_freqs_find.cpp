@@ -150,7 +150,18 @@ void Register() {
 
 } // namespace
 
+// The first tree shown and filtered in a process pays once for what Qt loads and caches then
+// (fonts, glyphs): paid here, not by the first benchmark.
+void WarmUp(benchmark::State& state) {
+    for (auto _ : state) {
+        Window win(Sizes[0], true);
+        win.Type(QStringLiteral("tower"));
+        win.Type(QString());
+    }
+}
+
 int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("WarmUp", WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
     Register();
     RunWindowBenchmarks(argc, argv);
     return 0;
