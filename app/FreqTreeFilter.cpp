@@ -190,6 +190,8 @@ int FreqTreeModel::SetFilter(const QString& text) {
         PrepareFilter();
         const std::u16string_view all(IndexText);
         std::fill(State.begin(), State.end(), 0);
+        ShownKids.assign(IndexRows.size(), 0);
+        RootShownKids = 0;
         // Children lie after their parents: from the end, a row's children are all marked
         // by the time it is reached.
         for (auto r = static_cast<int>(IndexRows.size()) - 1; r >= 0; --r) {
@@ -200,7 +202,13 @@ int FreqTreeModel::SetFilter(const QString& text) {
                 state |= Found;
                 ++found;
             }
-            if (state && row.Parent >= 0) State[static_cast<std::size_t>(row.Parent)] |= Holds;
+            if (!state) continue;
+            if (row.Parent < 0) {
+                ++RootShownKids;
+                continue;
+            }
+            State[static_cast<std::size_t>(row.Parent)] |= Holds;
+            ++ShownKids[static_cast<std::size_t>(row.Parent)];
         }
     } else {
         Active = TreeFilter(QString());
@@ -209,19 +217,25 @@ int FreqTreeModel::SetFilter(const QString& text) {
     return found;
 }
 
+// The counts come from the pass, so that only the folders opened get rows made. The root is
+// always open: its rows are the lists themselves.
 std::vector<QModelIndex> FreqTreeModel::FoldersToOpen(int rows, int entries) {
     std::vector<QModelIndex> open;
     if (!FilterOn) return open;
-    std::deque<const FreqEntry*> queue{&Db.Root()};
-    while (!queue.empty()) {
+    std::deque<const FreqEntry*> queue;
+    auto queueHolders = [&](const FreqEntry& folder) {
+        for (const FreqEntry* c = folder.GetFirstChild(); c; c = c->GetNext())
+            if (auto at = IndexRowOf.find(c);
+                at != IndexRowOf.end() && (State[static_cast<std::size_t>(at->second)] & Holds))
+                queue.push_back(c);
+    };
+    open.push_back(IndexOf(&Db.Root()));
+    rows -= RootShownKids;
+    queueHolders(Db.Root());
+    while (!queue.empty() && rows > 0) {
         const FreqEntry* folder = queue.front();
         queue.pop_front();
-        const auto at = IndexRowOf.find(folder);
-        const bool holds = folder == &Db.Root() ||
-                           (at != IndexRowOf.end() && (State[static_cast<std::size_t>(at->second)] & Holds));
-        if (!holds) continue;
-        const Folder& shown = RowsOf(folder);
-        const int count = static_cast<int>(shown.Rows.size());
+        const int count = ShownKids[static_cast<std::size_t>(IndexRowOf.at(folder))];
         int all = 0;
         for (const FreqEntry* c = folder->GetFirstChild(); c && all <= entries; c = c->GetNext())
             ++all;
@@ -229,8 +243,7 @@ std::vector<QModelIndex> FreqTreeModel::FoldersToOpen(int rows, int entries) {
         rows -= count;
         entries -= all;
         open.push_back(IndexOf(folder));
-        for (const FreqEntry* c : shown.Rows)
-            if (c->GetFirstChild()) queue.push_back(c);
+        queueHolders(*folder);
     }
     return open;
 }

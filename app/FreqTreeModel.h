@@ -149,6 +149,8 @@ private:
     std::u16string IndexText;
     std::unordered_map<const FreqEntry*, int> IndexRowOf;
     std::vector<uint8_t> State; // Found and Holds, by index row
+    std::vector<int> ShownKids; // the children the pass shows, by index row
+    int RootShownKids = 0;
     uint64_t IndexedGeneration = ~uint64_t{0};
     // A reading of the texts under way: where it goes on, and the tree it reads.
     FreqEntry* IndexNext = nullptr;
