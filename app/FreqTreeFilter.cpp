@@ -105,6 +105,7 @@ bool FreqTreeModel::IsFound(const FreqEntry* entry) const {
 }
 
 bool FreqTreeModel::Shown(const FreqEntry& entry) const {
+    if (ShownSince.count(&entry)) return true;
     auto at = IndexRowOf.find(&entry);
     // Made since the last pass: shown when it matches.
     if (at == IndexRowOf.end()) return MatchesNow(entry);
@@ -149,6 +150,7 @@ int FreqTreeModel::SetFilter(const QString& text) {
     Folders.clear();
     RowOf.clear();
     Dragged.clear();
+    ShownSince.clear();
     int found = 0;
     FilterOn = !filter.IsEmpty();
     if (FilterOn) {

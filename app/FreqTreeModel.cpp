@@ -282,11 +282,13 @@ bool FreqTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
 }
 
 void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
-    std::erase_if(Dragged, [&](const FreqEntry* d) {
+    auto below = [&](const FreqEntry* d) {
         for (const FreqEntry* e = d; e; e = e->GetParent())
             if (e == top) return true;
         return false;
-    });
+    };
+    std::erase_if(Dragged, below);
+    std::erase_if(ShownSince, below);
     RowOf.erase(top);
     auto drop = [this](std::unordered_map<const FreqEntry*, Folder>::iterator it) {
         for (const FreqEntry* r : it->second.Rows)
@@ -311,6 +313,15 @@ void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
 void FreqTreeModel::Added(FreqEntry* entry) {
     FreqEntry* up = entry->GetParent();
     if (!up) return;
+    if (FilterOn) {
+        // A match arriving (a search's hit) shows with the folders above it.
+        for (const FreqEntry* e = entry; e; e = FreqEntry::NextInTree(e, entry))
+            if (MatchesNow(*e)) {
+                ShowUnderFilter(*entry);
+                break;
+            }
+        return;
+    }
     Folder* rows = BuiltRows(up);
     const bool parentShown = up == &Db.Root() || RowOf.count(up);
     if (!rows) {
@@ -320,14 +331,36 @@ void FreqTreeModel::Added(FreqEntry* entry) {
         Folders[up];
         rows = BuiltRows(up);
     }
-    if (FilterOn && !MatchesNow(*entry)) return;
-    const QCollatorSortKey key = KeyOf(*entry);
-    const int at = PlaceOf(*rows, *up, *entry, key);
+    InsertRow(*entry);
+}
+
+void FreqTreeModel::InsertRow(FreqEntry& entry) {
+    FreqEntry* up = entry.GetParent();
+    Folder* rows = BuiltRows(up);
+    if (!rows) return; // made with it when the folder is opened
+    const QCollatorSortKey key = KeyOf(entry);
+    const int at = PlaceOf(*rows, *up, entry, key);
     beginInsertRows(IndexOf(up), at, at);
-    rows->Rows.insert(rows->Rows.begin() + at, entry);
+    rows->Rows.insert(rows->Rows.begin() + at, &entry);
     rows->Keys.insert(rows->Keys.begin() + at, key);
     Renumber(*rows, static_cast<std::size_t>(at));
     endInsertRows();
+}
+
+void FreqTreeModel::Reveal(FreqEntry& entry) {
+    if (FilterOn && Db.InTree(&entry) && &entry != &Db.Root() && !RowOf.count(&entry))
+        ShowUnderFilter(entry);
+}
+
+void FreqTreeModel::ShowUnderFilter(FreqEntry& entry) {
+    FreqEntry* top = &entry; // the topmost of entry and its folders that is no row yet
+    for (FreqEntry* e = &entry; e != &Db.Root(); e = e->GetParent()) {
+        ShownSince.insert(e);
+        if (auto at = IndexRowOf.find(e); at != IndexRowOf.end() && e != &entry)
+            State[static_cast<std::size_t>(at->second)] |= Holds;
+        if (!RowOf.count(e)) top = e;
+    }
+    if (!RowOf.count(top)) InsertRow(*top);
 }
 
 void FreqTreeModel::AboutToRemove(FreqEntry* entry) {

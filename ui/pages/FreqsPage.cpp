@@ -138,6 +138,12 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
         ExpandRoot();
         SelectEntry(&Db.Root());
     });
+    // A match arriving under the find box (a search's hit) is put in sight.
+    connect(&Db, &FrequencyDatabase::EntryAdded, this, [this](FreqEntry* e) {
+        if (Destroying || !FreqTree->Filtering() || !FreqTree->IsFound(e)) return;
+        for (QModelIndex up = FreqTree->IndexOf(e).parent(); up.isValid(); up = up.parent())
+            FreqList->expand(up);
+    });
     // The panel shows what an undo or redo made of the entry.
     connect(&Db, &FrequencyDatabase::EntryChanged, this, [this](FreqEntry* e) {
         if (e == SelectedEntry && !FillingFreqPanel) ShowFreqEntry();
@@ -147,7 +153,12 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
 }
 
 void FreqsPage::SelectEntry(const FreqEntry* entry) {
-    const QModelIndex at = FreqTree->IndexOf(entry);
+    QModelIndex at = FreqTree->IndexOf(entry);
+    // What a command chose stays in sight under the find box.
+    if (!at.isValid() && entry && FreqTree->Filtering()) {
+        FreqTree->Reveal(*const_cast<FreqEntry*>(entry));
+        at = FreqTree->IndexOf(entry);
+    }
     if (!at.isValid()) return;
     for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
         FreqList->expand(up);
