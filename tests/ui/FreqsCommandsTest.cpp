@@ -80,9 +80,8 @@ TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
     Select("2m amateur band");
     Probe(w.FreqSheet).FreqScanMenu()->trigger();
     Settle();
-    ASSERT_NE(w.Entries.ScanRoot, nullptr);
     std::vector<int32_t> channels;
-    for (FreqEntry* e = w.Entries.ScanRoot->GetFirstChild(); e; e = e->GetNext())
+    for (FreqEntry* e = w.Db.ScanList().GetFirstChild(); e; e = e->GetNext())
         channels.push_back(e->GetMinFreq());
     EXPECT_EQ(channels, (std::vector<int32_t>{145612500, 145500000}));
     EXPECT_EQ(w.Current, w.ScanSheet);
@@ -99,7 +98,7 @@ TEST_F(FreqsTest, SaveWritesTheFileLastLoadedOrSaved) {
     EXPECT_NE(saved.find("145.5MHz\t\tNFM\tT\t12.5kHz"), std::string::npos);
     EXPECT_EQ(Status(), "Saved " + std::to_string(SampleEntries) + " entries to " +
                             (Dir / "Tunerix.frq").string());
-    EXPECT_FALSE(f.FreqsChanged);
+    EXPECT_FALSE(f.FreqsChanged());
 
     // Save As: the dialog as the user sees it, then Save goes on writing that file.
     NextFile = (Dir / "other.frq").string();
@@ -132,7 +131,7 @@ TEST_F(FreqsTest, FailedSaveNamesFileAndReasonAndKeepsTheOldFile) {
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find(target), std::string::npos);
     EXPECT_NE(Messages[0].find("Not a directory"), std::string::npos);
-    EXPECT_TRUE(f.FreqsChanged);
+    EXPECT_TRUE(f.FreqsChanged());
     EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree);
     f.FreqSaveMenu()->trigger(); // still the file it was
     EXPECT_NE(ReadFile("Tunerix.frq").find("\tT\t"), std::string::npos);
@@ -143,7 +142,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
               "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n");
     MainWindow& w = OpenFreqs();
     FreqsPageProbe f(*w.FreqSheet);
-    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded()); // the file read at start-up shows
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(&w.Db.Root()))); // the file read at start-up shows
     FreqEntry* held = Select("Tower");
     f.FreqCutMenu()->trigger();
     Answer = QMessageBox::Discard;
@@ -153,19 +152,19 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Load Frequencies From..."});
     EXPECT_EQ(Find("Airband"), nullptr);
     ASSERT_NE(Find("Ch16"), nullptr);
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
-    EXPECT_EQ(f.SelectedEntry, w.Entries.RootEntry);
-    EXPECT_EQ(Probe(w.SearchSheet).SearchFolder, nullptr);
-    EXPECT_EQ(f.CutEntry, held);
+    EXPECT_EQ(w.Db.Root().GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(f.SelectedEntry, &w.Db.Root());
+    EXPECT_EQ(w.Db.HuntFolder(), nullptr);
+    EXPECT_EQ(f.CutEntry(), held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
-    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(&w.Db.Root())));
 
     // Save now writes the loaded file; a second load does not double the ranges.
     Answer = QMessageBox::Save;
     f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 2u); // a load is unsaved work too
     EXPECT_NE(ReadFile("small.frq").find("\tCh16\t"), std::string::npos);
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild()->GetNext(), nullptr);
 
     // A file that cannot be read leaves the tree and says so.
     NextFile = (Dir / "missing.frq").string();
@@ -260,7 +259,7 @@ TEST_F(FreqsTest, TheFileSavedIsTheFileTheNextStartReads) {
         EXPECT_NE(Find("Calling"), nullptr);
         EXPECT_NE(Find("New Entry", Find("2m amateur band")->GetFirstChild()), nullptr);
         EXPECT_NE(Find("New Entry", Find("Airband")->GetFirstChild()), nullptr);
-        EXPECT_FALSE(Probe(again.FreqSheet).FreqsChanged);
+        EXPECT_FALSE(Probe(again.FreqSheet).FreqsChanged());
         Close();
         std::filesystem::remove(path);
     }
