@@ -359,6 +359,10 @@ void FreqsPage::ShowFreqEntry() {
     FreqMaxFreq->setEnabled(!root && !entry->IsSingle());
     FreqRange->setChecked(!entry->IsSingle());
     FreqRange->setEnabled(!root);
+    // Kept with the selection, not only when the menu shows: a menu last shown on the root
+    // would leave the Del key dead on every entry chosen after.
+    FreqDeleteMenu->setEnabled(!root);
+    FreqLockMenu->setEnabled(!root);
     FillingFreqPanel = false;
 }
 
