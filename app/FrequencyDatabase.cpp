@@ -221,10 +221,10 @@ bool FrequencyDatabase::Move(FreqEntry& entry, FreqEntry& parent, const QString&
     if (&entry == RootEntry.get() || !InTree(&entry) || !InTree(&parent)) return false;
     FreqEntry* into = &parent;
     if (!into->Takes(entry)) into = parent.GetParent();
-    if (!into || !into->Takes(entry)) return false;
+    // Already there: taken out and put back it would only go to the end of the file's list.
+    if (!into || into == entry.GetParent() || !into->Takes(entry)) return false;
     auto step = std::make_unique<DatabaseStep>(*this, what);
     FreqEntry* same = entry.IsSingle() ? into->SingleAt(entry.GetMinFreq()) : nullptr;
-    if (same == &entry) return false; // already there
     FreqEntry* before = same ? same->GetNext() : nullptr;
     if (same) step->Detach(*same);
     step->Detach(entry);

@@ -64,7 +64,8 @@ public:
     // the user ("145.95 MHz is outside the folder's range 144–146 MHz").
     QString Edit(FreqEntry& entry, const EntryValues& values, const QString& what);
     // entry to under parent (Add's rules: an equal single frequency there is replaced), or
-    // when parent refuses it, under parent's own parent; false when neither takes it.
+    // when parent refuses it, under parent's own parent; false when neither takes it, or when
+    // it is in that folder already.
     bool Move(FreqEntry& entry, FreqEntry& parent, const QString& what);
     // Cut takes the entry out of the tree and holds it for Paste, which puts it under target
     // (or target's parent); both are undo steps.
