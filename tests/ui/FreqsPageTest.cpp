@@ -8,6 +8,7 @@
 #include "Lockouts.h"
 
 #include <QMenu>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -499,6 +500,54 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
     f.FreqMinFreq()->setFocus();
     QTest::keyClick(f.FreqMinFreq(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(f.CutEntry(), nullptr);
+}
+
+// A drag of an entry onto a folder moves it there, as Cut and Paste would (a folder that
+// refuses it passes it to its own folder), in one undo step; a drop that moves nothing makes
+// no step. Through the model's own drop: a real drag cannot run offscreen.
+TEST_F(FreqsTest, DragAndDropMovesAnEntryInOneUndoStep) {
+    const struct {
+        const char* Dragged;
+        const char* Onto;
+        const char* Into; // the folder it ends in; null: not moved
+    } cases[] = {
+        {"R1", "Simplex", "Simplex"},
+        {"S20", "2m amateur band", "2m amateur band"}, // in place of Calling, also 145.5 MHz
+        {"Tower", "Empty band", "All Frequencies"},    // outside it: into the folder above
+        {"Tower", "SSB", nullptr},                     // outside it and the folder above
+        {"2m amateur band", "SSB", nullptr},           // into itself
+        {"Airband", "Empty band", nullptr},            // where it is already
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Dragged) + " onto " + c.Onto);
+        FreqsPageProbe f(*OpenFreqs().FreqSheet);
+        FreqEntry* dragged = Find(c.Dragged);
+        ASSERT_NE(dragged, nullptr);
+        const std::string before = TreeText("before.frq");
+        QMimeData* data = Model()->mimeData({Item(dragged)});
+        ASSERT_NE(data, nullptr);
+        Model()->dropMimeData(data, Qt::MoveAction, -1, -1, Item(Find(c.Onto)));
+        delete data;
+        if (!c.Into) {
+            EXPECT_EQ(TreeText("after.frq"), before);
+            EXPECT_EQ(f.Db.History().count(), 0);
+            EXPECT_FALSE(f.FreqsChanged());
+            Close();
+            continue;
+        }
+        EXPECT_EQ(dragged->GetParent()->GetName(), c.Into);
+        EXPECT_EQ(f.Db.History().count(), 1);
+        EXPECT_EQ(f.FreqUndoMenu()->text().toStdString(), std::string("Undo Move ") + c.Dragged);
+        EXPECT_EQ(f.SelectedEntry, dragged);
+        EXPECT_EQ(Shown(), c.Dragged);
+        const std::string after = TreeText("after.frq");
+        f.FreqUndoMenu()->trigger();
+        EXPECT_EQ(TreeText("undone.frq"), before);
+        EXPECT_FALSE(f.FreqsChanged());
+        f.FreqRedoMenu()->trigger();
+        EXPECT_EQ(TreeText("redone.frq"), after);
+        Close();
+    }
 }
 
 } // namespace
