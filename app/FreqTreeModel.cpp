@@ -66,7 +66,7 @@ bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QC
                            const FreqEntry& b, const QCollatorSortKey& bKey) const {
     // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
     // after "145.5MHz").
-    if (&folder == Db.HuntFolder() &&
+    if (&folder == Db.HuntFolder() && Db.HuntFolderMarked() &&
         (a.GetMinFreq() != b.GetMinFreq() || a.GetMaxFreq() != b.GetMaxFreq()))
         return Range(a) < Range(b);
     const int order = aKey.compare(bKey);
@@ -183,7 +183,7 @@ QModelIndex FreqTreeModel::IndexOf(const FreqEntry* entry, int column) {
 }
 
 TreePicture FreqTreeModel::PictureOf(const FreqEntry& entry) const {
-    if (&entry == Db.HuntFolder()) return PictureSearch;
+    if (&entry == Db.HuntFolder() && Db.HuntFolderMarked()) return PictureSearch;
     return entry.IsSingle() ? PictureSingle : PictureRange;
 }
 
@@ -334,6 +334,33 @@ void FreqTreeModel::Added(FreqEntry* entry) {
     InsertRow(*entry);
 }
 
+void FreqTreeModel::Resort(const FreqEntry& folder) {
+    Folder* rows = BuiltRows(&folder);
+    if (!rows) return;
+    std::vector<std::size_t> order(rows->Rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto before = [&](std::size_t a, std::size_t b) {
+        return Before(folder, *rows->Rows[a], rows->Keys[a], *rows->Rows[b], rows->Keys[b]);
+    };
+    if (std::is_sorted(order.begin(), order.end(), before)) return;
+    const QModelIndex parent = IndexOf(&folder);
+    emit layoutAboutToBeChanged({QPersistentModelIndex(parent)});
+    std::sort(order.begin(), order.end(), before);
+    Folder sorted;
+    for (std::size_t i : order) {
+        sorted.Rows.push_back(rows->Rows[i]);
+        sorted.Keys.push_back(std::move(rows->Keys[i]));
+    }
+    *rows = std::move(sorted);
+    Renumber(*rows, 0);
+    const QModelIndexList was = persistentIndexList();
+    for (const QModelIndex& i : was)
+        if (i.parent() == parent)
+            changePersistentIndex(
+                i, createIndex(RowOf.at(EntryAt(i)), i.column(), i.internalPointer()));
+    emit layoutChanged({QPersistentModelIndex(parent)});
+}
+
 void FreqTreeModel::InsertRow(FreqEntry& entry) {
     FreqEntry* up = entry.GetParent();
     Folder* rows = BuiltRows(up);
@@ -383,6 +410,8 @@ void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
 }
 
 void FreqTreeModel::Changed(FreqEntry* entry) {
+    // The hunt folder edited no longer orders its hits by frequency.
+    if (entry == Db.HuntFolder()) Resort(*entry);
     FreqEntry* up = entry->GetParent();
     if (!up) {
         if (entry == &Db.Root())

@@ -126,6 +126,8 @@ private:
     // Under the filter: entry and the folders above it are to be rows; the topmost of them
     // that is none yet becomes one.
     void ShowUnderFilter(FreqEntry& entry);
+    // folder's rows in the order Before gives now.
+    void Resort(const FreqEntry& folder);
     // entry, a row of no built folder's rows yet, placed among its folder's rows (if made).
     void InsertRow(FreqEntry& entry);
     // Forgets the rows made below top (which is leaving the tree).

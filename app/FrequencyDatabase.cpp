@@ -110,6 +110,7 @@ void FrequencyDatabase::Detach(FreqEntry& entry) {
 
 void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
     entry.Store(v.Name, v.MinHz, v.MaxHz, v.StepHz, v.Flags);
+    if (&entry == Hunted) HuntMarked = false;
     ++Changes;
     emit EntryChanged(&entry);
 }
@@ -282,6 +283,7 @@ FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
         Held.insert(f);
         step->Attach(*f, *RootEntry, nullptr);
         Hunted = f;
+        HuntMarked = true;
     }
     if (hit && Hunted->Takes(*hit)) {
         FreqEntry* h = hit.release();

@@ -124,6 +124,16 @@ TEST(FreqTreeView, SearchHitsSortByFrequencyOtherEntriesByName) {
     db.History().undo();
     db.History().undo();
     EXPECT_EQ(ChildNames(model, hitsRow), byFrequency);
+
+    // Edited, the folder shows as the range it is, its hits in the order of their names, and
+    // later hits still go into it.
+    Rename(db, *hits, "Kept hits");
+    EXPECT_EQ(ImageOf(hitsRow.data(Qt::DecorationRole)), ImageOf(model.Picture(PictureRange)));
+    EXPECT_EQ(ChildNames(model, hitsRow), byName);
+    EXPECT_EQ(db.Hunt(nullptr, NewEntry("NFM 50MHz (20%)", 50000000, 50000000), 2), hits);
+    EXPECT_EQ(ChildNames(model, hitsRow),
+              (std::vector<std::string>{"NFM 1000.5MHz (63%)", "NFM 145.5MHz (80%)",
+                                        "NFM 430MHz (80%)", "NFM 50MHz (20%)", "NFM 99MHz (41%)"}));
 }
 
 // Each entry's row is placed among its siblings as it comes, not by sorting the folder
