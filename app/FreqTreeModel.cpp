@@ -66,7 +66,7 @@ bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QC
                            const FreqEntry& b, const QCollatorSortKey& bKey) const {
     // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
     // after "145.5MHz").
-    if (&folder == Db.HuntFolder() && Db.HuntFolderMarked() &&
+    if (&folder == Db.MarkedHuntFolder() &&
         (a.GetMinFreq() != b.GetMinFreq() || a.GetMaxFreq() != b.GetMaxFreq()))
         return Range(a) < Range(b);
     const int order = aKey.compare(bKey);
@@ -183,7 +183,7 @@ QModelIndex FreqTreeModel::IndexOf(const FreqEntry* entry, int column) {
 }
 
 TreePicture FreqTreeModel::PictureOf(const FreqEntry& entry) const {
-    if (&entry == Db.HuntFolder() && Db.HuntFolderMarked()) return PictureSearch;
+    if (&entry == Db.MarkedHuntFolder()) return PictureSearch;
     return entry.IsSingle() ? PictureSingle : PictureRange;
 }
 
@@ -374,9 +374,9 @@ void FreqTreeModel::InsertRow(FreqEntry& entry) {
     endInsertRows();
 }
 
-void FreqTreeModel::Reveal(FreqEntry& entry) {
+void FreqTreeModel::Reveal(const FreqEntry& entry) {
     if (FilterOn && Db.InTree(&entry) && &entry != &Db.Root() && !RowOf.count(&entry))
-        ShowUnderFilter(entry);
+        ShowUnderFilter(const_cast<FreqEntry&>(entry)); // the database's: the model only shows it
 }
 
 void FreqTreeModel::ShowUnderFilter(FreqEntry& entry) {

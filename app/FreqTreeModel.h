@@ -77,7 +77,7 @@ public:
     std::vector<QModelIndex> FoldersToOpen(int rows, int entries);
     // Under the filter: entry (which a command made or chose) is a row from now until the
     // next filter, with the folders above it.
-    void Reveal(FreqEntry& entry);
+    void Reveal(const FreqEntry& entry);
     // Reads the entries' texts for the next filter now, when the tree changed since.
     void PrepareFilter();
     // The entries below the root as last counted for the filter (made exact by PrepareFilter).

@@ -80,9 +80,9 @@ public:
     // of one pass make one undo step: Hunt adds hit under folder (made when null) as part of
     // the step of pass. The folder returned is the one the hits went into, or null.
     FreqEntry* HuntFolder() const { return Hunted; }
-    // Whether the hunt folder shows as one (its picture, its hits by frequency): until the
-    // user first edits it, when it shows as the range it is, as any folder.
-    bool HuntFolderMarked() const { return Hunted && HuntMarked; }
+    // The hunt folder while it shows as one (its picture, its hits by frequency): until the
+    // user first edits it, when it shows as the range it is, as any folder; else null.
+    const FreqEntry* MarkedHuntFolder() const { return HuntMarked ? Hunted : nullptr; }
     FreqEntry* Hunt(std::unique_ptr<FreqEntry> folder, std::unique_ptr<FreqEntry> hit,
                     int pass);
 

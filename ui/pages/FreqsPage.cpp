@@ -156,7 +156,7 @@ void FreqsPage::SelectEntry(const FreqEntry* entry) {
     QModelIndex at = FreqTree->IndexOf(entry);
     // What a command chose stays in sight under the find box.
     if (!at.isValid() && entry && FreqTree->Filtering()) {
-        FreqTree->Reveal(*const_cast<FreqEntry*>(entry));
+        FreqTree->Reveal(*entry);
         at = FreqTree->IndexOf(entry);
     }
     if (!at.isValid()) return;
