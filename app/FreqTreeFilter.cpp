@@ -118,6 +118,22 @@ bool FreqTreeModel::MatchesNow(const FreqEntry& entry) const {
     return Active.Matches(View(name), View(freq), entry.GetMinFreq(), entry.GetMaxFreq());
 }
 
+void FreqTreeModel::Reveal(const FreqEntry& entry) {
+    if (FilterOn && Db.InTree(&entry) && &entry != &Db.Root() && !RowOf.count(&entry))
+        ShowUnderFilter(const_cast<FreqEntry&>(entry)); // the database's: the model only shows it
+}
+
+void FreqTreeModel::ShowUnderFilter(FreqEntry& entry) {
+    FreqEntry* top = &entry; // the topmost of entry and its folders that is no row yet
+    for (FreqEntry* e = &entry; e != &Db.Root(); e = e->GetParent()) {
+        ShownSince.insert(e);
+        if (auto at = IndexRowOf.find(e); at != IndexRowOf.end() && e != &entry)
+            State[static_cast<std::size_t>(at->second)] |= Holds;
+        if (!RowOf.count(e)) top = e;
+    }
+    if (!RowOf.count(top)) InsertRow(*top);
+}
+
 void FreqTreeModel::PrepareFilter() {
     if (IndexedGeneration == Db.Generation()) return;
     IndexRows.clear();
