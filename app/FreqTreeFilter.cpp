@@ -105,6 +105,7 @@ bool FreqTreeModel::IsFound(const FreqEntry* entry) const {
 }
 
 bool FreqTreeModel::Shown(const FreqEntry& entry) const {
+    if (ShownSince.count(&entry)) return true;
     auto at = IndexRowOf.find(&entry);
     // Made since the last pass: shown when it matches.
     if (at == IndexRowOf.end()) return MatchesNow(entry);
@@ -115,6 +116,22 @@ bool FreqTreeModel::MatchesNow(const FreqEntry& entry) const {
     const QString name = QString::fromStdString(entry.GetName()).toCaseFolded();
     const QString freq = QString::fromStdString(RangeText(entry)).toCaseFolded();
     return Active.Matches(View(name), View(freq), entry.GetMinFreq(), entry.GetMaxFreq());
+}
+
+void FreqTreeModel::Reveal(const FreqEntry& entry) {
+    if (FilterOn && Db.InTree(&entry) && &entry != &Db.Root() && !RowOf.count(&entry))
+        ShowUnderFilter(const_cast<FreqEntry&>(entry)); // the database's: the model only shows it
+}
+
+void FreqTreeModel::ShowUnderFilter(FreqEntry& entry) {
+    FreqEntry* top = &entry; // the topmost of entry and its folders that is no row yet
+    for (FreqEntry* e = &entry; e != &Db.Root(); e = e->GetParent()) {
+        ShownSince.insert(e);
+        if (auto at = IndexRowOf.find(e); at != IndexRowOf.end() && e != &entry)
+            State[static_cast<std::size_t>(at->second)] |= Holds;
+        if (!RowOf.count(e)) top = e;
+    }
+    if (!RowOf.count(top)) InsertRow(*top);
 }
 
 namespace {
@@ -183,6 +200,7 @@ int FreqTreeModel::SetFilter(const QString& text) {
     Folders.clear();
     RowOf.clear();
     Dragged.clear();
+    ShownSince.clear();
     int found = 0;
     FilterOn = !filter.IsEmpty();
     if (FilterOn) {
