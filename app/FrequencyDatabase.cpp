@@ -308,12 +308,14 @@ FreqEntry* FrequencyDatabase::Paste(FreqEntry& target) {
     return entry;
 }
 
-void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what) {
+void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what,
+                                   std::function<void(bool redone)> follow) {
     FreqEntry* holder = tree ? tree.release() : new FreqEntry;
     Hold(holder);
     Held[holder] -= 1; // the holder itself is no entry of the tree
     auto step = std::make_unique<DatabaseStep>(*this, what);
     step->Swap(*holder);
+    step->SetFollow(std::move(follow));
     Push(std::move(step));
 }
 

@@ -12,6 +12,7 @@
 #include <QUndoStack>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -78,7 +79,10 @@ public:
     // The cut entry, while it is held out of the tree; else null.
     const FreqEntry* Clip() const;
     // The tree's entries replaced by tree's children (a Load), or by nothing (Clear).
-    void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what);
+    // follow, when given, runs after each undo (false) and redo (true) of the step: what goes
+    // with the tree (the file a Load read) goes back and forth with it.
+    void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what,
+                    std::function<void(bool redone)> follow = {});
 
     // The hits of a search go into one folder, shown with a picture of its own, and the hits
     // of one pass make one undo step: Hunt adds hit under folder (made when null) as part of

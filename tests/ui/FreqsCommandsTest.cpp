@@ -174,6 +174,32 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     EXPECT_EQ(Status(), "Could not read " + NextFile + ": it is not there");
 }
 
+// Undone, a Load gives back the file Save writes with the tree: the tree read at start-up
+// must not be written over the file loaded, nor the loaded one read at the next start.
+TEST_F(FreqsTest, AnUndoneLoadSavesToTheFileTheTreeCameFrom) {
+    const std::string small =
+        "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n";
+    WriteFile("small.frq", small);
+    MainWindow& w = OpenFreqs();
+    FreqsPageProbe f(*w.FreqSheet);
+    const std::filesystem::path started = f.FreqFilePath;
+    NextFile = (Dir / "small.frq").string();
+    f.Page.FreqLoadMenuClick();
+    ASSERT_NE(Find("Ch16"), nullptr);
+    EXPECT_EQ(f.FreqFilePath, Dir / "small.frq");
+    f.FreqList()->setFocus();
+    QTest::keyClick(f.FreqList(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Find("Tower"), nullptr);
+    EXPECT_EQ(f.FreqFilePath, started);
+    f.FreqSaveMenu()->trigger();
+    EXPECT_EQ(ReadFile("small.frq"), small);
+    EXPECT_NE(ReadFile("Tunerix.frq").find("\tTower\t"), std::string::npos);
+    EXPECT_TRUE(Messages.empty());
+    // Redone, the loaded file is Save's again.
+    QTest::keyClick(f.FreqList(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.FreqFilePath, Dir / "small.frq");
+}
+
 TEST_F(FreqsTest, LoadCancelledByTheQuestionShowsNoDialog) {
     FreqsPageProbe f(*OpenFreqs().FreqSheet);
     Select("Calling");
