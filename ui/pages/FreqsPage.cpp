@@ -8,6 +8,7 @@
 
 #include "FreqText.h"
 #include "FreqTreeModel.h"
+#include "FreqTreeView.h"
 #include "Lockouts.h"
 #include "Look.h"
 
@@ -54,7 +55,7 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     row->addLayout(column, 1);
     BuildFind(column);
-    FreqList = new QTreeView(this);
+    FreqList = new FreqTreeView(this);
     // Told before the model, so that the view's own move of its current row while the rows go
     // is not taken for the user's choice.
     connect(&Db, &FrequencyDatabase::EntryAboutToBeRemoved, this, &FreqsPage::EntriesLeaving);

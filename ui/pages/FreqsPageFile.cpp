@@ -3,6 +3,8 @@
 // loaded or saved is remembered in the settings, so the next start reads it.
 #include "FreqsPage.h"
 
+#include "FreqTreeView.h"
+
 #include "FreqFile.h"
 #include "FreqTreeModel.h"
 #include "IniFile.h"
