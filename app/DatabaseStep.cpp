@@ -68,6 +68,7 @@ void DatabaseStep::Undo(const Change& c) {
 void DatabaseStep::undo() {
     for (auto c = Changes.rbegin(); c != Changes.rend(); ++c)
         Undo(*c);
+    if (Follow) Follow(false);
     Db.Changed();
 }
 
@@ -79,6 +80,7 @@ void DatabaseStep::redo() {
     for (Change& c : Changes)
         Do(c);
     if (Clipped) Db.CutEntry = Clipped;
+    if (Follow) Follow(true);
     Db.Changed();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QUndoCommand>
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     bool Empty() const { return Changes.empty(); }
     // A Cut: done again, it puts entry on the clipboard again.
     void SetClipped(FreqEntry* entry) { Clipped = entry; }
+    // Runs after each undo (false) and redo (true).
+    void SetFollow(std::function<void(bool redone)> follow) { Follow = std::move(follow); }
 
     void undo() override;
     // The first redo is the push onto the stack: the changes are done already.
@@ -56,4 +59,5 @@ private:
     int Pass;
     bool Pushed = false;
     FreqEntry* Clipped = nullptr;
+    std::function<void(bool redone)> Follow;
 };

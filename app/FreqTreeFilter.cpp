@@ -105,6 +105,7 @@ bool FreqTreeModel::IsFound(const FreqEntry* entry) const {
 }
 
 bool FreqTreeModel::Shown(const FreqEntry& entry) const {
+    if (ShownSince.count(&entry)) return true;
     auto at = IndexRowOf.find(&entry);
     // Made since the last pass: shown when it matches.
     if (at == IndexRowOf.end()) return MatchesNow(entry);
@@ -115,6 +116,22 @@ bool FreqTreeModel::MatchesNow(const FreqEntry& entry) const {
     const QString name = QString::fromStdString(entry.GetName()).toCaseFolded();
     const QString freq = QString::fromStdString(RangeText(entry)).toCaseFolded();
     return Active.Matches(View(name), View(freq), entry.GetMinFreq(), entry.GetMaxFreq());
+}
+
+void FreqTreeModel::Reveal(const FreqEntry& entry) {
+    if (FilterOn && Db.InTree(&entry) && &entry != &Db.Root() && !RowOf.count(&entry))
+        ShowUnderFilter(const_cast<FreqEntry&>(entry)); // the database's: the model only shows it
+}
+
+void FreqTreeModel::ShowUnderFilter(FreqEntry& entry) {
+    FreqEntry* top = &entry; // the topmost of entry and its folders that is no row yet
+    for (FreqEntry* e = &entry; e != &Db.Root(); e = e->GetParent()) {
+        ShownSince.insert(e);
+        if (auto at = IndexRowOf.find(e); at != IndexRowOf.end() && e != &entry)
+            State[static_cast<std::size_t>(at->second)] |= Holds;
+        if (!RowOf.count(e)) top = e;
+    }
+    if (!RowOf.count(top)) InsertRow(*top);
 }
 
 namespace {
@@ -183,6 +200,7 @@ int FreqTreeModel::SetFilter(const QString& text) {
     Folders.clear();
     RowOf.clear();
     Dragged.clear();
+    ShownSince.clear();
     int found = 0;
     FilterOn = !filter.IsEmpty();
     if (FilterOn) {
@@ -190,6 +208,8 @@ int FreqTreeModel::SetFilter(const QString& text) {
         PrepareFilter();
         const std::u16string_view all(IndexText);
         std::fill(State.begin(), State.end(), 0);
+        ShownKids.assign(IndexRows.size(), 0);
+        RootShownKids = 0;
         // Children lie after their parents: from the end, a row's children are all marked
         // by the time it is reached.
         for (auto r = static_cast<int>(IndexRows.size()) - 1; r >= 0; --r) {
@@ -200,7 +220,13 @@ int FreqTreeModel::SetFilter(const QString& text) {
                 state |= Found;
                 ++found;
             }
-            if (state && row.Parent >= 0) State[static_cast<std::size_t>(row.Parent)] |= Holds;
+            if (!state) continue;
+            if (row.Parent < 0) {
+                ++RootShownKids;
+                continue;
+            }
+            State[static_cast<std::size_t>(row.Parent)] |= Holds;
+            ++ShownKids[static_cast<std::size_t>(row.Parent)];
         }
     } else {
         Active = TreeFilter(QString());
@@ -209,19 +235,25 @@ int FreqTreeModel::SetFilter(const QString& text) {
     return found;
 }
 
+// The counts come from the pass, so that only the folders opened get rows made. The root is
+// always open: its rows are the lists themselves.
 std::vector<QModelIndex> FreqTreeModel::FoldersToOpen(int rows, int entries) {
     std::vector<QModelIndex> open;
     if (!FilterOn) return open;
-    std::deque<const FreqEntry*> queue{&Db.Root()};
-    while (!queue.empty()) {
+    std::deque<const FreqEntry*> queue;
+    auto queueHolders = [&](const FreqEntry& folder) {
+        for (const FreqEntry* c = folder.GetFirstChild(); c; c = c->GetNext())
+            if (auto at = IndexRowOf.find(c);
+                at != IndexRowOf.end() && (State[static_cast<std::size_t>(at->second)] & Holds))
+                queue.push_back(c);
+    };
+    open.push_back(IndexOf(&Db.Root()));
+    rows -= RootShownKids;
+    queueHolders(Db.Root());
+    while (!queue.empty() && rows > 0) {
         const FreqEntry* folder = queue.front();
         queue.pop_front();
-        const auto at = IndexRowOf.find(folder);
-        const bool holds = folder == &Db.Root() ||
-                           (at != IndexRowOf.end() && (State[static_cast<std::size_t>(at->second)] & Holds));
-        if (!holds) continue;
-        const Folder& shown = RowsOf(folder);
-        const int count = static_cast<int>(shown.Rows.size());
+        const int count = ShownKids[static_cast<std::size_t>(IndexRowOf.at(folder))];
         int all = 0;
         for (const FreqEntry* c = folder->GetFirstChild(); c && all <= entries; c = c->GetNext())
             ++all;
@@ -229,8 +261,7 @@ std::vector<QModelIndex> FreqTreeModel::FoldersToOpen(int rows, int entries) {
         rows -= count;
         entries -= all;
         open.push_back(IndexOf(folder));
-        for (const FreqEntry* c : shown.Rows)
-            if (c->GetFirstChild()) queue.push_back(c);
+        queueHolders(*folder);
     }
     return open;
 }

@@ -66,7 +66,7 @@ bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QC
                            const FreqEntry& b, const QCollatorSortKey& bKey) const {
     // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
     // after "145.5MHz").
-    if (&folder == Db.HuntFolder() &&
+    if (&folder == Db.MarkedHuntFolder() &&
         (a.GetMinFreq() != b.GetMinFreq() || a.GetMaxFreq() != b.GetMaxFreq()))
         return Range(a) < Range(b);
     const int order = aKey.compare(bKey);
@@ -183,7 +183,7 @@ QModelIndex FreqTreeModel::IndexOf(const FreqEntry* entry, int column) {
 }
 
 TreePicture FreqTreeModel::PictureOf(const FreqEntry& entry) const {
-    if (&entry == Db.HuntFolder()) return PictureSearch;
+    if (&entry == Db.MarkedHuntFolder()) return PictureSearch;
     return entry.IsSingle() ? PictureSingle : PictureRange;
 }
 
@@ -282,11 +282,13 @@ bool FreqTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
 }
 
 void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
-    std::erase_if(Dragged, [&](const FreqEntry* d) {
+    auto below = [&](const FreqEntry* d) {
         for (const FreqEntry* e = d; e; e = e->GetParent())
             if (e == top) return true;
         return false;
-    });
+    };
+    std::erase_if(Dragged, below);
+    std::erase_if(ShownSince, below);
     RowOf.erase(top);
     auto drop = [this](std::unordered_map<const FreqEntry*, Folder>::iterator it) {
         for (const FreqEntry* r : it->second.Rows)
@@ -311,36 +313,62 @@ void FreqTreeModel::ForgetBelow(const FreqEntry* top) {
 void FreqTreeModel::Added(FreqEntry* entry) {
     FreqEntry* up = entry->GetParent();
     if (!up) return;
-    bool hadChildren = up->GetFirstChild() != entry || entry->GetNext();
     if (FilterOn) {
-        if (!MatchesNow(*entry)) return;
-        // The folders above it hold a match now: the nearest one shown gets the one below it
-        // on the way as its row (the rest are made when asked).
-        const FreqEntry* const added = entry;
-        while (up != &Db.Root() && !RowOf.count(up)) {
-            entry = up;
-            up = up->GetParent();
-        }
-        auto at = IndexRowOf.find(up);
-        hadChildren =
-            at == IndexRowOf.end() || (State[static_cast<std::size_t>(at->second)] & Holds);
-        for (const FreqEntry* e = added->GetParent(); e; e = e->GetParent())
-            if (auto row = IndexRowOf.find(e); row != IndexRowOf.end())
-                State[static_cast<std::size_t>(row->second)] |= Holds;
+        // A match arriving (a search's hit) shows with the folders above it.
+        for (const FreqEntry* e = entry; e; e = FreqEntry::NextInTree(e, entry))
+            if (MatchesNow(*e)) {
+                ShowUnderFilter(*entry);
+                break;
+            }
+        return;
     }
     Folder* rows = BuiltRows(up);
     const bool parentShown = up == &Db.Root() || RowOf.count(up);
     if (!rows) {
         // A folder that had no children shows it has some now; one not yet opened will make
         // its rows when it is.
-        if (!parentShown || hadChildren) return;
+        if (!parentShown || up->GetFirstChild() != entry || entry->GetNext()) return;
         Folders[up];
         rows = BuiltRows(up);
     }
-    const QCollatorSortKey key = KeyOf(*entry);
-    const int at = PlaceOf(*rows, *up, *entry, key);
+    InsertRow(*entry);
+}
+
+void FreqTreeModel::Resort(const FreqEntry& folder) {
+    Folder* rows = BuiltRows(&folder);
+    if (!rows) return;
+    std::vector<std::size_t> order(rows->Rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto before = [&](std::size_t a, std::size_t b) {
+        return Before(folder, *rows->Rows[a], rows->Keys[a], *rows->Rows[b], rows->Keys[b]);
+    };
+    if (std::is_sorted(order.begin(), order.end(), before)) return;
+    const QModelIndex parent = IndexOf(&folder);
+    emit layoutAboutToBeChanged({QPersistentModelIndex(parent)});
+    std::sort(order.begin(), order.end(), before);
+    Folder sorted;
+    for (std::size_t i : order) {
+        sorted.Rows.push_back(rows->Rows[i]);
+        sorted.Keys.push_back(std::move(rows->Keys[i]));
+    }
+    *rows = std::move(sorted);
+    Renumber(*rows, 0);
+    const QModelIndexList was = persistentIndexList();
+    for (const QModelIndex& i : was)
+        if (i.parent() == parent)
+            changePersistentIndex(
+                i, createIndex(RowOf.at(EntryAt(i)), i.column(), i.internalPointer()));
+    emit layoutChanged({QPersistentModelIndex(parent)});
+}
+
+void FreqTreeModel::InsertRow(FreqEntry& entry) {
+    FreqEntry* up = entry.GetParent();
+    Folder* rows = BuiltRows(up);
+    if (!rows) return; // made with it when the folder is opened
+    const QCollatorSortKey key = KeyOf(entry);
+    const int at = PlaceOf(*rows, *up, entry, key);
     beginInsertRows(IndexOf(up), at, at);
-    rows->Rows.insert(rows->Rows.begin() + at, entry);
+    rows->Rows.insert(rows->Rows.begin() + at, &entry);
     rows->Keys.insert(rows->Keys.begin() + at, key);
     Renumber(*rows, static_cast<std::size_t>(at));
     endInsertRows();
@@ -365,6 +393,8 @@ void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
 }
 
 void FreqTreeModel::Changed(FreqEntry* entry) {
+    // The hunt folder edited no longer orders its hits by frequency.
+    if (entry == Db.HuntFolder()) Resort(*entry);
     FreqEntry* up = entry->GetParent();
     if (!up) {
         if (entry == &Db.Root())

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The columns of the tree.
@@ -75,6 +76,9 @@ public:
     // The folders holding matches to open so that they are in sight, breadth first, while
     // the rows they show stay within rows and the entries they hold within entries.
     std::vector<QModelIndex> FoldersToOpen(int rows, int entries);
+    // Under the filter: entry (which a command made or chose) is a row from now until the
+    // next filter, with the folders above it.
+    void Reveal(const FreqEntry& entry);
     // Reads the entries' texts for the next filter, when the tree changed since: up to count
     // more of them (a large tree is read a slice at a time between events, starting again
     // when it changes). True once the texts match the tree.
@@ -120,6 +124,13 @@ private:
     // Under the filter: whether entry is a row (it matches or holds a match).
     bool Shown(const FreqEntry& entry) const;
     bool MatchesNow(const FreqEntry& entry) const;
+    // Under the filter: entry and the folders above it are to be rows; the topmost of them
+    // that is none yet becomes one.
+    void ShowUnderFilter(FreqEntry& entry);
+    // folder's rows in the order Before gives now.
+    void Resort(const FreqEntry& folder);
+    // entry, a row of no built folder's rows yet, placed among its folder's rows (if made).
+    void InsertRow(FreqEntry& entry);
     // Forgets the rows made below top (which is leaving the tree).
     void ForgetBelow(const FreqEntry* top);
 
@@ -149,6 +160,11 @@ private:
     std::u16string IndexText;
     std::unordered_map<const FreqEntry*, int> IndexRowOf;
     std::vector<uint8_t> State; // Found and Holds, by index row
+    std::vector<int> ShownKids; // the children the pass shows, by index row
+    int RootShownKids = 0;
+    // Rows under the filter that its pass did not find: matches added since and entries a
+    // command revealed, with the folders above them that the pass did not know.
+    std::unordered_set<const FreqEntry*> ShownSince;
     uint64_t IndexedGeneration = ~uint64_t{0};
     // A reading of the texts under way: where it goes on, and the tree it reads.
     FreqEntry* IndexNext = nullptr;

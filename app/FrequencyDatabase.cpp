@@ -126,6 +126,7 @@ void FrequencyDatabase::Detach(FreqEntry& entry) {
 
 void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
     entry.Store(v.Name, v.MinHz, v.MaxHz, v.StepHz, v.Flags);
+    if (&entry == Hunted) HuntMarked = false;
     ++Changes;
     emit EntryChanged(&entry);
 }
@@ -262,10 +263,10 @@ bool FrequencyDatabase::Move(FreqEntry& entry, FreqEntry& parent, const QString&
     if (&entry == RootEntry.get() || !InTree(&entry) || !InTree(&parent)) return false;
     FreqEntry* into = &parent;
     if (!into->Takes(entry)) into = parent.GetParent();
-    if (!into || !into->Takes(entry)) return false;
+    // Already there: taken out and put back it would only go to the end of the file's list.
+    if (!into || into == entry.GetParent() || !into->Takes(entry)) return false;
     auto step = std::make_unique<DatabaseStep>(*this, what);
     FreqEntry* same = entry.IsSingle() ? into->SingleAt(entry.GetMinFreq()) : nullptr;
-    if (same == &entry) return false; // already there
     FreqEntry* before = same ? same->GetNext() : nullptr;
     if (same) step->Detach(*same);
     step->Detach(entry);
@@ -307,12 +308,14 @@ FreqEntry* FrequencyDatabase::Paste(FreqEntry& target) {
     return entry;
 }
 
-void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what) {
+void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what,
+                                   std::function<void(bool redone)> follow) {
     FreqEntry* holder = tree ? tree.release() : new FreqEntry;
     Hold(holder);
     Held[holder] -= 1; // the holder itself is no entry of the tree
     auto step = std::make_unique<DatabaseStep>(*this, what);
     step->Swap(*holder);
+    step->SetFollow(std::move(follow));
     Push(std::move(step));
 }
 
@@ -324,7 +327,9 @@ FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
         if (!folder || !RootEntry->Takes(*folder)) return nullptr;
         FreqEntry* f = folder.release();
         Hold(f);
-        Hunted = f; // so that the views show it as the hunt's folder from the start
+        // So that the views show it as the hunt's folder from the start.
+        Hunted = f;
+        HuntMarked = true;
         step->Attach(*f, *RootEntry, nullptr);
     }
     if (hit && Hunted->Takes(*hit)) {

@@ -12,6 +12,7 @@
 #include <QUndoStack>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,7 +69,8 @@ public:
     // the user ("145.95 MHz is outside the folder's range 144–146 MHz").
     QString Edit(FreqEntry& entry, const EntryValues& values, const QString& what);
     // entry to under parent (Add's rules: an equal single frequency there is replaced), or
-    // when parent refuses it, under parent's own parent; false when neither takes it.
+    // when parent refuses it, under parent's own parent; false when neither takes it, or when
+    // it is in that folder already.
     bool Move(FreqEntry& entry, FreqEntry& parent, const QString& what);
     // Cut takes the entry out of the tree and holds it for Paste, which puts it under target
     // (or target's parent); both are undo steps.
@@ -77,12 +79,18 @@ public:
     // The cut entry, while it is held out of the tree; else null.
     const FreqEntry* Clip() const;
     // The tree's entries replaced by tree's children (a Load), or by nothing (Clear).
-    void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what);
+    // follow, when given, runs after each undo (false) and redo (true) of the step: what goes
+    // with the tree (the file a Load read) goes back and forth with it.
+    void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what,
+                    std::function<void(bool redone)> follow = {});
 
     // The hits of a search go into one folder, shown with a picture of its own, and the hits
     // of one pass make one undo step: Hunt adds hit under folder (made when null) as part of
     // the step of pass. The folder returned is the one the hits went into, or null.
     FreqEntry* HuntFolder() const { return Hunted; }
+    // The hunt folder while it shows as one (its picture, its hits by frequency): until the
+    // user first edits it, when it shows as the range it is, as any folder; else null.
+    const FreqEntry* MarkedHuntFolder() const { return HuntMarked ? Hunted : nullptr; }
     FreqEntry* Hunt(std::unique_ptr<FreqEntry> folder, std::unique_ptr<FreqEntry> hit,
                     int pass);
 
@@ -157,6 +165,7 @@ private:
     // The hunt folder while a step holds it out of the tree: a redo that puts it back makes
     // it the hunt folder again, so that the next hit does not start a second one.
     FreqEntry* HuntedOut = nullptr;
+    bool HuntMarked = false; // it shows as the hunt's folder (until the user edits it)
     const std::size_t UndoEntryBound;
     bool ChangedUnsaved = false;
     bool WasModified = false;

@@ -1,10 +1,14 @@
 // Speed and memory of the frequency database with large files: reading a file into an entry
 // tree, writing it, and flattening the tree into a scan list, for 10,000 to 1,000,000 entries
-// in two shapes (1,000 ranges of single frequencies; one flat range of single frequencies).
+// in two shapes (1,000 ranges of single frequencies; one flat range of single frequencies);
+// then the database in the window, through its model and view (FreqDbLoad.cpp).
 #include "CountingAllocator.h"
+#include "FreqDbLoad.h"
 #include "FreqFile.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +154,7 @@ public:
         double BytesPerEntry = 0;
     };
     std::map<std::tuple<std::string, int, int>, Figure> Figures;
+    ::Figures WindowFigures; // the counters of the others
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -159,6 +164,12 @@ public:
             // Names are "<operation>/<shape>/<entries>/...".
             std::string name = run.run_name.function_name;
             std::size_t a = name.find('/'), b = name.find('/', a + 1), c = name.find('/', b + 1);
+            const std::string op = name.substr(0, a);
+            if (op != "Read" && op != WaitsForTheDisk && op != "Flatten") {
+                for (const auto& [counter, value] : run.counters)
+                    WindowFigures[name][counter] = value.value;
+                continue;
+            }
             std::string shape = name.substr(a + 1, b - a - 1);
             Figure& f = Figures[{name.substr(0, a), shape == ShapeNames[Flat] ? Flat : Ranges,
                                  std::stoi(name.substr(b + 1, c - b - 1))}];
@@ -217,6 +228,9 @@ void PrintSummary(const FigureReporter& reporter) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    MeasureLoadMemory(argc, argv);
+    QApplication app(argc, argv);
     using Operation = void (*)(benchmark::State&, Shape, int);
     const std::pair<const char*, Operation> operations[] = {
         {"Read", Read}, {WaitsForTheDisk, Write}, {"Flatten", Flatten}};
@@ -233,10 +247,12 @@ int main(int argc, char** argv) {
                               ->ReportAggregatesOnly(true);
                 if (name == std::string_view(WaitsForTheDisk)) b->UseRealTime();
             }
+    RegisterLoadBenchmarks();
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
+    PrintLoadSummary(reporter.WindowFigures);
     benchmark::Shutdown();
     std::filesystem::remove_all(Folder());
     return 0;

@@ -127,7 +127,7 @@ void BM_ScanListPaint(benchmark::State& state) {
     MainWindow& w = *win.Main;
     w.ScanSheet->AddToScanList(Channels(PaintedChannels).get());
     std::mt19937 rnd(2);
-    for (FreqEntry* c = w.Entries.ScanRoot->GetFirstChild(); c; c = c->GetNext()) {
+    for (FreqEntry* c = w.Db.ScanList().GetFirstChild(); c; c = c->GetNext()) {
         int32_t* levels = c->MakeLevels();
         for (int i = 0; i < LevelCount; ++i)
             levels[i] = static_cast<int32_t>(rnd() % 66) - 1;

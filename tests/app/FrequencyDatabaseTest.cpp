@@ -100,9 +100,10 @@ const OperationCase Operations[] = {
      }},
     {"move into a folder that does not take it goes to that folder's parent", nullptr,
      [](DatabaseTest& t) {
-         return t.Db.Move(t.At("Repeaters"), t.At("Simplex"), "Move Repeaters") &&
-                t.At("Repeaters").GetParent() == &t.At("2m") &&
-                ChildNames(t.At("2m")) == std::vector<std::string>{"Simplex", "Repeaters"};
+         return t.Db.Move(t.At("R1"), t.At("Simplex"), "Move R1") &&
+                t.At("R1").GetParent() == &t.At("2m") &&
+                ChildNames(t.At("2m")) ==
+                    std::vector<std::string>{"Repeaters", "Simplex", "R1"};
      }},
     {"move a folder with its channels", nullptr,
      [](DatabaseTest& t) {

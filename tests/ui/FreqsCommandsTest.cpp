@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -80,9 +81,8 @@ TEST_F(FreqsTest, ScanAddsTheSubtreeAndMakesScanningCurrent) {
     Select("2m amateur band");
     Probe(w.FreqSheet).FreqScanMenu()->trigger();
     Settle();
-    ASSERT_NE(w.Entries.ScanRoot, nullptr);
     std::vector<int32_t> channels;
-    for (FreqEntry* e = w.Entries.ScanRoot->GetFirstChild(); e; e = e->GetNext())
+    for (FreqEntry* e = w.Db.ScanList().GetFirstChild(); e; e = e->GetNext())
         channels.push_back(e->GetMinFreq());
     EXPECT_EQ(channels, (std::vector<int32_t>{145612500, 145500000}));
     EXPECT_EQ(w.Current, w.ScanSheet);
@@ -99,7 +99,7 @@ TEST_F(FreqsTest, SaveWritesTheFileLastLoadedOrSaved) {
     EXPECT_NE(saved.find("145.5MHz\t\tNFM\tT\t12.5kHz"), std::string::npos);
     EXPECT_EQ(Status(), "Saved " + std::to_string(SampleEntries) + " entries to " +
                             (Dir / "Tunerix.frq").string());
-    EXPECT_FALSE(f.FreqsChanged);
+    EXPECT_FALSE(f.FreqsChanged());
 
     // Save As: the dialog as the user sees it, then Save goes on writing that file.
     NextFile = (Dir / "other.frq").string();
@@ -132,7 +132,7 @@ TEST_F(FreqsTest, FailedSaveNamesFileAndReasonAndKeepsTheOldFile) {
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find(target), std::string::npos);
     EXPECT_NE(Messages[0].find("Not a directory"), std::string::npos);
-    EXPECT_TRUE(f.FreqsChanged);
+    EXPECT_TRUE(f.FreqsChanged());
     EXPECT_EQ(ReadFile("Tunerix.frq"), SampleTree);
     f.FreqSaveMenu()->trigger(); // still the file it was
     EXPECT_NE(ReadFile("Tunerix.frq").find("\tT\t"), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
               "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n");
     MainWindow& w = OpenFreqs();
     FreqsPageProbe f(*w.FreqSheet);
-    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded()); // the file read at start-up shows
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(&w.Db.Root()))); // the file read at start-up shows
     FreqEntry* held = Select("Tower");
     f.FreqCutMenu()->trigger();
     Answer = QMessageBox::Discard;
@@ -153,25 +153,51 @@ TEST_F(FreqsTest, LoadReplacesTheTree) {
     EXPECT_EQ(Dialogs, std::vector<std::string>{"Load Frequencies From..."});
     EXPECT_EQ(Find("Airband"), nullptr);
     ASSERT_NE(Find("Ch16"), nullptr);
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
-    EXPECT_EQ(f.SelectedEntry, w.Entries.RootEntry);
-    EXPECT_EQ(Probe(w.SearchSheet).SearchFolder, nullptr);
-    EXPECT_EQ(f.CutEntry, held);
+    EXPECT_EQ(w.Db.Root().GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(f.SelectedEntry, &w.Db.Root());
+    EXPECT_EQ(w.Db.HuntFolder(), nullptr);
+    EXPECT_EQ(f.CutEntry(), held);
     EXPECT_EQ(Status(), "Loaded 2 entries from " + NextFile);
-    EXPECT_TRUE(f.FreqList()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(&w.Db.Root())));
 
     // Save now writes the loaded file; a second load does not double the ranges.
     Answer = QMessageBox::Save;
     f.Page.FreqLoadMenuClick();
     EXPECT_EQ(Questions.size(), 2u); // a load is unsaved work too
     EXPECT_NE(ReadFile("small.frq").find("\tCh16\t"), std::string::npos);
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild()->GetNext(), nullptr);
 
     // A file that cannot be read leaves the tree and says so.
     NextFile = (Dir / "missing.frq").string();
     f.Page.FreqLoadMenuClick();
     ASSERT_NE(Find("Ch16"), nullptr);
     EXPECT_EQ(Status(), "Could not read " + NextFile + ": it is not there");
+}
+
+// Undone, a Load gives back the file Save writes with the tree: the tree read at start-up
+// must not be written over the file loaded, nor the loaded one read at the next start.
+TEST_F(FreqsTest, AnUndoneLoadSavesToTheFileTheTreeCameFrom) {
+    const std::string small =
+        "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n\tCh16\t156.8MHz\tNFM\t.\t25kHz\n";
+    WriteFile("small.frq", small);
+    MainWindow& w = OpenFreqs();
+    FreqsPageProbe f(*w.FreqSheet);
+    const std::filesystem::path started = f.FreqFilePath;
+    NextFile = (Dir / "small.frq").string();
+    f.Page.FreqLoadMenuClick();
+    ASSERT_NE(Find("Ch16"), nullptr);
+    EXPECT_EQ(f.FreqFilePath, Dir / "small.frq");
+    f.FreqList()->setFocus();
+    QTest::keyClick(f.FreqList(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Find("Tower"), nullptr);
+    EXPECT_EQ(f.FreqFilePath, started);
+    f.FreqSaveMenu()->trigger();
+    EXPECT_EQ(ReadFile("small.frq"), small);
+    EXPECT_NE(ReadFile("Tunerix.frq").find("\tTower\t"), std::string::npos);
+    EXPECT_TRUE(Messages.empty());
+    // Redone, the loaded file is Save's again.
+    QTest::keyClick(f.FreqList(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.FreqFilePath, Dir / "small.frq");
 }
 
 TEST_F(FreqsTest, LoadCancelledByTheQuestionShowsNoDialog) {
@@ -260,7 +286,7 @@ TEST_F(FreqsTest, TheFileSavedIsTheFileTheNextStartReads) {
         EXPECT_NE(Find("Calling"), nullptr);
         EXPECT_NE(Find("New Entry", Find("2m amateur band")->GetFirstChild()), nullptr);
         EXPECT_NE(Find("New Entry", Find("Airband")->GetFirstChild()), nullptr);
-        EXPECT_FALSE(Probe(again.FreqSheet).FreqsChanged);
+        EXPECT_FALSE(Probe(again.FreqSheet).FreqsChanged());
         Close();
         std::filesystem::remove(path);
     }
@@ -308,6 +334,202 @@ TEST_F(FreqsTest, ClosingAfterASaveDoesNotAsk) {
     w.close();
     EXPECT_TRUE(Questions.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// A folder of 50 entries: 45 channels and a folder of 4.
+std::string FiftyEntries() {
+    std::string text = "Fifty\t430MHz-440MHz\tNFM\t.\t25kHz\n";
+    for (int c = 0; c < 45; ++c)
+        text += "\tCh " + std::to_string(c) + "\t" + std::to_string(430000000 + c * 25000) +
+                "Hz\tNFM\t.\t25kHz\n";
+    text += "\tInner\t438MHz-439MHz\tNFM\t.\t25kHz\n";
+    for (int c = 0; c < 4; ++c)
+        text += "\t\tIn " + std::to_string(c) + "\t" + std::to_string(438000000 + c * 25000) +
+                "Hz\tNFM\t.\t25kHz\n";
+    return text;
+}
+
+// Delete, from the key and from the menu, takes the folder and all it holds; Ctrl+Z brings
+// every entry back as it was saved, Ctrl+Shift+Z and Ctrl+Y delete it again.
+TEST_F(FreqsTest, DeleteOfAFolderOf50EntriesIsUndoneAndRedone) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Del key" : "menu");
+        MainWindow& w = OpenFreqs(SampleTree + FiftyEntries());
+        FreqsPageProbe f(*w.FreqSheet);
+        Activate();
+        auto press = [&](int key, Qt::KeyboardModifiers modifiers = {}) {
+            f.FreqList()->setFocus();
+            QTest::keyClick(f.FreqList(), static_cast<Qt::Key>(key), modifiers);
+        };
+        // The root is never deleted.
+        press(Qt::Key_Delete);
+        f.FreqMenu()->aboutToShow();
+        EXPECT_FALSE(f.FreqDeleteMenu()->isEnabled());
+        EXPECT_EQ(f.Db.History().count(), 0);
+
+        FreqEntry* fifty = Select("Fifty");
+        ASSERT_EQ(fifty->CountBelow(), 50u);
+        const std::string saved = TreeText("before.frq");
+        if (byKey) {
+            press(Qt::Key_Delete);
+        } else {
+            f.FreqMenu()->aboutToShow();
+            ASSERT_TRUE(f.FreqDeleteMenu()->isEnabled());
+            f.FreqDeleteMenu()->trigger();
+        }
+        EXPECT_EQ(Find("Fifty"), nullptr);
+        EXPECT_EQ(Find("In 2"), nullptr);
+        EXPECT_FALSE(Item(fifty).isValid());
+        EXPECT_EQ(Status(), "Deleted Fifty and the 50 entries it held; Undo brings them back");
+        EXPECT_EQ(f.SelectedEntry, &w.Db.Root());
+        EXPECT_TRUE(f.FreqsChanged());
+        EXPECT_EQ(f.FreqUndoMenu()->text(), "Undo Delete Fifty");
+        const std::string deleted = TreeText("deleted.frq");
+        EXPECT_EQ(std::count(deleted.begin(), deleted.end(), '\n'), SampleEntries);
+
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(TreeText("undone.frq"), saved);
+        EXPECT_EQ(Find("Fifty"), fifty);
+        EXPECT_EQ(NodeNames(fifty).size(), 46u) << "its rows are back in the tree";
+        EXPECT_FALSE(f.FreqsChanged()) << "as it was read";
+        EXPECT_EQ(f.FreqRedoMenu()->text(), "Redo Delete Fifty");
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(TreeText("redone.frq"), deleted);
+        EXPECT_TRUE(f.FreqsChanged());
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(TreeText("undone.frq"), saved);
+        press(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(TreeText("redone.frq"), deleted);
+        Close();
+    }
+}
+
+// Each change the user makes on the page is one step, named in the Undo item; undone, the
+// tree is as saved before it, byte for byte; redone, as after it.
+TEST_F(FreqsTest, EachChangeIsOneUndoStep) {
+    WriteFile("chirp-list.csv", "Location,Name,Frequency,Mode\n1,Repeater,145.775000,FM\n");
+    WriteFile("small.frq", "Marine\t156MHz-162MHz\tNFM\t.\t25kHz\n");
+    FreqsPageProbe* f = nullptr;
+    auto rename = [&](const char* entry, const char* name) {
+        f->FreqList()->edit(Item(Select(entry)));
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(name));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor commits from the event loop
+    };
+    auto cut = [&](const char* entry) {
+        Select(entry);
+        f->FreqCutMenu()->trigger();
+    };
+    const struct {
+        const char* Step;
+        std::function<void()> First; // what comes before, if anything
+        std::function<void()> Change;
+    } cases[] = {
+        {"Edit Calling", nullptr,
+         [&] {
+             Select("Calling");
+             f->FreqAttn()->click();
+         }},
+        {"Edit Airband", nullptr,
+         [&] {
+             Select("Airband");
+             PickItem(f->FreqStep(), "12.5kHz");
+         }},
+        {"Rename R1", nullptr, [&] { rename("R1", "Alpha repeater"); }},
+        {"New entry", nullptr,
+         [&] {
+             Select("Airband");
+             f->FreqNewMenu()->trigger();
+         }},
+        {"Cut Tower", nullptr, [&] { cut("Tower"); }},
+        {"Paste Tower", [&] { cut("Tower"); },
+         [&] {
+             Select("Empty band");
+             f->FreqPasteMenu()->trigger();
+         }},
+        {"Delete 2m amateur band", nullptr,
+         [&] {
+             Select("2m amateur band");
+             f->FreqDeleteMenu()->trigger();
+         }},
+        {"Import chirp-list.csv", nullptr,
+         [&] {
+             Select("Calling");
+             NextFile = (Dir / "chirp-list.csv").string();
+             f->FreqImportMenu()->trigger();
+         }},
+        {"Load small.frq", nullptr,
+         [&] {
+             NextFile = (Dir / "small.frq").string();
+             f->FreqLoadMenu()->trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Step);
+        FreqsPageProbe probe(*OpenFreqs().FreqSheet);
+        f = &probe;
+        if (c.First) c.First();
+        const bool changedBefore = f->FreqsChanged();
+        const int steps = f->Db.History().count();
+        const std::string before = TreeText("before.frq");
+        c.Change();
+        EXPECT_EQ(f->Db.History().count(), steps + 1);
+        EXPECT_TRUE(f->FreqsChanged());
+        const std::string after = TreeText("after.frq");
+        EXPECT_NE(after, before);
+        EXPECT_EQ(f->FreqUndoMenu()->text().toStdString(), std::string("Undo ") + c.Step);
+
+        f->FreqUndoMenu()->trigger();
+        EXPECT_EQ(TreeText("undone.frq"), before);
+        EXPECT_EQ(f->FreqsChanged(), changedBefore);
+        EXPECT_EQ(f->FreqRedoMenu()->text().toStdString(), std::string("Redo ") + c.Step);
+        EXPECT_TRUE(f->Db.InTree(f->SelectedEntry)) << "the panel shows a living entry";
+        f->FreqRedoMenu()->trigger();
+        EXPECT_EQ(TreeText("redone.frq"), after);
+        EXPECT_TRUE(f->Db.InTree(f->SelectedEntry));
+        Close();
+    }
+}
+
+// The exit question asks only when the tree differs from what was read or last saved, however
+// the user got there by undoing and redoing.
+TEST_F(FreqsTest, TheExitQuestionAsksOnlyWhenSomethingIsUnsaved) {
+    enum Act { Change, Save, Undo, Redo };
+    const struct {
+        const char* Name;
+        std::vector<Act> Acts;
+        bool Asks;
+    } cases[] = {
+        {"undone back to what was read", {Change, Change, Undo, Undo}, false},
+        {"undone back to what was saved", {Change, Save, Change, Undo}, false},
+        {"undone past the save", {Change, Save, Undo}, true},
+        {"redone after the undo", {Change, Undo, Redo}, true},
+        {"undone, then another change", {Change, Undo, Change}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MainWindow& w = OpenFreqs();
+        FreqsPageProbe f(*w.FreqSheet);
+        int made = 0;
+        for (Act a : c.Acts) {
+            if (a == Change) {
+                Select(made++ % 2 ? "Tower" : "Calling");
+                f.FreqMute()->click();
+            }
+            if (a == Save) f.FreqSaveMenu()->trigger();
+            if (a == Undo) f.FreqUndoMenu()->trigger();
+            if (a == Redo) f.FreqRedoMenu()->trigger();
+        }
+        Questions.clear();
+        Answer = QMessageBox::Cancel;
+        w.close();
+        EXPECT_EQ(Questions.size(), c.Asks ? 1u : 0u);
+        EXPECT_EQ(w.isVisible(), c.Asks);
+        Close();
+    }
 }
 
 } // namespace

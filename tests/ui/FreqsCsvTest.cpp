@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <tuple>
@@ -53,36 +52,12 @@ std::vector<Channel> ChannelsBelow(const FreqEntry& e) {
     return out;
 }
 
-// Shown in the tree: neither it nor a folder above it hidden.
-bool Visible(const QTreeWidgetItem* item) {
-    for (; item; item = item->parent())
-        if (item->isHidden()) return false;
-    return true;
-}
-
-// Shown and scrolled to, it would be on screen: every folder above it open.
-bool InSight(const QTreeWidgetItem* item) {
-    if (!Visible(item)) return false;
-    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-        if (!up->isExpanded()) return false;
-    return true;
-}
-
-bool Highlighted(const QTreeWidgetItem* item) {
-    return item->font(ColumnName).bold();
-}
-
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
 class FreqsCsvTest : public FreqsTest {
 protected:
-    // The whole tree as the program saves it.
-    std::string TreeText(const char* name) {
-        EXPECT_TRUE(WriteFreqFile(*Window->FreqSheet->RootEntry(), Dir / name));
-        return ReadFile(name);
-    }
     void Import(const char* file) {
         NextFile = (Dir / file).string();
         Probe(Window->FreqSheet).FreqImportMenu()->trigger();
@@ -134,8 +109,8 @@ TEST_F(FreqsCsvTest, ImportAddsAFolderNamedAfterTheFileUnderTheSelectedFolder) {
         EXPECT_EQ(ChannelsBelow(*folder), c.Expected);
         EXPECT_EQ(f.SelectedEntry, folder);
         EXPECT_TRUE(f.FreqFind()->text().isEmpty()); // the whole tree, the folder in sight
-        EXPECT_TRUE(InSight(Item(folder)));
-        EXPECT_TRUE(f.FreqsChanged);
+        EXPECT_TRUE(InSight(folder));
+        EXPECT_TRUE(f.FreqsChanged());
         EXPECT_EQ(ReadFile(c.File), c.Text);
 
         ASSERT_EQ(Reports.size(), 1u);
@@ -175,7 +150,7 @@ TEST_F(FreqsCsvTest, AFailedImportSaysWhyAndLeavesTheTreeAsItWas) {
         const std::string before = TreeText("before.frq");
         Import(c.File);
         EXPECT_EQ(TreeText("after.frq"), before);
-        EXPECT_FALSE(f.FreqsChanged);
+        EXPECT_FALSE(f.FreqsChanged());
         EXPECT_TRUE(Reports.empty());
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_EQ(Messages[0].rfind(c.Says + (Dir / c.File).string(), 0), 0u) << Messages[0];
@@ -212,7 +187,7 @@ TEST_F(FreqsCsvTest, ExportThenImportGivesTheSameChannels) {
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_EQ(Reports[0], "Exported 2 channels; 1 ranges left out\n"
                               "left out «SSB» 144.1MHz-144.4MHz\n");
-        EXPECT_FALSE(f.FreqsChanged); // an export changes nothing
+        EXPECT_FALSE(f.FreqsChanged()); // an export changes nothing
 
         Select("All Frequencies");
         NextFilter.clear();
@@ -290,35 +265,36 @@ TEST_F(FreqsCsvTest, TheReportBoxShowsTheDetailsAndCopiesTheWholeReport) {
 TEST_F(FreqsCsvTest, EntriesAddedWhileFilteredFollowTheFilter) {
     MainWindow& w = OpenFreqs();
     FreqsPageProbe f(*w.FreqSheet);
-    Item(Find("Simplex"))->setExpanded(false);
+    f.FreqList()->collapse(Item(Find("Simplex")));
     QTest::keyClicks(f.FreqFind(), QStringLiteral("tower"));
     ASSERT_TRUE(f.FreqTree->Filtering());
-    EXPECT_FALSE(Visible(Item(Find("Simplex"))));
+    EXPECT_FALSE(Item(Find("Simplex")).isValid());
 
+    // Added as a search's hits are, one step of a pass.
     auto add = [&](const char* name, int32_t hz) {
         auto hit = f.Page.RootEntry()->New();
         hit->Store(name, hz, hz, 12500, 1);
-        EXPECT_EQ(Find("Simplex")->Adopt(std::move(hit)), 1);
-        return Item(Find(name));
+        EXPECT_NE(f.Db.Add(*Find("Simplex"), std::move(hit), "Search hits"), nullptr);
+        return Find(name);
     };
-    QTreeWidgetItem* other = add("Other", 145400000);
-    EXPECT_FALSE(Visible(other));
-    QTreeWidgetItem* tower = add("Tower 2", 145300000);
+    const FreqEntry* other = add("Other", 145400000);
+    EXPECT_FALSE(Item(other).isValid());
+    const FreqEntry* tower = add("Tower 2", 145300000);
     EXPECT_TRUE(InSight(tower));
-    EXPECT_TRUE(Highlighted(tower));
-    EXPECT_FALSE(Visible(other));
-    EXPECT_FALSE(Visible(Item(Find("S20"))));
+    EXPECT_TRUE(Highlighted(Item(tower)));
+    EXPECT_FALSE(Item(other).isValid());
+    EXPECT_FALSE(Item(Find("S20")).isValid());
 
     Select("Tower");
     f.FreqNewMenu()->trigger();
     ASSERT_EQ(f.SelectedEntry->GetName(), "New Entry");
-    EXPECT_TRUE(InSight(Item(f.SelectedEntry)));
+    EXPECT_TRUE(InSight(f.SelectedEntry));
     EXPECT_FALSE(Highlighted(Item(f.SelectedEntry)));
 
     QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
-    for (QTreeWidgetItemIterator i(f.FreqList()); *i; ++i)
-        EXPECT_TRUE(Visible(*i)) << (*i)->text(0).toStdString();
-    EXPECT_FALSE(Item(Find("Simplex"))->isExpanded()); // closed as it was
+    for (const FreqEntry* e : EntriesBelow(*f.Page.RootEntry()))
+        EXPECT_TRUE(Item(e).isValid()) << e->GetName();
+    EXPECT_FALSE(f.FreqList()->isExpanded(Item(Find("Simplex")))); // closed as it was
 }
 
 // A tree of 30 bands of 200 channels, every hundredth a "Tower".
@@ -342,35 +318,40 @@ std::string LargeTree() {
 TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
     MainWindow& w = OpenFreqs(LargeTree());
     FreqsPageProbe f(*w.FreqSheet);
-    ASSERT_GE(f.FreqTree->ItemCount(), FindDelayItems);
-    QTreeWidgetItem* root = f.FreqList()->topLevelItem(0);
+    Activate();
+    f.FreqFind()->setFocus(); // as the user clicks into it: the tree is counted
+    ASSERT_GE(f.FreqTree->EntryCount(), static_cast<std::size_t>(FindDelayItems));
+    const FreqEntry& root = *f.Page.RootEntry();
+    // The bands, in the order the tree shows them.
+    auto bands = [&] {
+        std::vector<const FreqEntry*> all;
+        for (const FreqEntry* b = root.GetFirstChild(); b; b = b->GetNext())
+            all.push_back(b);
+        return all;
+    };
 
     QTest::keyClicks(f.FreqFind(), QStringLiteral("channel"));
     EXPECT_FALSE(f.FreqTree->Filtering()); // not one filter per key
     QTRY_VERIFY(f.FreqTree->Filtering());
     EXPECT_EQ(Status(), "5940 entries match");
     int inSight = 0, closedWithMatches = 0;
-    QTreeWidgetItem* closed = nullptr;
-    for (int b = 0; b < root->childCount(); ++b) {
-        QTreeWidgetItem* band = root->child(b);
-        EXPECT_TRUE(InSight(band)) << b;
-        if (!band->isExpanded()) {
+    const FreqEntry* closed = nullptr;
+    for (const FreqEntry* band : bands()) {
+        EXPECT_TRUE(InSight(band)) << band->GetName();
+        if (!f.FreqList()->isExpanded(Item(band))) {
             ++closedWithMatches;
             closed = band;
             continue;
         }
-        for (int c = 0; c < band->childCount(); ++c)
-            inSight += InSight(band->child(c)) ? 1 : 0;
+        for (const FreqEntry* c = band->GetFirstChild(); c; c = c->GetNext())
+            inSight += InSight(c) ? 1 : 0;
     }
     EXPECT_GT(inSight, 0);
     EXPECT_LE(inSight, FilterShownRows);
     ASSERT_GT(closedWithMatches, 0);
-    closed->setExpanded(true); // as a click on its arrow does
-    for (int c = 0; c < closed->childCount(); ++c) {
-        QTreeWidgetItem* item = closed->child(c);
-        EXPECT_EQ(InSight(item), item->text(0).startsWith("Channel"))
-            << item->text(0).toStdString();
-    }
+    f.FreqList()->expand(Item(closed)); // as a click on its arrow does
+    for (const FreqEntry* c = closed->GetFirstChild(); c; c = c->GetNext())
+        EXPECT_EQ(InSight(c), c->GetName().rfind("Channel", 0) == 0) << c->GetName();
 
     f.FreqFind()->selectAll();
     QTest::keyClicks(f.FreqFind(), QStringLiteral("tower"));
@@ -378,25 +359,21 @@ TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
     EXPECT_EQ(Status(), "60 entries match");
     // Each band holds two: those opened show their towers alone.
     int opened = 0;
-    for (int b = 0; b < root->childCount(); ++b) {
-        QTreeWidgetItem* band = root->child(b);
-        EXPECT_TRUE(InSight(band)) << b;
-        if (!band->isExpanded()) continue;
+    for (const FreqEntry* band : bands()) {
+        EXPECT_TRUE(InSight(band)) << band->GetName();
+        if (!f.FreqList()->isExpanded(Item(band))) continue;
         ++opened;
-        for (int c = 0; c < band->childCount(); ++c) {
-            QTreeWidgetItem* item = band->child(c);
-            EXPECT_EQ(InSight(item), item->text(0).startsWith("Tower"))
-                << item->text(0).toStdString();
-        }
+        for (const FreqEntry* c = band->GetFirstChild(); c; c = c->GetNext())
+            EXPECT_EQ(InSight(c), c->GetName().rfind("Tower", 0) == 0) << c->GetName();
     }
     EXPECT_GT(opened, 0);
 
     QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
     EXPECT_FALSE(f.FreqTree->Filtering());
-    for (QTreeWidgetItemIterator i(f.FreqList()); *i; ++i) {
-        EXPECT_FALSE((*i)->isHidden()) << (*i)->text(0).toStdString();
-        if ((*i)->childCount() > 0) {
-            EXPECT_TRUE((*i)->isExpanded()) << (*i)->text(0).toStdString();
+    for (const FreqEntry* e : EntriesBelow(root)) {
+        EXPECT_TRUE(Item(e).isValid()) << e->GetName();
+        if (e->GetFirstChild()) {
+            EXPECT_TRUE(f.FreqList()->isExpanded(Item(e))) << e->GetName();
         }
     }
 }

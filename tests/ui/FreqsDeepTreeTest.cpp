@@ -14,59 +14,63 @@ namespace {
 constexpr int DeepLevels = 50000;
 constexpr int32_t LeafHz = 145500000;
 
-// How many folders above item are open, and whether every one is.
-int OpenAbove(QTreeWidgetItem* item, bool* allOpen) {
+// How many folders above the row are open, and whether every one is.
+int OpenAbove(const QTreeView& view, const QModelIndex& row, bool* allOpen) {
     int open = 0;
     *allOpen = true;
-    for (QTreeWidgetItem* i = item->parent(); i; i = i->parent()) {
-        open += i->isExpanded();
-        *allOpen = *allOpen && i->isExpanded();
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent()) {
+        open += view.isExpanded(up);
+        *allOpen = *allOpen && view.isExpanded(up);
     }
     return open;
 }
 
 TEST_F(FreqsTest, AllOfA50000LevelTreeOpensAndClosesAgain) {
     FreqsPageProbe f(*OpenFreqs("").FreqSheet);
-    FreqEntry* bottom = f.Page.RootEntry();
-    for (int level = 1; level <= DeepLevels; ++level) {
-        auto folder = std::make_unique<WinEntry>();
+    // Made from the bottom up (each Add then checks a short chain), loaded in one step.
+    auto below = std::make_unique<FreqEntry>();
+    ASSERT_EQ(below->Set("Leaf", LeafHz, LeafHz, 12500, 1), 1);
+    const FreqEntry* leafEntry = below.get();
+    for (int level = DeepLevels; level >= 1; --level) {
+        auto folder = std::make_unique<FreqEntry>();
         ASSERT_EQ(
             folder->Set("Level " + std::to_string(level), MinEntryFreq, MaxEntryFreq, 25000, 2), 1);
-        FreqEntry* made = folder.get();
-        ASSERT_EQ(bottom->Adopt(std::move(folder)), 1) << level;
-        bottom = made;
+        ASSERT_EQ(folder->Adopt(std::move(below)), 1) << level;
+        below = std::move(folder);
     }
-    auto leaf = std::make_unique<WinEntry>();
-    ASSERT_EQ(leaf->Set("Leaf", LeafHz, LeafHz, 12500, 1), 1);
-    FreqEntry* leafEntry = leaf.get();
-    ASSERT_EQ(bottom->Adopt(std::move(leaf)), 1);
-    QTreeWidgetItem* top = Item(f.Page.RootEntry());
-    QTreeWidgetItem* leafItem = Item(leafEntry);
-    ASSERT_NE(leafItem, nullptr);
+    auto tree = std::make_unique<FreqEntry>();
+    tree->Copy(*f.Page.RootEntry());
+    ASSERT_EQ(tree->Adopt(std::move(below)), 1);
+    f.Db.ReplaceAll(std::move(tree), "Load");
+    const QModelIndex top = Item(f.Page.RootEntry());
+    const QModelIndex leafItem = Item(leafEntry);
+    ASSERT_TRUE(leafItem.isValid());
 
     // "*" on the root, from the keypad as the user presses it.
-    f.FreqList()->setCurrentItem(top);
+    f.FreqList()->setCurrentIndex(top);
     f.FreqList()->setFocus();
     QTest::keyClick(f.FreqList(), Qt::Key_Asterisk, Qt::KeypadModifier);
     QCoreApplication::processEvents();
     bool allOpen = false;
-    EXPECT_EQ(OpenAbove(leafItem, &allOpen), DeepLevels + 1);
+    EXPECT_EQ(OpenAbove(*f.FreqList(), leafItem, &allOpen), DeepLevels + 1);
     EXPECT_TRUE(allOpen);
-    f.FreqList()->scrollToItem(leafItem);
+    f.FreqList()->scrollTo(leafItem);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f.FreqList()->visualItemRect(leafItem).isValid()) << "the bottom is laid out";
+    // Its row has a place (the name column is far narrower than 50,000 indentations).
+    EXPECT_TRUE(f.FreqList()->visualRect(leafItem.sibling(0, ColumnFrequency)).isValid())
+        << "the bottom is laid out";
 
     // Closed and opened again by the user's keys: the root shows its one folder.
     QTest::keyClick(f.FreqList(), Qt::Key_Left);
-    EXPECT_FALSE(top->isExpanded());
+    EXPECT_FALSE(f.FreqList()->isExpanded(top));
     QTest::keyClick(f.FreqList(), Qt::Key_Right);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(top->isExpanded());
+    EXPECT_TRUE(f.FreqList()->isExpanded(top));
 
-    f.FreqTree->CollapseAll(top);
+    f.Page.CollapseAll(top);
     QCoreApplication::processEvents();
-    EXPECT_EQ(OpenAbove(leafItem, &allOpen), 0);
-    EXPECT_EQ(f.FreqList()->currentItem(), top);
+    EXPECT_EQ(OpenAbove(*f.FreqList(), leafItem, &allOpen), 0);
+    EXPECT_EQ(f.FreqList()->currentIndex(), top);
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(FreqsFilesTest, AFifoInPlaceOfTheFilesNeitherHangsTheStartNorIsReplaced) 
                             ": Lockouts.frq is a FIFO, not a file. Could not read " +
                             (Dir / "Tunerix.frq").string() +
                             ": Tunerix.frq is a FIFO, not a file. The tree starts empty.");
-    EXPECT_EQ(w.Entries.RootEntry->GetFirstChild(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild(), nullptr);
 
     w.FreqSheet->FreqSaveMenuClick();
     EXPECT_EQ(Messages, std::vector<std::string>{"Could not save the frequency database to " +
@@ -92,8 +92,8 @@ TEST_F(FreqsFilesTest, NulBytesChangeNoShapeAndTheTreeCountsAsChanged) {
     EXPECT_EQ(guard->GetParent(), Find("Airband"));
     EXPECT_NE(Find("Ground"), nullptr);
     EXPECT_NE(Find("Marine"), nullptr);
-    EXPECT_EQ(w.Entries.RootEntry->CountBelow(), 5u);
-    EXPECT_TRUE(f.FreqsChanged) << "the user decides whether to save what was read";
+    EXPECT_EQ(w.Db.Root().CountBelow(), 5u);
+    EXPECT_TRUE(f.FreqsChanged()) << "the user decides whether to save what was read";
     const std::string note = "line 3: 2 control bytes (code 0): 1 is shown as \uFFFD in the name, "
                              "1 is left out around it";
     EXPECT_EQ(Status(), "Tunerix.frq was read with changes (" + note +
@@ -109,8 +109,8 @@ TEST_F(FreqsFilesTest, NulBytesChangeNoShapeAndTheTreeCountsAsChanged) {
                                                 "counts as changed, so that you decide whether "
                                                 "to save it.\n" +
                                                 note});
-    EXPECT_TRUE(f.FreqsChanged);
-    EXPECT_EQ(w.Entries.RootEntry->CountBelow(), 5u);
+    EXPECT_TRUE(f.FreqsChanged());
+    EXPECT_EQ(w.Db.Root().CountBelow(), 5u);
 }
 
 // Another program (or another Tunerix) saved the file after this one read it.
@@ -134,13 +134,13 @@ TEST_F(FreqsFilesTest, SavesAskBeforeOverwritingAnotherProgramsChanges) {
                   ": it was changed by another program and is kept as that program "
                   "left it. Load it, or Save As another file"});
     EXPECT_EQ(ReadFile("Tunerix.frq"), theirs);
-    EXPECT_TRUE(f.FreqsChanged);
+    EXPECT_TRUE(f.FreqsChanged());
 
     Overwrite = true;
     f.Page.FreqSaveMenuClick();
     EXPECT_EQ(Questions.size(), 2u);
     EXPECT_NE(ReadFile("Tunerix.frq").find("Calling"), std::string::npos);
-    EXPECT_FALSE(f.FreqsChanged);
+    EXPECT_FALSE(f.FreqsChanged());
     f.Page.FreqSaveMenuClick();
     EXPECT_EQ(Questions.size(), 2u) << "what this Tunerix saved is no one else's change";
 
@@ -179,7 +179,7 @@ TEST_F(FreqsFilesTest, ASecondTunerixOnTheFolderIsToldAndMayGoOnReadOnly) {
                                        "frequencies, the lockouts nor the settings), or quit?");
         EXPECT_FALSE(second.QuitAtStart);
         EXPECT_EQ(second.ReadOnlyReason.toStdString(), holder + ", so this one is read-only");
-        EXPECT_NE(second.Entries.RootEntry->CountBelow(), 0u) << "it reads what is there";
+        EXPECT_NE(second.Db.Root().CountBelow(), 0u) << "it reads what is there";
 
         std::vector<std::string> told;
         Probe(second.FreqSheet).ShowFreqMessage = [&](const QString& m) {

@@ -6,6 +6,7 @@
 
 #include "FreqsPageProbe.h"
 
+#include "FreqFile.h"
 #include "FreqTreeModel.h"
 
 #include <QFileDialog>
@@ -120,6 +121,37 @@ protected:
         for (int i = 0; item.isValid() && i < m->rowCount(item); ++i)
             names.push_back(TextOf(m->index(i, 0, item)));
         return names;
+    }
+    // The row's picture, to compare with the model's (Picture()).
+    static qint64 PictureKey(const QModelIndex& row) {
+        return row.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    }
+    // The entry is a row and every folder above it is open.
+    bool InSight(const FreqEntry* e) const {
+        const QModelIndex row = Item(e);
+        if (!row.isValid()) return false;
+        for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+            if (!Tree()->isExpanded(up)) return false;
+        return true;
+    }
+    // Shown as a match of the find box.
+    static bool Highlighted(const QModelIndex& row) {
+        return row.isValid() &&
+               (row.data(Qt::FontRole).value<QFont>().bold() ||
+                row.sibling(row.row(), ColumnFrequency).data(Qt::BackgroundRole).isValid());
+    }
+    // Every entry below from, parents first.
+    static std::vector<FreqEntry*> EntriesBelow(const FreqEntry& from) {
+        std::vector<FreqEntry*> all;
+        for (FreqEntry* e = FreqEntry::NextInTree(&from, &from); e;
+             e = FreqEntry::NextInTree(e, &from))
+            all.push_back(e);
+        return all;
+    }
+    // The whole tree as Save writes it.
+    std::string TreeText(const char* name = "tree.frq") const {
+        EXPECT_TRUE(WriteFreqFile(Window->Db.Root(), Dir / name));
+        return ReadFile(name);
     }
     // The label editor the tree has open.
     QLineEdit* Editor() const {

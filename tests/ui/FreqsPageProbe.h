@@ -63,6 +63,15 @@ struct FreqsPageProbe {
     QAction* FreqPasteMenu() const { return MenuItem(&Page, "Paste"); }
     QAction* FreqScanMenu() const { return MenuItem(&Page, "Scan"); }
     QAction* FreqDeleteMenu() const { return MenuItem(&Page, "Delete"); }
+    // "Undo" or "Redo" and the name of the step they take back or do again.
+    QAction* FreqUndoMenu() const { return Captioned("Undo"); }
+    QAction* FreqRedoMenu() const { return Captioned("Redo"); }
+    QAction* Captioned(const char* start) const {
+        for (QAction* a : FreqMenu()->actions())
+            if (a->text() == start || a->text().startsWith(QString::fromLatin1(start) + ' '))
+                return a;
+        return nullptr;
+    }
     // The tree has changes that no Save has written.
     bool FreqsChanged() const { return Db.IsModified(); }
     // The entry held by Cut for Paste, or null.

@@ -8,7 +8,7 @@
 #include "Lockouts.h"
 
 #include <QMenu>
-#include <QTreeWidgetItemIterator>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -46,9 +46,11 @@ TEST_F(FreqsTest, SelectingFillsThePanelWithoutChangingEntries) {
 
     EXPECT_EQ(r1->GetFlags(), 1 | FlagMute);
     EXPECT_EQ(tower->GetFlags(), 2 | FlagAttn);
-    EXPECT_FALSE(f.FreqsChanged);
+    EXPECT_FALSE(f.FreqsChanged());
 }
 
+// What the tree refuses changes nothing: the typed text stays in the field to be put right,
+// and the status bar says why, in red.
 TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
     enum Field { From, To, Step };
     const struct {
@@ -56,35 +58,54 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         Field Edit;
         const char* Typed;
         int32_t MinHz, MaxHz, StepHz;
+        const char* Refused; // why, or null when taken
     } cases[] = {
-        {"Calling", From, "145.55MHz", 145550000, 145550000, 12500}, // To follows From
-        {"SSB", From, "143MHz", 144000000, 144400000, 100},          // the parent's edge
-        {"SSB", From, "abc", 144000000, 144400000, 100},             // 0: the same
-        {"Tower", From, "100MHz", 118100000, 118100000, 25000},      // empty: unchanged
-        {"Airband", To, "abc", 118000000, 137000000, 25000},         // empty: unchanged
-        {"Airband", From, "120MHz", 118100000, 137000000, 25000},    // widened over Tower
-        {"Airband", To, "200MHz", 118000000, 200000000, 25000},
-        {"Calling", Step, "200kHz", 145500000, 145500000, 12500}, // the parent's step
-        {"Calling", Step, "10Hz", 145500000, 145500000, 12500},
-        {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep}, // the root's
+        {"Calling", From, "145.55MHz", 145550000, 145550000, 12500, nullptr}, // To follows From
+        {"SSB", From, "143MHz", 144000000, 144400000, 100, nullptr},          // the parent's edge
+        {"SSB", From, "abc", 144000000, 144400000, 100, nullptr},             // 0: the same
+        {"Tower", From, "100MHz", 118100000, 118100000, 25000,
+         "100 MHz is outside the folder's range 118–137 MHz"},
+        {"Calling", From, "150MHz", 145500000, 145500000, 12500,
+         "150 MHz is outside the folder's range 144–146 MHz"},
+        {"Airband", To, "abc", 118000000, 137000000, 25000,
+         "118–0 MHz is no range: From lies above To"},
+        {"Airband", From, "120MHz", 118100000, 137000000, 25000, nullptr}, // widened over Tower
+        {"Airband", To, "200MHz", 118000000, 200000000, 25000, nullptr},
+        {"Calling", Step, "200kHz", 145500000, 145500000, 12500, nullptr}, // the parent's step
+        {"Calling", Step, "10Hz", 145500000, 145500000, 12500, nullptr},
+        {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep, nullptr}, // the root's
     };
     for (const auto& c : cases) {
-        FreqsPageProbe f(*OpenFreqs().FreqSheet);
+        MainWindow& w = OpenFreqs();
+        FreqsPageProbe f(*w.FreqSheet);
         FreqEntry* e = Select(c.Entry);
         ASSERT_NE(e, nullptr);
+        const std::string before = TreeText("before.frq");
+        QLineEdit* field = c.Edit == Step   ? f.FreqStep()->lineEdit()
+                           : c.Edit == From ? f.FreqMinFreq()
+                                            : f.FreqMaxFreq();
         if (c.Edit == Step) {
             TypeInto(f.FreqStep(), c.Typed);
             QTest::keyClick(f.FreqStep()->lineEdit(), Qt::Key_Return);
         } else {
-            EnterText(c.Edit == From ? f.FreqMinFreq() : f.FreqMaxFreq(), c.Typed);
+            EnterText(field, c.Typed);
         }
         SCOPED_TRACE(std::string(c.Entry) + " " + c.Typed);
         EXPECT_EQ(e->GetMinFreq(), c.MinHz);
         EXPECT_EQ(e->GetMaxFreq(), c.MaxHz);
         EXPECT_EQ(e->GetStep(), c.StepHz);
-        EXPECT_EQ(Text(f.FreqMinFreq()), FreqToText(c.MinHz));
-        EXPECT_EQ(Text(f.FreqMaxFreq()), FreqToText(c.MaxHz));
-        EXPECT_EQ(f.FreqStep()->currentText().toStdString(), FreqToText(c.StepHz));
+        if (c.Refused) {
+            EXPECT_EQ(Text(field), c.Typed);
+            EXPECT_EQ(Status(), c.Refused);
+            EXPECT_TRUE(w.StatusBar->styleSheet().contains("#c00000"));
+            EXPECT_EQ(TreeText("after.frq"), before);
+            EXPECT_FALSE(f.FreqsChanged());
+            EXPECT_EQ(f.Db.History().count(), 0);
+        } else {
+            EXPECT_EQ(Text(f.FreqMinFreq()), FreqToText(c.MinHz));
+            EXPECT_EQ(Text(f.FreqMaxFreq()), FreqToText(c.MaxHz));
+            EXPECT_EQ(f.FreqStep()->currentText().toStdString(), FreqToText(c.StepHz));
+        }
         Close();
     }
 }
@@ -104,12 +125,13 @@ TEST_F(FreqsTest, RootKeepsItsRangeAndTakesStepAndSwitches) {
 
 TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
     FreqsPageProbe f(*OpenFreqs().FreqSheet);
-    const QTreeWidget& tree = *f.FreqList();
+    const QTreeView& tree = *f.FreqList();
     EXPECT_FALSE(tree.isHeaderHidden());
-    ASSERT_EQ(tree.columnCount(), TreeColumnCount);
+    ASSERT_EQ(Model()->columnCount({}), TreeColumnCount);
     std::vector<std::string> captions;
     for (int c = 0; c < TreeColumnCount; ++c)
-        captions.push_back(tree.headerItem()->text(c).toStdString());
+        captions.push_back(
+            Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Frequency", "Modulation", "Step"}));
 
     // Entries the panel has changed show their new values.
@@ -143,12 +165,12 @@ TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Entry);
-        QTreeWidgetItem* item = Item(Find(c.Entry));
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->text(ColumnName).toStdString(), c.Entry);
-        EXPECT_EQ(item->text(ColumnFrequency).toStdString(), c.Frequency);
-        EXPECT_EQ(item->text(ColumnModulation).toStdString(), c.Modulation);
-        EXPECT_EQ(item->text(ColumnStep).toStdString(), c.Step);
+        const QModelIndex item = Item(Find(c.Entry));
+        ASSERT_TRUE(item.isValid());
+        EXPECT_EQ(TextOf(item, ColumnName), c.Entry);
+        EXPECT_EQ(TextOf(item, ColumnFrequency), c.Frequency);
+        EXPECT_EQ(TextOf(item, ColumnModulation), c.Modulation);
+        EXPECT_EQ(TextOf(item, ColumnStep), c.Step);
     }
     // The short columns fit their widest texts; the name has the rest.
     QApplication::processEvents(); // the header fits its columns from the event loop
@@ -167,7 +189,7 @@ TEST_F(FreqsTest, RangeSwitch) {
     EXPECT_TRUE(calling->IsSingle());
     EnterText(f.FreqMaxFreq(), "145.6MHz");
     EXPECT_EQ(calling->GetMaxFreq(), 145600000);
-    EXPECT_EQ(Item(calling)->icon(0).cacheKey(), f.FreqTree->Picture(PictureRange).cacheKey());
+    EXPECT_EQ(PictureKey(Item(calling)), f.FreqTree->Picture(PictureRange).cacheKey());
 
     // Unchecked on a range without children: a single frequency at its lower edge.
     FreqEntry* empty = Select("Empty band");
@@ -175,7 +197,7 @@ TEST_F(FreqsTest, RangeSwitch) {
     EXPECT_EQ(empty->GetMinFreq(), 430000000);
     EXPECT_EQ(empty->GetMaxFreq(), 430000000);
     EXPECT_FALSE(f.FreqRange()->isChecked());
-    EXPECT_EQ(Item(empty)->icon(0).cacheKey(), f.FreqTree->Picture(PictureSingle).cacheKey());
+    EXPECT_EQ(PictureKey(Item(empty)), f.FreqTree->Picture(PictureSingle).cacheKey());
 
     // Its children keep it a range over them, and the panel says so at once.
     FreqEntry* air = Select("Airband");
@@ -216,9 +238,10 @@ TEST_F(FreqsTest, ModulationAndSwitchesApply) {
     EXPECT_EQ(calling->GetFlags(), 2 | FlagSquelch | FlagAttn);
     f.FreqAttn()->click();
     EXPECT_EQ(calling->GetFlags(), 2 | FlagSquelch);
-    EXPECT_TRUE(f.FreqsChanged);
+    EXPECT_TRUE(f.FreqsChanged());
 
-    // A mode without a name selects nothing and is kept; the operating bits are dropped.
+    // A mode without a name selects nothing and is kept; the operating bits are dropped. (As
+    // a file may hold it: stored past the tree's checks.)
     FreqEntry* tower = Find("Tower");
     tower->Store("Tower", 118100000, 118100000, 25000, 7 | 0x30);
     Select("Tower");
@@ -233,7 +256,7 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     FreqEntry* band = Find("2m amateur band");
     EXPECT_EQ(NodeNames(band), (std::vector<std::string>{"Calling", "R1", "SSB"}));
     FreqEntry* r1 = Select("R1");
-    f.FreqList()->editItem(Item(r1));
+    f.FreqList()->edit(Item(r1));
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
@@ -245,7 +268,7 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     EXPECT_EQ(f.SelectedEntry, r1);
 
     // A name of blanks only is not taken.
-    f.FreqList()->editItem(Item(r1));
+    f.FreqList()->edit(Item(r1));
     editor = Editor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
@@ -253,13 +276,13 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits from the event loop
     EXPECT_EQ(r1->GetName(), "Alpha repeater");
-    EXPECT_EQ(Item(r1)->text(0).toStdString(), "Alpha repeater");
+    EXPECT_EQ(TextOf(Item(r1)), "Alpha repeater");
 
     // Only the name is edited in place: the other columns show what the panel edits.
-    f.FreqList()->setCurrentItem(Item(r1), ColumnFrequency);
+    f.FreqList()->setCurrentIndex(Item(r1, ColumnFrequency));
     QTest::keyClick(f.FreqList(), Qt::Key_F2);
     EXPECT_EQ(Editor(), nullptr);
-    f.FreqList()->setCurrentItem(Item(r1), ColumnName);
+    f.FreqList()->setCurrentIndex(Item(r1, ColumnName));
     QTest::keyClick(f.FreqList(), Qt::Key_F2);
     editor = Editor();
     ASSERT_NE(editor, nullptr); // so the key did reach the tree
@@ -278,7 +301,9 @@ TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
     EXPECT_EQ(Shown(), "New Entry");
 
     // Renamed, it is kept: the next New from it goes one step above, and says so.
-    made->Set("Keep me", made->GetMinFreq(), made->GetMaxFreq(), made->GetStep(), made->GetFlags());
+    EntryValues kept = ValuesOf(*made);
+    kept.Name = "Keep me";
+    ASSERT_EQ(f.Db.Edit(*made, kept, "Rename"), "");
     f.FreqNewMenu()->trigger();
     ASSERT_NE(Find("Keep me"), nullptr);
     EXPECT_EQ(Find("Keep me")->GetMinFreq(), 1000050000);
@@ -295,34 +320,33 @@ TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
 }
 
 TEST_F(FreqsTest, CutAndPaste) {
-    std::vector<const FreqEntry*> destroyed;
-    EntryDestroyHook watch([&](const FreqEntry* e) { destroyed.push_back(e); });
     FreqsPageProbe f(*OpenFreqs().FreqSheet);
     f.FreqCutMenu()->trigger(); // the root: nothing
-    EXPECT_EQ(f.CutEntry, nullptr);
+    EXPECT_EQ(f.CutEntry(), nullptr);
     EXPECT_FALSE(f.FreqPasteMenu()->isEnabled());
 
     FreqEntry* tower = Select("Tower");
     f.FreqCutMenu()->trigger();
-    EXPECT_EQ(f.CutEntry, tower);
+    EXPECT_EQ(f.CutEntry(), tower);
     EXPECT_EQ(f.SelectedEntry, Find("Airband"));
-    EXPECT_EQ(Item(tower), nullptr);
+    EXPECT_FALSE(Item(tower).isValid());
     EXPECT_TRUE(f.FreqPasteMenu()->isEnabled());
 
-    // A second Cut before any Paste: the first cut entry is gone for good.
+    // A second Cut before any Paste: the first cut entry is out of the tree (Undo alone
+    // brings it back), Paste takes the second.
     FreqEntry* calling = Select("Calling");
     f.FreqCutMenu()->trigger();
-    EXPECT_EQ(destroyed, std::vector<const FreqEntry*>{tower});
-    EXPECT_EQ(f.CutEntry, calling);
+    EXPECT_EQ(f.CutEntry(), calling);
+    EXPECT_FALSE(f.Db.InTree(tower));
 
     // Beside a single frequency, into its range, replacing the equal one there (S20, which
     // is selected: the panel then shows the pasted entry, never a destroyed one).
     FreqEntry* s20 = Select("S20");
     f.FreqPasteMenu()->trigger();
     EXPECT_EQ(calling->GetParent(), Find("Simplex"));
-    EXPECT_EQ(destroyed.back(), s20);
+    EXPECT_FALSE(f.Db.InTree(s20));
     EXPECT_EQ(Find("S20"), nullptr);
-    EXPECT_EQ(f.CutEntry, nullptr);
+    EXPECT_EQ(f.CutEntry(), nullptr);
     EXPECT_FALSE(f.FreqPasteMenu()->isEnabled());
     QApplication::processEvents();
     EXPECT_EQ(f.SelectedEntry, calling);
@@ -341,7 +365,7 @@ TEST_F(FreqsTest, CutAndPaste) {
     f.FreqCutMenu()->trigger();
     Select("R1");
     f.FreqPasteMenu()->trigger();
-    EXPECT_EQ(f.CutEntry, air);
+    EXPECT_EQ(f.CutEntry(), air);
     EXPECT_EQ(air->GetParent(), nullptr);
     EXPECT_TRUE(f.FreqPasteMenu()->isEnabled());
     EXPECT_EQ(f.SelectedEntry, r1);
@@ -352,44 +376,23 @@ TEST_F(FreqsTest, SelectedEntryIsForgottenWhenItsEntryIsReplaced) {
     Select("S20");
     auto hit = f.Page.RootEntry()->New(); // as a search hit at the same frequency arrives
     hit->Store("Hit", 145500000, 145500000, 12500, 1);
-    EXPECT_EQ(Find("Simplex")->Adopt(std::move(hit)), 1);
+    ASSERT_NE(f.Db.Add(*Find("Simplex"), std::move(hit), "Search hits"), nullptr);
     EXPECT_NE(f.SelectedEntry, nullptr);
     QApplication::processEvents();
-    ASSERT_NE(f.FreqList()->currentItem(), nullptr);
-    EXPECT_EQ(
-        f.SelectedEntry,
-        WinEntry::FindByNode(f.Page.RootEntry(), QtTreeView::NodeOf(f.FreqList()->currentItem())));
+    ASSERT_TRUE(f.FreqList()->currentIndex().isValid());
+    EXPECT_EQ(f.SelectedEntry, Model()->EntryAt(f.FreqList()->currentIndex()));
+    EXPECT_TRUE(f.Db.InTree(f.SelectedEntry));
     f.FreqAttn()->click(); // applies to a living entry
     EXPECT_EQ(f.SelectedEntry->GetFlags() & FlagAttn, FlagAttn);
 }
 
-// Every node of the tree, parents before children.
-std::vector<QTreeWidgetItem*> AllItems(QTreeWidget* tree) {
-    std::vector<QTreeWidgetItem*> items;
-    for (QTreeWidgetItemIterator i(tree); *i; ++i)
-        items.push_back(*i);
-    return items;
+bool Named(const FreqEntry* e, const std::vector<std::string>& names) {
+    return std::ranges::count(names, e->GetName()) == 1;
 }
 
-bool Highlighted(const QTreeWidgetItem* item) {
-    return item->font(ColumnName).bold() ||
-           item->data(ColumnFrequency, Qt::BackgroundRole).isValid();
-}
-
-// Shown in the tree: neither it nor a folder above it hidden.
-bool Seen(const QTreeWidgetItem* item) {
-    for (; item; item = item->parent())
-        if (item->isHidden()) return false;
-    return true;
-}
-
-bool Named(const QTreeWidgetItem* item, const std::vector<std::string>& names) {
-    return std::ranges::count(names, item->text(ColumnName).toStdString()) == 1;
-}
-
-bool HoldsOneOf(const QTreeWidgetItem* item, const std::vector<std::string>& names) {
-    for (int i = 0; i < item->childCount(); ++i)
-        if (Named(item->child(i), names) || HoldsOneOf(item->child(i), names)) return true;
+bool HoldsOneOf(const FreqEntry* e, const std::vector<std::string>& names) {
+    for (const FreqEntry* c = e->GetFirstChild(); c; c = c->GetNext())
+        if (Named(c, names) || HoldsOneOf(c, names)) return true;
     return false;
 }
 
@@ -417,19 +420,19 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
     MainWindow& w = OpenFreqs();
     FreqsPageProbe f(*w.FreqSheet);
     FreqEntry* calling = Select("Calling");
-    Item(Find("Airband"))->setExpanded(false);
-    ASSERT_TRUE(WriteFreqFile(*f.Page.RootEntry(), Dir / "before.frq"));
+    f.FreqList()->collapse(Item(Find("Airband")));
+    const std::string before = TreeText("before.frq");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         f.FreqFind()->clear();
         QTest::keyClicks(f.FreqFind(), QString::fromUtf8(c.Typed));
-        for (QTreeWidgetItem* item : AllItems(f.FreqList())) {
-            const std::string name = item->text(ColumnName).toStdString();
-            const bool match = Named(item, c.Matches), holdsMatch = HoldsOneOf(item, c.Matches);
-            EXPECT_EQ(Highlighted(item), match) << name;
-            EXPECT_EQ(Seen(item), match || holdsMatch) << name;
+        for (const FreqEntry* e : EntriesBelow(*f.Page.RootEntry())) {
+            const std::string& name = e->GetName();
+            const bool match = Named(e, c.Matches), holdsMatch = HoldsOneOf(e, c.Matches);
+            EXPECT_EQ(Highlighted(Item(e)), match) << name;
+            EXPECT_EQ(InSight(e), match || holdsMatch) << name;
             if (holdsMatch) {
-                EXPECT_TRUE(item->isExpanded()) << name;
+                EXPECT_TRUE(f.FreqList()->isExpanded(Item(e))) << name;
             }
         }
         EXPECT_EQ(Status(), c.Matches.size() == 1
@@ -439,17 +442,16 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
 
     QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
     EXPECT_TRUE(f.FreqFind()->text().isEmpty());
-    for (QTreeWidgetItem* item : AllItems(f.FreqList())) {
-        EXPECT_FALSE(item->isHidden()) << item->text(0).toStdString();
-        EXPECT_FALSE(Highlighted(item)) << item->text(0).toStdString();
+    for (const FreqEntry* e : EntriesBelow(*f.Page.RootEntry())) {
+        EXPECT_TRUE(Item(e).isValid()) << e->GetName();
+        EXPECT_FALSE(Highlighted(Item(e))) << e->GetName();
     }
-    EXPECT_FALSE(Item(Find("Airband"))->isExpanded()); // folded as it was before
-    EXPECT_TRUE(Item(Find("Simplex"))->isExpanded());
+    EXPECT_FALSE(f.FreqList()->isExpanded(Item(Find("Airband")))); // folded as it was before
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(Find("Simplex"))));
     EXPECT_EQ(f.SelectedEntry, calling);
-    EXPECT_EQ(f.FreqList()->currentItem(), Item(calling));
-    EXPECT_FALSE(f.FreqsChanged);
-    ASSERT_TRUE(WriteFreqFile(*f.Page.RootEntry(), Dir / "after.frq"));
-    EXPECT_EQ(ReadFile("after.frq"), ReadFile("before.frq")); // every entry, in its order
+    EXPECT_EQ(f.FreqList()->currentIndex(), Item(calling));
+    EXPECT_FALSE(f.FreqsChanged());
+    EXPECT_EQ(TreeText("after.frq"), before); // every entry, in its order
 }
 
 // An entry chosen while the tree is filtered stays in sight when the filter goes, and the
@@ -457,15 +459,15 @@ TEST_F(FreqsTest, FindShowsMatchesAndTheirFoldersOnly) {
 TEST_F(FreqsTest, AnEntryChosenWhileFilteredStaysInSight) {
     MainWindow& w = OpenFreqs();
     FreqsPageProbe f(*w.FreqSheet);
-    Item(Find("Airband"))->setExpanded(false);
+    f.FreqList()->collapse(Item(Find("Airband")));
     QTest::keyClicks(f.FreqFind(), QStringLiteral("tow"));
     FreqEntry* tower = Select("Tower");
     EXPECT_EQ(f.SelectedEntry, tower);
     EXPECT_EQ(Text(f.FreqMinFreq()), "118.1MHz");
     QTest::keyClick(f.FreqFind(), Qt::Key_Escape);
-    EXPECT_TRUE(Item(Find("Airband"))->isExpanded());
-    EXPECT_EQ(f.FreqList()->currentItem(), Item(tower));
-    EXPECT_FALSE(f.FreqList()->visualItemRect(Item(tower)).isEmpty());
+    EXPECT_TRUE(f.FreqList()->isExpanded(Item(Find("Airband"))));
+    EXPECT_EQ(f.FreqList()->currentIndex(), Item(tower));
+    EXPECT_FALSE(f.FreqList()->visualRect(Item(tower)).isEmpty());
 }
 
 TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
@@ -475,29 +477,77 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
     FreqEntry* r1 = Select("R1");
     f.FreqList()->setFocus();
     QTest::keyClick(f.FreqList(), Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(f.CutEntry, r1);
+    EXPECT_EQ(f.CutEntry(), r1);
     QTest::keyClick(f.FreqList(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f.CutEntry, nullptr);
+    EXPECT_EQ(f.CutEntry(), nullptr);
     EXPECT_EQ(r1->GetParent(), Find("2m amateur band"));
     QTest::keyClick(f.FreqList(), Qt::Key_A, Qt::ControlModifier);
-    ASSERT_NE(w.Entries.ScanRoot, nullptr);
-    EXPECT_EQ(w.Entries.ScanRoot->GetFirstChild()->GetMinFreq(), 145612500);
+    ASSERT_NE(w.Db.ScanList().GetFirstChild(), nullptr);
+    EXPECT_EQ(w.Db.ScanList().GetFirstChild()->GetMinFreq(), 145612500);
     QTest::keyClick(f.FreqList(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(f.SelectedEntry->GetName(), "New Entry");
 
     // While a label is edited the keys belong to the editor.
     FreqEntry* calling = Select("Calling");
-    f.FreqList()->editItem(Item(calling));
+    f.FreqList()->edit(Item(calling));
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(f.CutEntry, nullptr);
+    EXPECT_EQ(f.CutEntry(), nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
 
     // Elsewhere on the page too.
     f.FreqMinFreq()->setFocus();
     QTest::keyClick(f.FreqMinFreq(), Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(f.CutEntry, nullptr);
+    EXPECT_EQ(f.CutEntry(), nullptr);
+}
+
+// A drag of an entry onto a folder moves it there, as Cut and Paste would (a folder that
+// refuses it passes it to its own folder), in one undo step; a drop that moves nothing makes
+// no step. Through the model's own drop: a real drag cannot run offscreen.
+TEST_F(FreqsTest, DragAndDropMovesAnEntryInOneUndoStep) {
+    const struct {
+        const char* Dragged;
+        const char* Onto;
+        const char* Into; // the folder it ends in; null: not moved
+    } cases[] = {
+        {"R1", "Simplex", "Simplex"},
+        {"S20", "2m amateur band", "2m amateur band"}, // in place of Calling, also 145.5 MHz
+        {"Tower", "Empty band", "All Frequencies"},    // outside it: into the folder above
+        {"Tower", "SSB", nullptr},                     // outside it and the folder above
+        {"2m amateur band", "SSB", nullptr},           // into itself
+        {"Airband", "Empty band", nullptr},            // where it is already
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Dragged) + " onto " + c.Onto);
+        FreqsPageProbe f(*OpenFreqs().FreqSheet);
+        FreqEntry* dragged = Find(c.Dragged);
+        ASSERT_NE(dragged, nullptr);
+        const std::string before = TreeText("before.frq");
+        QMimeData* data = Model()->mimeData({Item(dragged)});
+        ASSERT_NE(data, nullptr);
+        Model()->dropMimeData(data, Qt::MoveAction, -1, -1, Item(Find(c.Onto)));
+        delete data;
+        if (!c.Into) {
+            EXPECT_EQ(TreeText("after.frq"), before);
+            EXPECT_EQ(f.Db.History().count(), 0);
+            EXPECT_FALSE(f.FreqsChanged());
+            Close();
+            continue;
+        }
+        EXPECT_EQ(dragged->GetParent()->GetName(), c.Into);
+        EXPECT_EQ(f.Db.History().count(), 1);
+        EXPECT_EQ(f.FreqUndoMenu()->text().toStdString(), std::string("Undo Move ") + c.Dragged);
+        EXPECT_EQ(f.SelectedEntry, dragged);
+        EXPECT_EQ(Shown(), c.Dragged);
+        const std::string after = TreeText("after.frq");
+        f.FreqUndoMenu()->trigger();
+        EXPECT_EQ(TreeText("undone.frq"), before);
+        EXPECT_FALSE(f.FreqsChanged());
+        f.FreqRedoMenu()->trigger();
+        EXPECT_EQ(TreeText("redone.frq"), after);
+        Close();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "FreqText.h"
 #include "FreqTreeModel.h"
+#include "FreqTreeView.h"
 #include "Lockouts.h"
 #include "Look.h"
 
@@ -54,7 +55,7 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     row->addLayout(column, 1);
     BuildFind(column);
-    FreqList = new QTreeView(this);
+    FreqList = new FreqTreeView(this);
     // Told before the model, so that the view's own move of its current row while the rows go
     // is not taken for the user's choice.
     connect(&Db, &FrequencyDatabase::EntryAboutToBeRemoved, this, &FreqsPage::EntriesLeaving);
@@ -139,6 +140,12 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
         ExpandRoot();
         SelectEntry(&Db.Root());
     });
+    // A match arriving under the find box (a search's hit) is put in sight.
+    connect(&Db, &FrequencyDatabase::EntryAdded, this, [this](FreqEntry* e) {
+        if (Destroying || !FreqTree->Filtering() || !FreqTree->IsFound(e)) return;
+        for (QModelIndex up = FreqTree->IndexOf(e).parent(); up.isValid(); up = up.parent())
+            FreqList->expand(up);
+    });
     // The panel shows what an undo or redo made of the entry.
     connect(&Db, &FrequencyDatabase::EntryChanged, this, [this](FreqEntry* e) {
         if (e == SelectedEntry && !FillingFreqPanel) ShowFreqEntry();
@@ -148,7 +155,12 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
 }
 
 void FreqsPage::SelectEntry(const FreqEntry* entry) {
-    const QModelIndex at = FreqTree->IndexOf(entry);
+    QModelIndex at = FreqTree->IndexOf(entry);
+    // What a command chose stays in sight under the find box.
+    if (!at.isValid() && entry && FreqTree->Filtering()) {
+        FreqTree->Reveal(*entry);
+        at = FreqTree->IndexOf(entry);
+    }
     if (!at.isValid()) return;
     for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
         FreqList->expand(up);
@@ -351,6 +363,10 @@ void FreqsPage::ShowFreqEntry() {
     FreqMaxFreq->setEnabled(!root && !entry->IsSingle());
     FreqRange->setChecked(!entry->IsSingle());
     FreqRange->setEnabled(!root);
+    // Kept with the selection, not only when the menu shows: a menu last shown on the root
+    // would leave the Del key dead on every entry chosen after.
+    FreqDeleteMenu->setEnabled(!root);
+    FreqLockMenu->setEnabled(!root);
     FillingFreqPanel = false;
 }
 

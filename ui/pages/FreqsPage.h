@@ -32,7 +32,7 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QTimer;
-class QTreeView;
+class FreqTreeView;
 class QVBoxLayout;
 class FreqTreeModel;
 
@@ -48,6 +48,8 @@ constexpr int FindDelayMs = 150;
 constexpr int FindDelayItems = 5000;
 // The entries whose texts the find box reads in one turn of the event loop.
 constexpr std::size_t FindIndexSlice = 100000;
+// Trees up to this deep are opened whole ("*") with one layout at the end.
+constexpr int ShallowLayoutDepth = 256;
 
 // A path as the page's messages and labels show it.
 QString PathText(const std::filesystem::path& path);
@@ -154,7 +156,7 @@ private:
     // for FindDelayMs, so that a word typed fast costs one filter; Enter filters at once.
     QTimer* FreqFindTimer = nullptr;
     QLabel* FreqFileName = nullptr; // the name of the file Save writes
-    QTreeView* FreqList = nullptr;
+    FreqTreeView* FreqList = nullptr;
     FreqTreeModel* FreqTree = nullptr; // the database as FreqList shows it
     // The entry the panel shows: the tree's current one, kept while the find box hides it.
     FreqEntry* SelectedEntry = nullptr;

@@ -3,6 +3,8 @@
 // reads, checks and writes; this file chooses the place in the tree and tells the user.
 #include "FreqsPage.h"
 
+#include "FreqTreeView.h"
+
 #include "CsvReportDialog.h"
 #include "FreqFile.h"
 

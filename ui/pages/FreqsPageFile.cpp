@@ -3,6 +3,8 @@
 // loaded or saved is remembered in the settings, so the next start reads it.
 #include "FreqsPage.h"
 
+#include "FreqTreeView.h"
+
 #include "FreqFile.h"
 #include "FreqTreeModel.h"
 #include "IniFile.h"
@@ -379,7 +381,14 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
 void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<FreqEntry> tree,
                            const FreqFileReport& report) {
     // A load counts as a change until a Save writes it (an undo step).
-    Db.ReplaceAll(std::move(tree), QStringLiteral("Load %1").arg(PathText(path.filename())));
+    // Undone, the tree read before is Save's again, with the file it came from: Save must not
+    // write it over the file loaded.
+    Db.ReplaceAll(std::move(tree), QStringLiteral("Load %1").arg(PathText(path.filename())),
+                  [this, before = FreqFilePath, beforeStamp = FreqFileStamp, path,
+                   stamp = report.Stamp](bool redone) {
+                      TakeFreqFile(redone ? path : before);
+                      FreqFileStamp = redone ? stamp : beforeStamp;
+                  });
     TakeFreqFile(path);
     FreqFileStamp = report.Stamp;
     Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")

@@ -3,6 +3,8 @@
 // Also the tree's "*" key, which opens every folder below the current one.
 #include "FreqsPage.h"
 
+#include "FreqTreeView.h"
+
 #include "FreqTreeModel.h"
 #include "PageHost.h"
 
@@ -15,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 void FreqsPage::BuildFind(QVBoxLayout* column) {
@@ -97,11 +100,38 @@ void FreqsPage::ApplyFreqFind() {
 
 // Everything below closed first, the layout Qt still owes done now while the tree is shallow;
 // then each folder opens with only its own rows to lay out.
+namespace {
+
+// The levels below top, counted up to cap.
+int DepthBelow(const FreqEntry& top, int cap) {
+    int depth = 0, deepest = 0;
+    for (const FreqEntry* e = top.GetFirstChild(); e && deepest < cap;) {
+        if (e->GetFirstChild()) {
+            e = e->GetFirstChild();
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (e != &top && !e->GetNext()) {
+            e = e->GetParent();
+            --depth;
+        }
+        e = e == &top ? nullptr : e->GetNext();
+    }
+    return deepest + (top.GetFirstChild() ? 1 : 0);
+}
+
+} // namespace
+
 void FreqsPage::ExpandAll(const QModelIndex& folder) {
     const FreqEntry* top = FreqTree->EntryAt(folder);
     if (!top) return;
     CollapseAll(folder);
-    FreqList->doItemsLayout();
+    // A shallow tree is laid out once, after every folder is open; a deep one level by level,
+    // as Qt's layout of the open folders recurses once per level.
+    if (DepthBelow(*top, ShallowLayoutDepth + 1) <= ShallowLayoutDepth)
+        FreqList->DeferLayout();
+    else
+        FreqList->doItemsLayout();
     // Columns sized to their contents would measure up to a thousand rows at each folder
     // opened: they are sized once, at the end.
     QHeaderView* header = FreqList->header();
