@@ -437,10 +437,14 @@ TEST_F(SearchPageTest, HitsAfterAChangeOfTheTreeOrTheRangeAreAStepOfTheirOwn) {
     } between[] = {
         {"a new range (the same again)",
          [](MainWindow& w) { ASSERT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000)); }},
-        {"the folder dragged onto another, which does not take it",
+        {"the folder dragged into another",
          [](MainWindow& w) {
-             ASSERT_TRUE(w.Db.Move(*w.Db.HuntFolder(), *w.Db.Root().GetFirstChild(),
-                                   QStringLiteral("Move")));
+             auto all = std::make_unique<FreqEntry>();
+             all->Store("Logs", MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
+             FreqEntry* logs = w.Db.Add(w.Db.Root(), std::move(all), QStringLiteral("New"));
+             ASSERT_NE(logs, nullptr);
+             ASSERT_TRUE(w.Db.Move(*w.Db.HuntFolder(), *logs, QStringLiteral("Move")));
+             ASSERT_EQ(w.Db.HuntFolder()->GetParent(), logs);
          }},
         {"an edit of another entry",
          [](MainWindow& w) {
