@@ -249,6 +249,8 @@ std::vector<QModelIndex> FreqTreeModel::FoldersToOpen(int rows, int entries) {
     };
     open.push_back(IndexOf(&Db.Root()));
     rows -= RootShownKids;
+    for (const FreqEntry* c = Db.Root().GetFirstChild(); c && entries > 0; c = c->GetNext())
+        --entries;
     queueHolders(Db.Root());
     while (!queue.empty() && rows > 0) {
         const FreqEntry* folder = queue.front();

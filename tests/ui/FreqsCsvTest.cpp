@@ -319,8 +319,8 @@ TEST_F(FreqsCsvTest, OnALargeTreeTheFindBoxWaitsAndOpensWhatCanBeSeen) {
     MainWindow& w = OpenFreqs(LargeTree());
     FreqsPageProbe f(*w.FreqSheet);
     Activate();
-    f.FreqFind()->setFocus(); // as the user clicks into it: the tree is counted
-    ASSERT_GE(f.FreqTree->EntryCount(), static_cast<std::size_t>(FindDelayItems));
+    f.FreqFind()->setFocus(); // as the user clicks into it: the texts are read
+    ASSERT_GE(w.Db.EntryCount(), static_cast<std::size_t>(FindDelayItems));
     const FreqEntry& root = *f.Page.RootEntry();
     // The bands, in the order the tree shows them.
     auto bands = [&] {
