@@ -1,7 +1,7 @@
-// The Freqs page: the frequency database's tree, the panel that shows and edits the selected
-// entry, the double-click that tunes or searches, the New, Cut, Paste, Delete, Undo, Redo and
-// Scan commands, and the columns of the tree. The file commands are in FreqsPageFile.cpp, the CSV ones in
-// FreqsPageCsv.cpp, the find box in FreqsPageFind.cpp.
+// The Freqs page: the frequency database's tree and the columns it shows, the panel that
+// shows and edits the selected entry, and the menu with Undo and Redo. The commands on the
+// entry are in FreqsPageCommands.cpp, the file commands in FreqsPageFile.cpp and
+// FreqsPageSave.cpp, the CSV ones in FreqsPageCsv.cpp, the find box in FreqsPageFind.cpp.
 #include "FreqsPage.h"
 
 #include "ControlSet.h"
@@ -36,7 +36,6 @@ constexpr int TreeIndent = 19;
 constexpr int TreeFontPixels = 11;
 constexpr int PanelWidth = 101;
 constexpr int ColumnFitRows = 100;
-constexpr const char* NewEntryName = "New Entry";
 
 QString Text(int32_t hz) {
     return QString::fromStdString(FreqToText(hz));
@@ -439,104 +438,4 @@ void FreqsPage::FreqRangeClick() {
     }
     FreqMaxFreq->setText(FreqMinFreq->text());
     ApplyFreqPanel();
-}
-
-void FreqsPage::FreqListDblClick() {
-    if (!SelectedEntry || Host.Ignoring() || !Host.IsConnected()) return;
-    const int32_t minHz = SelectedEntry->GetMinFreq();
-    const int32_t maxHz = SelectedEntry->GetMaxFreq();
-    const int32_t stepHz = SelectedEntry->GetStep();
-    const int32_t flags = SelectedEntry->GetFlags();
-    const ReceiverLimits& limits = Host.Engine().Limits();
-    if (minHz == maxHz && minHz >= limits.MinFreqHz && minHz <= limits.MaxFreqHz)
-        emit TuneRequested(minHz, stepHz, flags);
-    else
-        emit SearchRequested(minHz, maxHz, stepHz, flags);
-}
-
-// The status bar says which frequency the new entry got, and why when it is not the middle.
-void FreqsPage::FreqNewMenuClick() {
-    FreqEntry* at = SelectedEntry;
-    if (!at) return;
-    FreqEntry* holder = at->IsSingle() ? at->GetParent() : at;
-    if (!holder) return;
-    const QString folder = QString::fromStdString(holder->GetName());
-    const int32_t freq = FreeNewEntryFreq(*holder, at->GetStep());
-    FreqEntry* made = nullptr;
-    if (freq != 0) {
-        auto entry = std::make_unique<FreqEntry>();
-        entry->Store(NewEntryName, freq, freq, at->GetStep(), at->GetFlags());
-        made = Db.Add(*holder, std::move(entry), QStringLiteral("New entry"));
-    }
-    if (!made) {
-        Host.ShowStatus(QStringLiteral("No free frequency in %1 for a new entry").arg(folder));
-        return;
-    }
-    SelectEntry(made);
-    FreqList->setFocus();
-    const QString text = QString::fromStdString(FreqToText(freq));
-    const int32_t middle = MiddleOf(*holder);
-    Host.ShowStatus(freq == middle
-                        ? QStringLiteral("New entry at %1").arg(text)
-                        : QStringLiteral("New entry at %1: %2 is taken in %3")
-                              .arg(text, QString::fromStdString(FreqToText(middle)), folder));
-}
-
-// Undo brings a cut entry back, so nothing is asked first.
-void FreqsPage::FreqCutMenuClick() {
-    FreqEntry* entry = SelectedEntry;
-    if (!entry || entry == &Db.Root()) return;
-    Db.Cut(*entry);
-    FreqPasteMenu->setEnabled(Db.Clip() != nullptr);
-}
-
-void FreqsPage::FreqPasteMenuClick() {
-    FreqEntry* target = SelectedEntry;
-    if (!target || !Db.Clip()) return;
-    FreqEntry* pasted = Db.Paste(*target);
-    if (!pasted) return; // still held, Paste still enabled
-    FreqPasteMenu->setEnabled(false);
-    SelectEntry(pasted);
-}
-
-void FreqsPage::FreqDeleteMenuClick() {
-    FreqEntry* entry = SelectedEntry;
-    if (!entry || entry == &Db.Root()) return;
-    const std::size_t below = entry->CountBelow();
-    const QString name = QString::fromStdString(entry->GetName());
-    Db.Remove({entry}, QStringLiteral("Delete %1").arg(name));
-    Host.ShowStatus(below == 0 ? QStringLiteral("Deleted %1; Undo brings it back").arg(name)
-                               : QStringLiteral("Deleted %1 and the %2 entries it held; Undo "
-                                                "brings them back")
-                                     .arg(name)
-                                     .arg(below));
-}
-
-bool FreqsPage::IsLockedOut(const FreqEntry& e) const {
-    const std::vector<LockedRange>& all = Db.LockedOut().Ranges();
-    return std::any_of(all.begin(), all.end(), [&](const LockedRange& r) {
-        return r.LowHz == e.GetMinFreq() && r.HighHz == e.GetMaxFreq();
-    });
-}
-
-// The selected entry's frequency or range, locked out under its name, or unlocked again.
-void FreqsPage::FreqLockMenuClick() {
-    Lockouts* list = &Db.LockedOut();
-    const FreqEntry* e = SelectedEntry;
-    if (!e || e == &Db.Root()) return;
-    bool changed = false;
-    if (IsLockedOut(*e)) {
-        const auto& all = list->Ranges();
-        for (size_t i = all.size(); i-- > 0;)
-            if (all[i].LowHz == e->GetMinFreq() && all[i].HighHz == e->GetMaxFreq())
-                changed = list->Remove(i) || changed;
-    } else {
-        changed = list->Add({e->GetMinFreq(), e->GetMaxFreq(), e->GetName()});
-    }
-    if (changed) Host.LockoutsChanged();
-}
-
-void FreqsPage::FreqScanMenuClick() {
-    if (!SelectedEntry) return;
-    emit ScanRequested(SelectedEntry);
 }

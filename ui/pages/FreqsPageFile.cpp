@@ -237,101 +237,6 @@ QString FreqsPage::SaveRefused(const std::filesystem::path& path) {
                           "it. Load it, or Save As another file");
 }
 
-bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
-    if (Reading) {
-        Host.ShowProblem(QStringLiteral("A file is still being read; save once it is in the tree"));
-        return false;
-    }
-    if (FileWorkRunning()) {
-        SaveNext = path; // once the running one is done
-        return true;
-    }
-    if (Db.EntryCount() < OffThreadEntries) return SaveNow(path);
-    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
-        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
-                            .arg(PathText(path), refused));
-        return false;
-    }
-    Saving.reset(new SaveRun{path, FreqTextSlicer(Db.Root()), {}, Db.Generation(), 0});
-    SaveSlice();
-    return true;
-}
-
-void FreqsPage::SaveSlice() {
-    if (!Saving) return;
-    SaveRun& run = *Saving;
-    // A change since the last slice: what was made no longer matches the tree.
-    if (run.Generation != Db.Generation()) {
-        run.Slicer = FreqTextSlicer(Db.Root());
-        run.Text.clear();
-        run.Entries = 0;
-        run.Generation = Db.Generation();
-    }
-    const bool more = run.Slicer.Slice(run.Text, SaveSliceEntries);
-    run.Entries += SaveSliceEntries;
-    if (more) {
-        Host.ShowStatus(QStringLiteral("Saving %1… (%2 entries)")
-                            .arg(PathText(run.Path.filename()))
-                            .arg(run.Entries));
-        QTimer::singleShot(0, this, &FreqsPage::SaveSlice);
-        return;
-    }
-    // The text is the tree as it is now: that is what the file will hold.
-    std::unique_ptr<SaveRun> done = std::move(Saving);
-    const std::size_t entries = Db.EntryCount();
-    Db.MarkSaved();
-    Host.ShowStatus(QStringLiteral("Writing %1…").arg(PathText(done->Path.filename())));
-    struct Written {
-        bool Saved = false;
-        std::string Why;
-    };
-    FileWork.Run<Written>(
-        this,
-        [path = done->Path, text = std::move(done->Text)] {
-            Written w;
-            w.Saved = WriteFileAtomically(path, text, &w.Why);
-            return w;
-        },
-        [this, path = done->Path, entries](Written& w) {
-            FinishSave(path, w.Saved, w.Why, entries);
-        });
-}
-
-void FreqsPage::FinishSave(const std::filesystem::path& path, bool saved, const std::string& why,
-                           std::size_t entries) {
-    if (!saved) {
-        Db.MarkUnsaved();
-        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
-                            .arg(PathText(path), QString::fromStdString(why)));
-    } else {
-        TakeFreqFile(path);
-        FreqFileStamp = StampOf(path);
-        Host.ShowStatus(QStringLiteral("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
-    }
-    if (!SaveNext.empty() && !Destroying) SaveFreqs(std::exchange(SaveNext, {}));
-}
-
-bool FreqsPage::SaveNow(const std::filesystem::path& path) {
-    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
-        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
-                            .arg(PathText(path), refused));
-        return false;
-    }
-    std::string why;
-    if (!WriteFreqFile(Db.Root(), path, &why)) {
-        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
-                            .arg(PathText(path), QString::fromStdString(why)));
-        return false;
-    }
-    TakeFreqFile(path);
-    FreqFileStamp = StampOf(path);
-    Db.MarkSaved();
-    Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(Db.EntryCount())
-                        .arg(PathText(path)));
-    return true;
-}
-
 bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
     FreqFileReport report;
     // Looked at first: a file that cannot be read leaves the tree as it is.
@@ -398,24 +303,6 @@ void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<Fr
     if (!report.Notes.empty())
         ShowCsvReport(QStringLiteral("Reading of %1").arg(PathText(path.filename())),
                       NotesReport(path, report.Notes));
-}
-
-void FreqsPage::CompleteSave() {
-    if (Saving) {
-        std::unique_ptr<SaveRun> run = std::move(Saving);
-        const std::filesystem::path path = run->Path;
-        if (run->Generation != Db.Generation()) {
-            run->Slicer = FreqTextSlicer(Db.Root());
-            run->Text.clear();
-        }
-        while (run->Slicer.Slice(run->Text, SaveSliceEntries)) {
-        }
-        std::string why;
-        const bool saved = WriteFileAtomically(path, run->Text, &why);
-        if (saved) Db.MarkSaved();
-        FinishSave(path, saved, why, Db.EntryCount());
-    }
-    FileWork.Wait();
 }
 
 bool FreqsPage::FreqsSavedOrDiscarded() {
