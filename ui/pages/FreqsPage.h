@@ -225,6 +225,15 @@ private:
     // Why the tree may not be written to path now (read-only, or the user kept the changes
     // another program made); empty to go on.
     QString SaveRefused(const std::filesystem::path& path);
+    // A frequency file as read: its entries under a detached root, and the reading's report.
+    struct FreqRead {
+        std::unique_ptr<FreqEntry> Tree;
+        FreqFileReport Report;
+    };
+    // Reads path into a detached tree, then done(read, atOnce): at once for a small file, else
+    // off the GUI thread (Reading meanwhile, the status bar saying doing, "%1" the file).
+    void ReadTree(const std::filesystem::path& path, const QString& doing,
+                  std::function<void(FreqRead& read, bool atOnce)> done);
     // The tail of a Load, once the file is read.
     void FinishLoad(const std::filesystem::path& path, std::unique_ptr<FreqEntry> tree,
                     const FreqFileReport& report);

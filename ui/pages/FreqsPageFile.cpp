@@ -116,42 +116,46 @@ QString FreqsPage::Start(const std::filesystem::path& frqPath,
     }
     ExpandRoot();
     SelectEntry(&Db.Root());
-    const EntryValues root = ValuesOf(Db.Root());
-    std::error_code ec;
-    if (std::filesystem::file_size(frqPath, ec) < OffThreadBytes || ec) {
-        FreqFileReport report;
-        std::unique_ptr<FreqEntry> tree = NewRoot(root);
-        ReadFreqFile(*tree, frqPath, &report); // a missing file leaves the bare root
-        return FinishStart(frqPath, std::move(tree), report, Db.Generation());
-    }
-    // The window shows at once; the list fills in once read.
-    Reading = true;
-    FreqList->setEnabled(false);
-    Host.ShowStatus(QStringLiteral("Reading %1…").arg(PathText(frqPath.filename())), true);
-    struct Read {
-        std::unique_ptr<FreqEntry> Tree;
-        FreqFileReport Report;
+    // A small file is read before the window shows; a large one after, the list filling in.
+    QString problem;
+    ReadTree(frqPath, QStringLiteral("Reading %1…"),
+             [this, frqPath, generation = Db.Generation(), &problem](FreqRead& r, bool atOnce) {
+                 const QString p = FinishStart(frqPath, std::move(r.Tree), r.Report, generation);
+                 if (atOnce) { // problem is alive only then: Start has not returned
+                     problem = p;
+                     return;
+                 }
+                 FreqList->setEnabled(true);
+                 if (!p.isEmpty())
+                     Host.ShowProblem(p);
+                 else
+                     Host.ShowStatus(QStringLiteral("Read %1 entries from %2")
+                                         .arg(Db.EntryCount())
+                                         .arg(PathText(frqPath.filename())));
+             });
+    if (Reading) FreqList->setEnabled(false);
+    return problem;
+}
+
+void FreqsPage::ReadTree(const std::filesystem::path& path, const QString& doing,
+                         std::function<void(FreqRead& read, bool atOnce)> done) {
+    auto read = [path, root = ValuesOf(Db.Root())] {
+        FreqRead r{NewRoot(root), {}};
+        ReadFreqFile(*r.Tree, path, &r.Report); // a missing file leaves the bare root
+        return r;
     };
-    FileWork.Run<Read>(
-        this,
-        [frqPath, root] {
-            Read r{NewRoot(root), {}};
-            ReadFreqFile(*r.Tree, frqPath, &r.Report);
-            return r;
-        },
-        [this, frqPath, generation = Db.Generation()](Read& r) {
-            Reading = false;
-            FreqList->setEnabled(true);
-            const QString problem =
-                FinishStart(frqPath, std::move(r.Tree), r.Report, generation);
-            if (!problem.isEmpty())
-                Host.ShowProblem(problem);
-            else
-                Host.ShowStatus(QStringLiteral("Read %1 entries from %2")
-                                    .arg(Db.EntryCount())
-                                    .arg(PathText(frqPath.filename())));
-        });
-    return {};
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) < OffThreadBytes || ec) {
+        FreqRead r = read();
+        done(r, true);
+        return;
+    }
+    Reading = true;
+    Host.ShowStatus(doing.arg(PathText(path.filename())), true);
+    FileWork.Run<FreqRead>(this, std::move(read), [this, done = std::move(done)](FreqRead& r) {
+        Reading = false;
+        if (!Destroying) done(r, false);
+    });
 }
 
 QString FreqsPage::FinishStart(const std::filesystem::path& frqPath,
@@ -255,31 +259,9 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         return false;
     }
     FreqFind->clear(); // the new tree is shown whole
-    const EntryValues root = ValuesOf(Db.Root());
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) < OffThreadBytes || ec) {
-        std::unique_ptr<FreqEntry> tree = NewRoot(root);
-        ReadFreqFile(*tree, path, &report);
-        FinishLoad(path, std::move(tree), report);
-        return true;
-    }
-    Reading = true;
-    Host.ShowStatus(QStringLiteral("Loading %1…").arg(PathText(path.filename())), true);
-    struct Read {
-        std::unique_ptr<FreqEntry> Tree;
-        FreqFileReport Report;
-    };
-    FileWork.Run<Read>(
-        this,
-        [path, root] {
-            Read r{NewRoot(root), {}};
-            ReadFreqFile(*r.Tree, path, &r.Report);
-            return r;
-        },
-        [this, path](Read& r) {
-            Reading = false;
-            if (!Destroying) FinishLoad(path, std::move(r.Tree), r.Report);
-        });
+    ReadTree(path, QStringLiteral("Loading %1…"), [this, path](FreqRead& r, bool) {
+        FinishLoad(path, std::move(r.Tree), r.Report);
+    });
     return true;
 }
 
