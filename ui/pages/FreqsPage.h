@@ -60,14 +60,15 @@ public:
     FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
     ~FreqsPage() override;
 
-    // Start-up: the root made and frqPath read; the panel shows the root, nothing is unsaved
-    // unless the reading had to change something. Each file loaded or saved from then on is
-    // remembered in the settings file. Returns what the user must know of the reading (a
-    // file refused, lines changed), or nothing.
+    // Start-up: frqPath read into the database (a large file after the window shows, the
+    // list filling in); the panel shows the root, nothing is unsaved unless the reading had
+    // to change something. Each file loaded or saved from then on is remembered in the
+    // settings file. Returns what the user must know of a reading done at once (a file
+    // refused, lines changed), or nothing; a later one says it on the status bar.
     QString Start(const std::filesystem::path& frqPath, const std::filesystem::path& iniPath);
     // Saves nowhere in folder from now on, saying why.
     void SetReadOnly(const QString& why, const std::filesystem::path& folder);
-    // Shut-down: the tree's handlers stop.
+    // Shut-down: a save under way is finished, the tree's handlers stop.
     void DestroyEntries();
     FreqEntry* RootEntry() const { return &Db.Root(); }
     // The keyboard goes to the tree.
@@ -106,7 +107,8 @@ public:
     void ExpandRoot();
     // Opens the folder and every folder below it, or closes them, walking the entries itself:
     // Qt lays a tree out in one recursion per open level, which a tree of 50,000 levels
-    // overflows. Opened from the top down, each folder is laid out one level at a time.
+    // overflows. A deep tree is opened from the top down, each folder laid out one level at
+    // a time.
     void ExpandAll(const QModelIndex& folder);
     void CollapseAll(const QModelIndex& folder);
     // The find box's text changed: the tree shows what matches it, at once or once typing
@@ -132,7 +134,8 @@ public:
     bool FreqsSavedOrDiscarded();
     // Reads the CSV file's channels into a new folder named after it, under the selected
     // entry (a single frequency's folder; the root when nothing is selected), and shows the
-    // report. False, the tree unchanged, when nothing could be imported; a box says why.
+    // report. False, the tree unchanged, when nothing could be imported; a box says why. A
+    // large file is read off the GUI thread (true: begun) and its folder joins when read.
     bool ImportCsvFile(const std::filesystem::path& path);
     // Writes the channels below from to path in format (written whole or not at all); the
     // ranges left out are shown in the report box. False, with a box, when nothing is written.
