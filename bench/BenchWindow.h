@@ -1,5 +1,6 @@
 // The real main window on the in-process simulated receiver, started on a frequency file
-// written into a temporary folder of its own, on the Freqs page.
+// written into a temporary folder of its own, on the Freqs page, its tree filled (a large
+// file is read off the GUI thread: the constructor waits for it).
 #pragma once
 
 #include "BenchFolder.h"
@@ -8,6 +9,8 @@
 #include "SimLink.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -33,7 +36,17 @@ struct BenchWindow {
         Main->show();
         Main->Settle();
         Main->PageControl->setCurrentWidget(Main->FreqSheet);
+        WaitForFileWork();
+    }
+    // Runs the event loop until the page's file work off the GUI thread has joined the tree,
+    // then once more for what the view put off. False when it did not within timeoutMs.
+    bool WaitForFileWork(int timeoutMs = 300000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Freqs().FileWorkRunning() && clock.elapsed() < timeoutMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
+        return !Freqs().FileWorkRunning();
     }
     FreqsPage& Freqs() const { return *Main->FreqSheet; }
 };

@@ -1,7 +1,8 @@
 // One folder of many entries in the window's tree: a .frq file of 10,000, 25,000 and 100,000
 // channels in one band, named in no order, read at start-up into the real window (made,
 // shown and laid out) and read again by Load on a window that shows it. Each new item finds
-// its place among thousands of siblings in the order the user's language sorts names.
+// its place among thousands of siblings in the order the user's language sorts names. Both
+// read the file off the GUI thread; each run waits until the tree holds it.
 #include "BenchMain.h"
 #include "BenchWindow.h"
 
@@ -57,8 +58,8 @@ void BM_LoadFolder(benchmark::State& state) {
     BenchWindow win(Writer(entries));
     const std::filesystem::path frq = win.Folder.Path() / "Tunerix.frq";
     for (auto _ : state) {
-        if (!win.Freqs().LoadFreqs(frq)) state.SkipWithError("the file was not loaded");
-        QApplication::processEvents();
+        if (!win.Freqs().LoadFreqs(frq) || !win.WaitForFileWork())
+            state.SkipWithError("the file was not loaded");
     }
     SetCounters(state);
 }

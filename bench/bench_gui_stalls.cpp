@@ -67,6 +67,15 @@ std::vector<double> Probe() {
     return late;
 }
 
+// The port opens and the receiver is read on the engine's thread while the window shows.
+bool WaitConnected(MainWindow& w) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.IsConnected() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return w.IsConnected();
+}
+
 void BM_GuiStalls(benchmark::State& state) {
     const auto situation = static_cast<Situation>(state.range(0));
     SimProcess sim({"--baud", std::to_string(Baud)});
@@ -91,8 +100,7 @@ void BM_GuiStalls(benchmark::State& state) {
             next(s);
         };
         w.show();
-        QApplication::processEvents();
-        if (!w.IsConnected()) {
+        if (!WaitConnected(w)) {
             state.SkipWithError("the window did not connect to ar8000-sim");
             return;
         }
@@ -158,8 +166,7 @@ void BM_FastSweepWithWaterfall(benchmark::State& state) {
         };
         w.resize(1920, 1080);
         w.show();
-        QApplication::processEvents();
-        if (!w.IsConnected()) {
+        if (!WaitConnected(w)) {
             state.SkipWithError("the window did not connect to ar8000-sim");
             return;
         }
@@ -228,14 +235,6 @@ double WorstLateFor(int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return worst;
-}
-
-bool WaitConnected(MainWindow& w) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!w.IsConnected() && clock.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return w.IsConnected();
 }
 
 enum class Ending { Disconnect, Close };
