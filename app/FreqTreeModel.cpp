@@ -15,6 +15,9 @@
 namespace {
 
 const QColor FoundBackground(255, 236, 140);
+// Up to this many sort keys known, those of a subtree leaving are found by looking up from
+// each; beyond, by a walk of the subtree.
+constexpr std::size_t ForgetByLookingUp = 4096;
 constexpr const char* DragMimeType = "application/x-tunerix-entries";
 
 QString ToQString(std::string_view text) {
@@ -47,6 +50,7 @@ FreqTreeModel::FreqTreeModel(FrequencyDatabase& database, QObject* parent)
         Folders.clear();
         RowOf.clear();
         Dragged.clear();
+        SortKeys.clear();
     });
     connect(&Db, &FrequencyDatabase::ReplacedAll, this, [this] { endResetModel(); });
 }
@@ -58,8 +62,11 @@ FreqEntry* FreqTreeModel::EntryAt(const QModelIndex& index) const {
                                                     : nullptr;
 }
 
+// Kept from one making of a folder's rows to the next (the find box makes them anew at each
+// change of its text); forgotten as the entry changes or leaves.
 QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
-    return Collator.sortKey(ToQString(entry.GetName()));
+    if (auto known = SortKeys.find(&entry); known != SortKeys.end()) return known->second;
+    return SortKeys.emplace(&entry, Collator.sortKey(ToQString(entry.GetName()))).first->second;
 }
 
 bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
@@ -375,6 +382,17 @@ void FreqTreeModel::InsertRow(FreqEntry& entry) {
 }
 
 void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
+    // Whichever is shorter: the keys known, or the subtree leaving.
+    if (SortKeys.size() < ForgetByLookingUp) {
+        std::erase_if(SortKeys, [entry](const auto& known) {
+            for (const FreqEntry* e = known.first; e; e = e->GetParent())
+                if (e == entry) return true;
+            return false;
+        });
+    } else {
+        for (const FreqEntry* e = entry; e; e = FreqEntry::NextInTree(e, entry))
+            SortKeys.erase(e);
+    }
     FreqEntry* up = entry->GetParent();
     if (!up) return;
     auto row = RowOf.find(entry);
@@ -393,6 +411,7 @@ void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
 }
 
 void FreqTreeModel::Changed(FreqEntry* entry) {
+    SortKeys.erase(entry); // its name may be another
     // The hunt folder edited no longer orders its hits by frequency.
     if (entry == Db.HuntFolder()) Resort(*entry);
     FreqEntry* up = entry->GetParent();

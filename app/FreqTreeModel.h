@@ -153,6 +153,7 @@ private:
     QFont BoldFont;
     mutable std::unordered_map<const FreqEntry*, Folder> Folders;
     mutable std::unordered_map<const FreqEntry*, int> RowOf;
+    mutable std::unordered_map<const FreqEntry*, QCollatorSortKey> SortKeys;
     std::vector<FreqEntry*> Dragged; // what a drag started with; emptied when one leaves
     bool FilterOn = false;
     TreeFilter Active{QString()};
