@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -18,6 +19,8 @@ const QColor FoundBackground(255, 236, 140);
 // Up to this many sort keys known, those of a subtree leaving are found by looking up from
 // each; beyond, by a walk of the subtree.
 constexpr std::size_t ForgetByLookingUp = 4096;
+// From this many rows on, a folder's rows are sorted on several threads.
+constexpr std::size_t ParallelSortRows = 20000;
 constexpr const char* DragMimeType = "application/x-tunerix-entries";
 
 QString ToQString(std::string_view text) {
@@ -26,6 +29,39 @@ QString ToQString(std::string_view text) {
 
 std::pair<int32_t, int32_t> Range(const FreqEntry& e) {
     return {e.GetMinFreq(), e.GetMaxFreq()};
+}
+
+// Sorts order by before; a long list in parts on several threads, then merged, as comparing
+// the collation keys of 100,000 names takes the one thread most of a tenth of a second.
+// before only reads what the rows hold (names' keys, ranges), never changing anything.
+template <typename Before> void SortRows(std::vector<std::size_t>& order, Before before) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (order.size() < ParallelSortRows || threads < 2) {
+        std::sort(order.begin(), order.end(), before);
+        return;
+    }
+    const std::size_t share = (order.size() + threads - 1) / threads;
+    std::vector<std::size_t> bounds;
+    for (std::size_t from = 0; from < order.size(); from += share)
+        bounds.push_back(from);
+    bounds.push_back(order.size());
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p + 1 < bounds.size(); ++p)
+        workers.emplace_back([&, p] {
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
+                      order.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), before);
+        });
+    for (std::thread& w : workers)
+        w.join();
+    // Neighbouring parts merged pairwise until one is left.
+    for (std::size_t width = 1; width + 1 < bounds.size(); width *= 2)
+        for (std::size_t p = 0; p + width < bounds.size() - 1; p += 2 * width) {
+            const auto first = order.begin() + static_cast<std::ptrdiff_t>(bounds[p]);
+            const auto middle = order.begin() + static_cast<std::ptrdiff_t>(bounds[p + width]);
+            const auto last = order.begin() + static_cast<std::ptrdiff_t>(
+                                                  bounds[std::min(p + 2 * width, bounds.size() - 1)]);
+            std::inplace_merge(first, middle, last, before);
+        }
 }
 
 } // namespace
@@ -97,7 +133,7 @@ FreqTreeModel::Folder& FreqTreeModel::RowsOf(const FreqEntry* folder) const {
         }
     std::vector<std::size_t> order(kids.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    SortRows(order, [&](std::size_t a, std::size_t b) {
         return Before(*folder, *kids[a], keys[a], *kids[b], keys[b]);
     });
     Folder& rows = Folders[folder];
