@@ -1,6 +1,8 @@
 // The item model over the database: Qt's model tester watches it through every kind of change,
 // the rows stay sorted, folders make their rows only when asked, the hunt folder, the filter.
 #include "FreqTreeModel.h"
+
+#include <QCollator>
 #include "CaseName.h"
 #include "DatabaseFixture.h"
 
@@ -173,6 +175,31 @@ TEST_F(ModelTest, AFolderMakesItsRowsOnlyWhenAsked) {
     EXPECT_EQ(Rows("Repeaters"), (std::vector<std::string>{"R0", "R1", "R2"}));
     Db.Add(At("Repeaters"), MakeEntry("R3", 145637500, 145637500), "New");
     EXPECT_EQ(inserted, 1) << "once opened, it tells";
+}
+
+// A folder long enough to be sorted in parts gives the same order as one sort: by name as the
+// language sorts it, equal names by frequency.
+TEST_F(ModelTest, ALongFolderIsInTheOrderOfOneSort) {
+    auto big = MakeEntry("Big", 300 * MHz, 400 * MHz);
+    constexpr int Count = 30011; // parts of unequal length
+    for (int c = 0; c < Count; ++c) {
+        const int n = (c * 7919) % 9973; // names repeat: the frequency orders those
+        big->Adopt(MakeEntry(("Ch " + std::to_string(n) + (n % 3 ? "" : " b")).c_str(),
+                             300 * MHz + c * 1000, 300 * MHz + c * 1000));
+    }
+    FreqEntry* folder = Db.Add(Db.Root(), std::move(big), "Import");
+    ASSERT_NE(folder, nullptr);
+    const QModelIndex parent = Model.IndexOf(folder);
+    ASSERT_EQ(Model.rowCount(parent), Count);
+    QCollator collator;
+    for (int r = 1; r < Count; ++r) {
+        const FreqEntry* a = Model.EntryAt(Model.index(r - 1, 0, parent));
+        const FreqEntry* b = Model.EntryAt(Model.index(r, 0, parent));
+        const int order = collator.compare(QString::fromStdString(a->GetName()),
+                                           QString::fromStdString(b->GetName()));
+        ASSERT_TRUE(order < 0 || (order == 0 && a->GetMinFreq() < b->GetMinFreq()))
+            << "row " << r << ": " << a->GetName() << " before " << b->GetName();
+    }
 }
 
 TEST_F(ModelTest, AnEmptyFolderShownTellsOfItsFirstChild) {
