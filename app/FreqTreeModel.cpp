@@ -33,7 +33,7 @@ std::pair<int32_t, int32_t> Range(const FreqEntry& e) {
 
 // Sorts order by before; a long list in parts on several threads, then merged, as comparing
 // the collation keys of 100,000 names takes the one thread most of a tenth of a second.
-// before only reads what the rows hold (names' keys, ranges), never changing anything.
+// before reads only copies (the names' keys, the ranges), never an entry.
 template <typename Before> void SortRows(std::vector<std::size_t>& order, Before before) {
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     if (order.size() < ParallelSortRows || threads < 2) {
@@ -126,15 +126,21 @@ FreqTreeModel::Folder& FreqTreeModel::RowsOf(const FreqEntry* folder) const {
     if (Folder* built = BuiltRows(folder)) return *built;
     std::vector<FreqEntry*> kids;
     std::vector<QCollatorSortKey> keys;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
     for (FreqEntry* c = folder->GetFirstChild(); c; c = c->GetNext())
         if (!FilterOn || Shown(*c)) {
             kids.push_back(c);
             keys.push_back(KeyOf(*c));
+            ranges.push_back(Range(*c));
         }
+    // Before's order, on copies: the sort may run on other threads, which touch no entry.
+    const bool byRange = folder == Db.MarkedHuntFolder();
     std::vector<std::size_t> order(kids.size());
     std::iota(order.begin(), order.end(), 0);
     SortRows(order, [&](std::size_t a, std::size_t b) {
-        return Before(*folder, *kids[a], keys[a], *kids[b], keys[b]);
+        if (byRange && ranges[a] != ranges[b]) return ranges[a] < ranges[b];
+        const int byName = keys[a].compare(keys[b]);
+        return byName != 0 ? byName < 0 : ranges[a] < ranges[b];
     });
     Folder& rows = Folders[folder];
     rows.Rows.reserve(kids.size());
