@@ -132,8 +132,9 @@ ScanPage::~ScanPage() = default;
 void ScanPage::BuildMenu() {
     ScanMenu = new QMenu(ScanList);
     auto item = [&](const char* caption, const char* hint, QKeySequence keys) {
-        QAction* a = ScanMenu->addAction(QString::fromLatin1(caption));
-        if (hint) a->setStatusTip(QString::fromLatin1(hint));
+        // The captions are UTF-8 ("Lockouts…").
+        QAction* a = ScanMenu->addAction(QString::fromUtf8(caption));
+        if (hint) a->setStatusTip(QString::fromUtf8(hint));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         ScanList->addAction(a); // the shortcuts work while the list has the focus
