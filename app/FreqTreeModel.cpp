@@ -31,6 +31,16 @@ std::pair<int32_t, int32_t> Range(const FreqEntry& e) {
     return {e.GetMinFreq(), e.GetMaxFreq()};
 }
 
+// The order of a folder's rows, on values alone: by name as the language sorts it, equal
+// names by range; a search's hits (byRange) by range, as they are named after their
+// frequencies, which sort wrongly as text ("99MHz" after "145.5MHz").
+bool RowBefore(bool byRange, const QCollatorSortKey& aKey, std::pair<int32_t, int32_t> a,
+               const QCollatorSortKey& bKey, std::pair<int32_t, int32_t> b) {
+    if (byRange && a != b) return a < b;
+    const int byName = aKey.compare(bKey);
+    return byName != 0 ? byName < 0 : a < b;
+}
+
 // Sorts order by before; a long list in parts on several threads, then merged, as comparing
 // the collation keys of 100,000 names takes the one thread most of a tenth of a second.
 // before reads only copies (the names' keys, the ranges), never an entry.
@@ -107,14 +117,7 @@ QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
 
 bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
                            const FreqEntry& b, const QCollatorSortKey& bKey) const {
-    // Search hits are named after their frequencies, which sort wrongly as text ("99MHz"
-    // after "145.5MHz").
-    if (&folder == Db.MarkedHuntFolder() &&
-        (a.GetMinFreq() != b.GetMinFreq() || a.GetMaxFreq() != b.GetMaxFreq()))
-        return Range(a) < Range(b);
-    const int order = aKey.compare(bKey);
-    if (order != 0) return order < 0;
-    return Range(a) < Range(b);
+    return RowBefore(&folder == Db.MarkedHuntFolder(), aKey, Range(a), bKey, Range(b));
 }
 
 FreqTreeModel::Folder* FreqTreeModel::BuiltRows(const FreqEntry* folder) const {
@@ -133,14 +136,12 @@ FreqTreeModel::Folder& FreqTreeModel::RowsOf(const FreqEntry* folder) const {
             keys.push_back(KeyOf(*c));
             ranges.push_back(Range(*c));
         }
-    // Before's order, on copies: the sort may run on other threads, which touch no entry.
+    // On copies: the sort may run on other threads, which touch no entry.
     const bool byRange = folder == Db.MarkedHuntFolder();
     std::vector<std::size_t> order(kids.size());
     std::iota(order.begin(), order.end(), 0);
     SortRows(order, [&](std::size_t a, std::size_t b) {
-        if (byRange && ranges[a] != ranges[b]) return ranges[a] < ranges[b];
-        const int byName = keys[a].compare(keys[b]);
-        return byName != 0 ? byName < 0 : ranges[a] < ranges[b];
+        return RowBefore(byRange, keys[a], ranges[a], keys[b], ranges[b]);
     });
     Folder& rows = Folders[folder];
     rows.Rows.reserve(kids.size());

@@ -249,6 +249,10 @@ private:
     void SaveSlice();
     void FinishSave(const std::filesystem::path& path, bool saved, const std::string& why,
                     std::size_t entries);
+    // Says why the tree may not be saved to path now (a box); true to go on.
+    bool SaveAllowed(const std::filesystem::path& path);
+    // path holds the tree now: it is the file Save writes, the status bar says so.
+    void SavedTo(const std::filesystem::path& path, std::size_t entries);
     // A CSV file as read (off the GUI thread when large): why not, or its channels.
     struct CsvRead {
         std::string Why;
@@ -283,6 +287,8 @@ private:
         std::size_t Entries = 0;
     };
     std::unique_ptr<SaveRun> Saving;
+    // The text made so far is thrown away when the tree has changed since it began.
+    void RestartIfChanged(SaveRun& run);
     std::filesystem::path SaveNext; // a save asked for while one ran
     bool Reading = false;           // a file is being read off the GUI thread
     FreqEntry* ImportInto = nullptr; // where the CSV file being read goes

@@ -20,11 +20,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
         return true;
     }
     if (Db.EntryCount() < OffThreadEntries) return SaveNow(path);
-    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
-        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
-                            .arg(PathText(path), refused));
-        return false;
-    }
+    if (!SaveAllowed(path)) return false;
     Saving.reset(new SaveRun{path, FreqTextSlicer(Db.Root()), {}, Db.Generation(), 0});
     SaveSlice();
     return true;
@@ -33,13 +29,7 @@ bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
 void FreqsPage::SaveSlice() {
     if (!Saving) return;
     SaveRun& run = *Saving;
-    // A change since the last slice: what was made no longer matches the tree.
-    if (run.Generation != Db.Generation()) {
-        run.Slicer = FreqTextSlicer(Db.Root());
-        run.Text.clear();
-        run.Entries = 0;
-        run.Generation = Db.Generation();
-    }
+    RestartIfChanged(run);
     const bool more = run.Slicer.Slice(run.Text, SaveSliceEntries);
     run.Entries += SaveSliceEntries;
     if (more) {
@@ -77,31 +67,44 @@ void FreqsPage::FinishSave(const std::filesystem::path& path, bool saved, const 
         ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
                             .arg(PathText(path), QString::fromStdString(why)));
     } else {
-        TakeFreqFile(path);
-        FreqFileStamp = StampOf(path);
-        Host.ShowStatus(QStringLiteral("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
+        SavedTo(path, entries);
     }
     if (!SaveNext.empty() && !Destroying) SaveFreqs(std::exchange(SaveNext, {}));
 }
 
+bool FreqsPage::SaveAllowed(const std::filesystem::path& path) {
+    const QString refused = SaveRefused(path);
+    if (refused.isEmpty()) return true;
+    ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
+                        .arg(PathText(path), refused));
+    return false;
+}
+
+void FreqsPage::SavedTo(const std::filesystem::path& path, std::size_t entries) {
+    TakeFreqFile(path);
+    FreqFileStamp = StampOf(path);
+    Host.ShowStatus(QStringLiteral("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
+}
+
+// A change since the last slice: what was made no longer matches the tree.
+void FreqsPage::RestartIfChanged(SaveRun& run) {
+    if (run.Generation == Db.Generation()) return;
+    run.Slicer = FreqTextSlicer(Db.Root());
+    run.Text.clear();
+    run.Entries = 0;
+    run.Generation = Db.Generation();
+}
+
 bool FreqsPage::SaveNow(const std::filesystem::path& path) {
-    if (const QString refused = SaveRefused(path); !refused.isEmpty()) {
-        ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
-                            .arg(PathText(path), refused));
-        return false;
-    }
+    if (!SaveAllowed(path)) return false;
     std::string why;
     if (!WriteFreqFile(Db.Root(), path, &why)) {
         ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
                             .arg(PathText(path), QString::fromStdString(why)));
         return false;
     }
-    TakeFreqFile(path);
-    FreqFileStamp = StampOf(path);
     Db.MarkSaved();
-    Host.ShowStatus(QStringLiteral("Saved %1 entries to %2")
-                        .arg(Db.EntryCount())
-                        .arg(PathText(path)));
+    SavedTo(path, Db.EntryCount());
     return true;
 }
 
@@ -109,10 +112,7 @@ void FreqsPage::CompleteSave() {
     if (Saving) {
         std::unique_ptr<SaveRun> run = std::move(Saving);
         const std::filesystem::path path = run->Path;
-        if (run->Generation != Db.Generation()) {
-            run->Slicer = FreqTextSlicer(Db.Root());
-            run->Text.clear();
-        }
+        RestartIfChanged(*run);
         while (run->Slicer.Slice(run->Text, SaveSliceEntries)) {
         }
         std::string why;
