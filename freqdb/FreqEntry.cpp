@@ -308,12 +308,17 @@ int32_t MiddleOf(const FreqEntry& holder) {
 
 // Each look-up is one probe of the holder's child index: at most one more than its children.
 int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz) {
+    return FreeNewEntryFreq(holder, stepHz, MiddleOf(holder));
+}
+
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz, int32_t fromHz) {
     const int64_t low = holder.GetMinFreq(), high = holder.GetMaxFreq();
-    const int64_t middle = MiddleOf(holder);
+    const int64_t from = fromHz;
+    if (from < low || from > high) return 0;
     const int64_t step = std::max<int64_t>(stepHz, 1);
-    for (int64_t f = middle; f <= high; f += step)
+    for (int64_t f = from; f <= high; f += step)
         if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
-    for (int64_t f = middle - step; f >= low; f -= step)
+    for (int64_t f = from - step; f >= low; f -= step)
         if (!holder.HoldsSingle(static_cast<int32_t>(f))) return static_cast<int32_t>(f);
     return 0;
 }

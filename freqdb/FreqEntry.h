@@ -143,8 +143,9 @@ private:
     std::unique_ptr<ChildIndex> Index;
 };
 
-// Where a new entry goes in holder: the middle of its range when that is free, else the
-// nearest free frequency a whole number of steps stepHz above the middle, else below it;
-// 0 when none is free. A frequency taken is never replaced.
+// Where a new entry goes in holder: the middle of its range (or fromHz) when that is free, else
+// the nearest free frequency a whole number of steps stepHz above it, else below it; 0 when
+// none is free or fromHz lies outside the range. A frequency taken is never replaced.
 int32_t MiddleOf(const FreqEntry& holder);
 int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz);
+int32_t FreeNewEntryFreq(const FreqEntry& holder, int32_t stepHz, int32_t fromHz);

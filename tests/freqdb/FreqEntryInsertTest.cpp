@@ -222,4 +222,25 @@ TEST(FreqEntry, FreeNewEntryFreqTakesTheNextFreeStepAndNeverReplaces) {
     EXPECT_THAT(ChildNames(narrow), ElementsAre("New 0", "New 1", "New 2"));
 }
 
+// From a frequency of the caller's (the receiver's), by the same rule; none outside the range.
+TEST(FreqEntry, FreeNewEntryFreqFromAFrequencyStaysInTheRange) {
+    FreqEntry band;
+    band.Store("2m", 144 * MHz, 146 * MHz, 12500, 0);
+    AddChild(band, "Calling", 145500000, 145500000);
+    AddChild(band, "Top", 146 * MHz, 146 * MHz);
+    const struct {
+        int32_t From;
+        int32_t Want;
+    } cases[] = {
+        {145487500, 145487500},         // free: taken as it is
+        {145500000, 145512500},         // taken: the next step above
+        {146 * MHz, 146 * MHz - 12500}, // taken at the top edge: the step below
+        {144 * MHz, 144 * MHz},         // the lower edge
+        {143987500, 0},                 // outside the range
+        {146012500, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FreeNewEntryFreq(band, 12500, c.From), c.Want) << c.From;
+}
+
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
     EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Frequency", "Modulation", "Step"}));
 
     // Entries the panel has changed show their new values.
-    f.FreqNewMenu()->trigger(); // under the root, with the root's blank step
+    f.FreqNewMenu()->trigger(); // under the root, at the receiver's 145.5 MHz NFM 12.5 kHz
     Select("Tower");
     EnterText(f.FreqMinFreq(), "118.25MHz");
     PickItem(f.FreqModn(), "NFM");
@@ -157,7 +157,7 @@ TEST_F(FreqsTest, ColumnsShowFrequencyModulationAndStep) {
         {"SSB", "144.1MHz-144.4MHz", "USB", "100Hz"},
         {"MW", "531kHz-1.602MHz", "AM", "9kHz"},
         {"R1", "145.6125MHz", "NFM", "12.5kHz"},
-        {"New Entry", "1000.05MHz", "WFM", "49.975kHz"}, // a single frequency tunes by it
+        {"New Entry", "145.5MHz", "NFM", "12.5kHz"}, // a single frequency tunes by it
         {"Tower", "118.25MHz", "NFM", "25kHz"},
         {"Calling", "145.5MHz-145.6MHz", "NFM", "12.5kHz"},
         {"Airband", "118MHz-137MHz", "AM", "12.5kHz"},
@@ -289,8 +289,16 @@ TEST_F(FreqsTest, RenameInPlaceMovesTheNodeToItsSortedPlace) {
     QTest::keyClick(editor, Qt::Key_Escape);
 }
 
-TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
-    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+// Without a receiver there is nothing to start from: the new entry goes in the middle of the
+// folder, with the selected entry's step and flags.
+TEST_F(FreqsTest, NewWithoutAReceiverMakesOneEntryInTheMiddleOfTheRange) {
+    WriteFile("Tunerix.frq", SampleTree);
+    MainWindow& w = Open(true); // the receiver never answers
+    ASSERT_FALSE(w.IsConnected());
+    w.ShowPage(PageId::Freqs);
+    TakeBoxes();
+    FreqsPageProbe f(*w.FreqSheet);
+    f.FreqList()->expandAll();
     f.FreqNewMenu()->trigger(); // the root is selected
     FreqEntry* made = f.SelectedEntry;
     ASSERT_NE(made, nullptr);
@@ -317,6 +325,52 @@ TEST_F(FreqsTest, NewMakesOneEntryInTheMiddleOfTheRange) {
     EXPECT_EQ(f.SelectedEntry->GetMinFreq(), 127500000);
     EXPECT_EQ(f.SelectedEntry->GetFlags(), 2);
     EXPECT_EQ(f.SelectedEntry->GetParent(), Find("Airband"));
+}
+
+// With a receiver, New starts from what it is tuned to: its frequency, modulation and step,
+// the switches the selected entry's. The folder's rules hold: a frequency taken gives the
+// next free step, a receiver outside the folder its middle, a step past an entry's limit the
+// limit.
+TEST_F(FreqsTest, NewStartsFromTheReceiversFrequencyModulationAndStep) {
+    FreqsPageProbe f(*OpenFreqs().FreqSheet);
+    const struct {
+        const char* What;
+        int TunedHz, TunedStepHz, TunedModulation;
+        const char* Selected;
+        const char* Folder;
+        int32_t WantHz, WantStepHz, WantModulation;
+        const char* Status;
+    } cases[] = {
+        {"free in the root", 145500000, 12500, 1, "All Frequencies", "All Frequencies", 145500000,
+         12500, 1, "New entry at 145.5MHz"},
+        {"taken in the folder", 145500000, 12500, 1, "2m amateur band", "2m amateur band",
+         145512500, 12500, 1, "New entry at 145.5125MHz: 145.5MHz is taken in 2m amateur band"},
+        {"a single frequency's folder, its switches", 127000000, 12500, 1, "Tower", "Airband",
+         127000000, 12500, 1, "New entry at 127MHz"},
+        {"outside the folder", 145500000, 12500, 1, "Airband", "Airband", 127500000, 25000, 2,
+         "New entry at 127.5MHz (the receiver's 145.5MHz is outside Airband)"},
+        {"a step past an entry's", 430000000, 200000, 0, "Empty band", "Empty band", 430000000,
+         MaxEntryStep, 0, "New entry at 430MHz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Tune(c.TunedHz, c.TunedStepHz, c.TunedModulation);
+        ASSERT_EQ(Window->Engine().State().FreqHz, c.TunedHz);
+        const FreqEntry* selected = Select(c.Selected);
+        ASSERT_NE(selected, nullptr);
+        const int32_t switches = selected->GetFlags() & ~ModulationMask;
+        f.FreqNewMenu()->trigger();
+        const FreqEntry* made = f.SelectedEntry;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetName(), "New Entry");
+        EXPECT_EQ(made->GetParent(), Find(c.Folder));
+        EXPECT_EQ(made->GetMinFreq(), c.WantHz);
+        EXPECT_EQ(made->GetMaxFreq(), c.WantHz);
+        EXPECT_EQ(made->GetStep(), c.WantStepHz);
+        EXPECT_EQ(made->GetFlags() & ModulationMask, c.WantModulation);
+        EXPECT_EQ(made->GetFlags() & ~ModulationMask, switches);
+        EXPECT_EQ(Status(), c.Status);
+    }
 }
 
 TEST_F(FreqsTest, CutAndPaste) {

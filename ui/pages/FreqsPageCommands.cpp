@@ -29,18 +29,36 @@ void FreqsPage::FreqListDblClick() {
         emit SearchRequested(minHz, maxHz, stepHz, flags);
 }
 
-// The status bar says which frequency the new entry got, and why when it is not the middle.
+// What the user hears is what gets kept: the new entry starts from the receiver's frequency,
+// modulation and step when it lies in the folder (the switches are the selected entry's, as
+// the receiver's mute may be the scan's). Without a receiver, or with one tuned outside the
+// folder, it goes in the middle with the selected entry's step and modulation. The status bar
+// says which frequency it got, and why when it is not the one started from.
 void FreqsPage::FreqNewMenuClick() {
     FreqEntry* at = SelectedEntry;
     if (!at) return;
     FreqEntry* holder = at->IsSingle() ? at->GetParent() : at;
     if (!holder) return;
     const QString folder = QString::fromStdString(holder->GetName());
-    const int32_t freq = FreeNewEntryFreq(*holder, at->GetStep());
+    int32_t fromHz = MiddleOf(*holder);
+    int32_t stepHz = at->GetStep();
+    int32_t flags = at->GetFlags();
+    int32_t outsideHz = 0; // the receiver's frequency, when the folder does not hold it
+    if (Host.IsConnected()) {
+        const ReceiverState& rx = Host.Engine().State();
+        if (rx.FreqHz >= holder->GetMinFreq() && rx.FreqHz <= holder->GetMaxFreq()) {
+            fromHz = rx.FreqHz;
+            stepHz = std::clamp(rx.StepHz, MinEntryStep, MaxEntryStep);
+            flags = (flags & ~ModulationMask) | (rx.Flags & ModulationMask);
+        } else {
+            outsideHz = rx.FreqHz;
+        }
+    }
+    const int32_t freq = FreeNewEntryFreq(*holder, stepHz, fromHz);
     FreqEntry* made = nullptr;
     if (freq != 0) {
         auto entry = std::make_unique<FreqEntry>();
-        entry->Store(NewEntryName, freq, freq, at->GetStep(), at->GetFlags());
+        entry->Store(NewEntryName, freq, freq, stepHz, flags);
         made = Db.Add(*holder, std::move(entry), QStringLiteral("New entry"));
     }
     if (!made) {
@@ -50,11 +68,14 @@ void FreqsPage::FreqNewMenuClick() {
     SelectEntry(made);
     FreqList->setFocus();
     const QString text = QString::fromStdString(FreqToText(freq));
-    const int32_t middle = MiddleOf(*holder);
-    Host.ShowStatus(freq == middle
-                        ? QStringLiteral("New entry at %1").arg(text)
-                        : QStringLiteral("New entry at %1: %2 is taken in %3")
-                              .arg(text, QString::fromStdString(FreqToText(middle)), folder));
+    const QString said = freq == fromHz
+                             ? QStringLiteral("New entry at %1").arg(text)
+                             : QStringLiteral("New entry at %1: %2 is taken in %3")
+                                   .arg(text, QString::fromStdString(FreqToText(fromHz)), folder);
+    Host.ShowStatus(outsideHz == 0
+                        ? said
+                        : tr("%1 (the receiver's %2 is outside %3)")
+                              .arg(said, QString::fromStdString(FreqToText(outsideHz)), folder));
 }
 
 // Undo brings a cut entry back, so nothing is asked first.
