@@ -6,6 +6,7 @@
 #include "ActivityPage.h"
 #include "FreqsPage.h"
 #include "LockoutDialog.h"
+#include "MemoryPage.h"
 #include "RegularFile.h"
 #include "ScanPage.h"
 #include "SearchDisplay.h"
@@ -60,6 +61,7 @@ void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
+    ScannerSheet->ShowLockouts();
     ActivitySheet->SetFolder(folder);
     ActivitySheet->ReadSettings(ini, 0); // the receiver's levels follow once it was read
 }
@@ -78,6 +80,7 @@ void MainWindow::LockoutsChanged() {
         ShowLockoutProblem();
     }
     if (LockoutBox) LockoutBox->Refresh();
+    ScannerSheet->ShowLockouts();
     SearchSheet->ShowLockouts();
     ScanSheet->ShowLockouts();
     ActivityChanged(); // the sweep or the scan runs on with the new list

@@ -5,10 +5,14 @@
 
 #include "FreqEntry.h"
 #include "FreqsPageProbe.h"
+#include "LockoutDialog.h"
+#include "Lockouts.h"
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
 
+#include <QListWidget>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QUndoStack>
@@ -187,12 +191,79 @@ TEST_F(ScannerPageTest, ThePageHasItsBoxesAndButtons) {
         EXPECT_EQ(b.box->itemText(10).toStdString(), p + "a");
         EXPECT_EQ(b.box->itemText(19).toStdString(), p + "j");
     }
-    bool notImplemented = false;
+    // The locked-out panel lists the program's lockouts, with Unlock for the selected ones.
     for (QLabel* label : m.findChildren<QLabel*>())
-        notImplemented = notImplemented ||
-                         (label->text() == "Not implemented yet" &&
-                          label->toolTip() == "Commands that work on scanner locked-out ranges");
-    EXPECT_TRUE(notImplemented);
+        EXPECT_NE(label->text(), "Not implemented yet");
+    QListWidget* lockouts = Control<QListWidget>(&m, "Lockouts");
+    QPushButton* unlock = Control<QPushButton>(&m, "Unlock");
+    ASSERT_NE(lockouts, nullptr);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(lockouts->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(lockouts->count(), 0);
+    EXPECT_FALSE(unlock->isEnabled());
+    EXPECT_FALSE(unlock->toolTip().isEmpty());
+}
+
+// The panel follows every change of the lockouts, wherever it was made; its Unlock goes the
+// lockouts box's way: saved, and the scan and the box follow.
+TEST_F(ScannerPageTest, TheLockoutPanelListsTheLockoutsAndUnlocks) {
+    MainWindow& w = OpenPage();
+    MemoryPage& m = *w.ScannerSheet;
+    QListWidget* panel = Control<QListWidget>(&m, "Lockouts");
+    QPushButton* unlock = Control<QPushButton>(&m, "Unlock");
+    Click(Control<QPushButton>(&m, "Add This Bank To Scan")); // scanning, behind this page
+    ASSERT_EQ(Names(&w.Db.ScanList()), BankA);
+    // R0 (145.6 MHz) locked out from the scan list, a stretch from the search display.
+    Probe(w.ScanSheet).ScanList()->setCurrentRow(1);
+    Probe(w.ScanSheet).ScanLockMenu()->trigger();
+    QMenu* menu = w.SearchSheet->LockoutMenu(145025000, 145050000);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions()[0]->trigger();
+    const std::vector<std::string> both = {"145.025MHz - 145.05MHz   145.025 - 145.05 MHz",
+                                           "145.6MHz   R0"};
+    auto lines = [](const QListWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    EXPECT_EQ(lines(panel), both);
+    auto scanTunes = [&](const char* rf) {
+        Seen.clear();
+        for (size_t i = 0; i < 2 * BankA.size(); ++i) {
+            w.Engine().StepNow();
+            Settle();
+        }
+        return !SeenWith(rf).empty();
+    };
+    EXPECT_FALSE(scanTunes("RF0145600000"));
+
+    Probe(w.SearchSheet).LockoutsButton()->click(); // the box open beside the panel
+    ASSERT_NE(w.LockoutBox, nullptr);
+    EXPECT_EQ(lines(w.LockoutBox->LockoutList), both);
+    panel->item(1)->setSelected(true);
+    EXPECT_TRUE(unlock->isEnabled());
+    unlock->click();
+    Settle();
+    EXPECT_EQ(lines(panel), std::vector<std::string>{both[0]});
+    EXPECT_EQ(lines(w.LockoutBox->LockoutList), std::vector<std::string>{both[0]});
+    EXPECT_FALSE(unlock->isEnabled());
+    EXPECT_TRUE(scanTunes("RF0145600000"));
+    Lockouts saved(Dir / LockoutFileName);
+    saved.Load();
+    EXPECT_EQ(saved.Ranges(), w.LockedOut.Ranges());
+    ASSERT_EQ(saved.Ranges().size(), 1u);
+
+    // Unlocked in the box: the panel follows; read again at the next start.
+    w.LockoutBox->LockoutList->item(0)->setSelected(true);
+    w.LockoutBox->UnlockClick();
+    EXPECT_EQ(panel->count(), 0);
+    w.Db.LockedOut().Add({146000000, 146000000, "Birdie"});
+    w.LockoutsChanged();
+    Close();
+    OpenPage();
+    EXPECT_EQ(lines(Control<QListWidget>(Window->ScannerSheet, "Lockouts")),
+              std::vector<std::string>{"146MHz   Birdie"});
 }
 
 TEST_F(ScannerPageTest, DownloadAllRangesMakesOneFolderOfTheRangesThatCame) {

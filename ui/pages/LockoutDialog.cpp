@@ -53,26 +53,34 @@ LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
     Refresh();
 }
 
-void LockoutDialog::Refresh() {
-    LockoutList->clear();
-    for (const LockedRange& r : List.Ranges()) {
+void ShowLockoutLines(QListWidget& view, const Lockouts& list) {
+    view.clear();
+    for (const LockedRange& r : list.Ranges()) {
         const std::string where = r.LowHz == r.HighHz
                                       ? FreqToText(r.LowHz)
                                       : FreqToText(r.LowHz) + " - " + FreqToText(r.HighHz);
-        LockoutList->addItem(QString::fromStdString(where + "   " + r.Name));
+        view.addItem(QString::fromStdString(where + "   " + r.Name));
     }
+}
+
+bool UnlockSelected(const QListWidget& view, Lockouts& list) {
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : view.selectedItems())
+        rows.push_back(view.row(item));
+    std::sort(rows.rbegin(), rows.rend()); // from the end, so the others keep their places
+    bool changed = false;
+    for (int row : rows)
+        changed = list.Remove(size_t(row)) || changed;
+    return changed;
+}
+
+void LockoutDialog::Refresh() {
+    ShowLockoutLines(*LockoutList, List);
     UnlockButton->setEnabled(false);
     SaveProblem->setText(LockoutSaveProblem(List));
     SaveProblem->setVisible(!SaveProblem->text().isEmpty());
 }
 
 void LockoutDialog::UnlockClick() {
-    std::vector<int> rows;
-    for (const QListWidgetItem* item : LockoutList->selectedItems())
-        rows.push_back(LockoutList->row(item));
-    std::sort(rows.rbegin(), rows.rend()); // from the end, so the others keep their places
-    bool changed = false;
-    for (int row : rows)
-        changed = List.Remove(size_t(row)) || changed;
-    if (changed) Host.LockoutsChanged(); // which shows the list again
+    if (UnlockSelected(*LockoutList, List)) Host.LockoutsChanged(); // which shows the list again
 }

@@ -13,6 +13,11 @@ class QPushButton;
 
 // Why the lockouts were not saved and what to do, whole; empty once a save has succeeded.
 QString LockoutSaveProblem(const Lockouts& list);
+// Shows list in view, a line per lockout in the list's order, none selected.
+void ShowLockoutLines(QListWidget& view, const Lockouts& list);
+// Removes from list the lockouts selected in view; true when any went (the caller then tells
+// the host, which saves them and has the views follow).
+bool UnlockSelected(const QListWidget& view, Lockouts& list);
 
 class LockoutDialog : public QDialog {
     Q_OBJECT

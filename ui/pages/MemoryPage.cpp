@@ -3,6 +3,7 @@
 #include "MemoryPage.h"
 
 #include "FreqEntry.h"
+#include "LockoutDialog.h"
 #include "MemoryTransfer.h"
 #include "Timestamp.h"
 
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -26,10 +28,10 @@ constexpr char IdleText[] = "Ready";
 constexpr char SavedRangeTag[] = "Search";
 
 // A bold centred heading over a panel's controls.
-QVBoxLayout* MakePanel(QWidget* parent, QLayout* into, const char* heading, const char* hint) {
+QVBoxLayout* MakePanel(QWidget* parent, QLayout* into, const char* heading, const QString& hint) {
     auto* panel = new QFrame(parent);
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setToolTip(QString::fromLatin1(hint));
+    panel->setToolTip(hint);
     into->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     auto* title = new QLabel(QString::fromLatin1(heading), panel);
@@ -112,10 +114,23 @@ MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* par
     ARDLAllSearchRanges = MakeButton(ranges, "Download All Ranges", "Download all search ranges");
     ranges->addStretch(1);
 
-    const char* lockedHint = "Commands that work on scanner locked-out ranges";
-    QVBoxLayout* locked = MakePanel(this, left, "Locked Out Ranges", lockedHint);
-    MakeLabel(locked, "Not implemented yet", lockedHint)->setAlignment(Qt::AlignCenter);
-    locked->addStretch(1);
+    // The program's lockouts: the receiver's own pass frequencies are not read.
+    QVBoxLayout* locked =
+        MakePanel(this, left, "Locked Out Ranges",
+                  tr("The frequencies and ranges that the search steps over and the scan skips"));
+    LockoutList = new QListWidget(this);
+    LockoutList->setAccessibleName(tr("Lockouts"));
+    LockoutList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LockoutList->setToolTip(
+        tr("Locked out on the Search, Scan and Freqs pages; select the ones to unlock"));
+    locked->addWidget(LockoutList, 1);
+    ARUnlock = new QPushButton(tr("Unlock"), this);
+    ARUnlock->setAccessibleName(ARUnlock->text());
+    ARUnlock->setToolTip(tr("The search and the scan take the selected ones again"));
+    ARUnlock->setEnabled(false);
+    locked->addWidget(ARUnlock);
+    connect(LockoutList, &QListWidget::itemSelectionChanged, this,
+            [this] { ARUnlock->setEnabled(!LockoutList->selectedItems().isEmpty()); });
 
     QVBoxLayout* banks =
         MakePanel(this, row, "Scan Banks", "Commands that work on scanner scan banks");
@@ -148,9 +163,20 @@ MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* par
         {ARClearScanBank, &MemoryPage::ARClearScanBankClick},
         {ARDLAllScanBanks, &MemoryPage::ARDLAllScanBanksClick},
         {ARClearAllScanBanks, &MemoryPage::ARClearAllScanBanksClick},
+        {ARUnlock, &MemoryPage::ARUnlockClick},
     };
     for (const auto& h : handlers)
         connect(h.Button, &QPushButton::clicked, this, h.Handler);
+}
+
+void MemoryPage::ShowLockouts() {
+    ShowLockoutLines(*LockoutList, Db.LockedOut());
+    ARUnlock->setEnabled(false);
+}
+
+// As the lockouts box does: the window saves them, and every view follows.
+void MemoryPage::ARUnlockClick() {
+    if (UnlockSelected(*LockoutList, Db.LockedOut())) Host.LockoutsChanged();
 }
 
 void MemoryPage::AddDownload(const std::string& name, const FreqEntry* plain) {

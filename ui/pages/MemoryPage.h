@@ -1,6 +1,7 @@
 // The AR8000 page: the receiver's own search ranges and scan banks, downloaded into the tree,
-// loaded into the scan list or the search, written back and cleared. Every transfer runs in
-// the receiver engine; what it read comes back as plain entries, which join the tree here.
+// loaded into the scan list or the search, written back and cleared; and the program's
+// lockouts, to unlock from. Every transfer runs in the receiver engine; what it read comes
+// back as plain entries, which join the tree here.
 #pragma once
 
 #include "FrequencyDatabase.h"
@@ -12,12 +13,16 @@
 #include <string>
 
 class QComboBox;
+class QListWidget;
 class QPushButton;
 
 class MemoryPage : public QWidget {
     Q_OBJECT
 public:
     MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
+
+    // The lockouts changed: the panel lists them anew.
+    void ShowLockouts();
 
 signals:
     // A downloaded bank for the scan list, which then becomes current.
@@ -42,6 +47,8 @@ private:
     QPushButton* ARClearScanBank = nullptr;
     QPushButton* ARDLAllScanBanks = nullptr;
     QPushButton* ARClearAllScanBanks = nullptr;
+    QListWidget* LockoutList = nullptr; // the program's lockouts, as the lockouts box lists them
+    QPushButton* ARUnlock = nullptr;
     void ARSaveSearchRangeClick();
     void ARSetSearchRangeClick();
     void ARDLAllSearchRangesClick();
@@ -52,6 +59,7 @@ private:
     void ARClearScanBankClick();
     void ARDLAllScanBanksClick();
     void ARClearAllScanBanksClick();
+    void ARUnlockClick();
 
     // A folder named name with copies of plain's entries joins the tree when it holds any.
     void AddDownload(const std::string& name, const FreqEntry* plain);
