@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -166,8 +167,9 @@ private:
     ReceiverEngine::Work TuneSettingsBack() const;
     // Writes every page's settings; why they could not be written, or nothing.
     QString WriteSettings();
-    // The lockouts and the activity log's daily files, in the folder of the settings.
-    void StartLockoutsAndLog(const IniFile& ini);
+    // The lockouts, the console's history and the activity log's daily files, in the data
+    // folder; what could not be read of the history.
+    QStringList StartKeptFiles(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();
     // Locks the folders, or asks a second Tunerix on them whether to go on read-only; false

@@ -1,9 +1,11 @@
 // The main window's part in where files live, the lockouts and the activity log: the folders
-// chosen at start-up, the lockouts' saving and list, and the rows that end with their activity.
+// chosen at start-up, the files kept there (lockouts, console history), the
+// lockouts' saving and list, and the rows that end with their activity.
 #include "MainWindow.h"
 
 #include "AboutPage.h"
 #include "ActivityPage.h"
+#include "ConsolePage.h"
 #include "FreqsPage.h"
 #include "LockoutDialog.h"
 #include "MemoryPage.h"
@@ -56,14 +58,19 @@ bool MainWindow::TakeFolders() {
     return true;
 }
 
-void MainWindow::StartLockoutsAndLog(const IniFile& ini) {
+QStringList MainWindow::StartKeptFiles(const IniFile& ini) {
     const std::filesystem::path folder = Folders.Data;
     LockedOut = Lockouts(folder / LockoutFileName);
     LockedOut.Load();
     if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
     ScannerSheet->ShowLockouts();
+    QStringList problems;
+    const QString history =
+        TermSheet->StartHistory(folder / ConsoleHistoryFileName, ReadOnlyReason.isEmpty());
+    if (!history.isEmpty()) problems << history;
     ActivitySheet->SetFolder(folder);
     ActivitySheet->ReadSettings(ini, 0); // the receiver's levels follow once it was read
+    return problems;
 }
 
 void MainWindow::LockoutsChanged() {

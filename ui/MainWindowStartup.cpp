@@ -68,7 +68,7 @@ void MainWindow::FormCreate() {
     AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
     AboutSheet->SetConnected(false);
     AboutSheet->ShowConnecting(ConnectPort);
-    StartLockoutsAndLog(ini);
+    const QStringList keptProblems = StartKeptFiles(ini);
     const QString frqProblem = FreqSheet->Start(FrqPath, IniPath);
     if (!ReadOnlyReason.isEmpty()) FreqSheet->SetReadOnly(ReadOnlyReason, Folders.Data);
     StatusBar->showMessage(!FrqGone.isEmpty()
@@ -79,6 +79,7 @@ void MainWindow::FormCreate() {
     QStringList problems;
     for (const std::string& p : {Folders.Problem, ini.Problem(), LockedOut.Problem()})
         if (!p.empty()) problems << QString::fromStdString(p);
+    problems << keptProblems;
     if (!frqProblem.isEmpty()) problems << frqProblem;
     if (!ReadOnlyReason.isEmpty()) problems << ReadOnlyReason + QStringLiteral(".");
     if (!problems.isEmpty()) ShowProblem(problems.join(QLatin1Char(' ')));

@@ -4,6 +4,10 @@
 #include "ConsolePage.h"
 
 #include <QPlainTextEdit>
+#include <QStatusBar>
+
+#include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -85,6 +89,76 @@ TEST_F(ConsoleTest, DisplayFollowsACommandThatRetunes) {
     EXPECT_EQ(Display(), "120.50000MHz   [NFM]");
     EXPECT_EQ(Sim->GetFrequency(), 120500000);
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 120500000); // the Tune page owns the receiver
+}
+
+// Up and Down walk the commands sent, in this run and the last; the line being typed waits
+// past the newest. The file keeps the newest 100, one a line.
+TEST_F(ConsoleTest, HistoryWalksWithUpAndDownAndIsKeptAcrossARestart) {
+    Open();
+    Send("RX");
+    Send("RF0120500000");
+    Send("RF0120500000"); // a repeat is kept once
+    Send("");             // and an empty line not at all
+    Close();
+
+    Open();
+    QLineEdit* input = Control<QLineEdit>(Window->TermSheet, "Command");
+    input->setText(QStringLiteral("LM"));
+    const struct {
+        Qt::Key Key;
+        const char* Shown;
+    } walk[] = {
+        {Qt::Key_Up, "RF0120500000"},   {Qt::Key_Up, "RX"},   {Qt::Key_Up, "RX"}, // the oldest
+        {Qt::Key_Down, "RF0120500000"}, {Qt::Key_Down, "LM"}, {Qt::Key_Down, "LM"},
+    };
+    for (const auto& w : walk) {
+        QTest::keyClick(input, w.Key);
+        EXPECT_EQ(input->text().toStdString(), w.Shown);
+    }
+    // A command recalled and sent is the newest.
+    QTest::keyClick(input, Qt::Key_Up);
+    QTest::keyClick(input, Qt::Key_Up);
+    QTest::keyClick(input, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Last(2)[0], "> RX");
+    EXPECT_TRUE(input->text().isEmpty());
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text().toStdString(), "RX");
+
+    // The 101st command pushes out the first.
+    for (int i = 0; i < 100; ++i)
+        Send(QString::asprintf("RF%010d", 100000000 + 12500 * i).toLatin1().constData());
+    Close();
+    std::vector<std::string> lines;
+    std::istringstream file(ReadFile(ConsoleHistoryFileName));
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), MaxConsoleHistory);
+    EXPECT_EQ(lines.front(), "RF0100000000");
+    EXPECT_EQ(lines.back(), "RF0101237500");
+    Open();
+    input = Control<QLineEdit>(Window->TermSheet, "Command");
+    for (size_t i = 0; i < MaxConsoleHistory + 1; ++i)
+        QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text().toStdString(), "RF0100000000");
+    EXPECT_TRUE(std::filesystem::is_regular_file(Dir / ConsoleHistoryFileName));
+}
+
+// A history that cannot be read is said at start-up and the console works without it; one
+// that cannot be saved is said once.
+TEST_F(ConsoleTest, AHistoryThatCannotBeReadOrSavedIsSaid) {
+    std::filesystem::create_directory(Dir / ConsoleHistoryFileName);
+    MainWindow& w = Open();
+    const std::string status = w.StatusBar->currentMessage().toStdString();
+    EXPECT_NE(status.find("The console's history could not be read from"), std::string::npos)
+        << status;
+    Send("RX");
+    EXPECT_EQ(Last(2)[0], "> RX");
+    const std::string said = w.StatusBar->currentMessage().toStdString();
+    EXPECT_NE(said.find("The console's history was not saved"), std::string::npos) << said;
+    w.StatusBar->clearMessage();
+    Send("RF0120500000");
+    EXPECT_TRUE(w.StatusBar->currentMessage().isEmpty()); // once, not with every command
 }
 
 TEST_F(ConsoleTest, EnteringThePageFocusesTheInput) {

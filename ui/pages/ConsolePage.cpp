@@ -1,12 +1,17 @@
 #include "ConsolePage.h"
 
+#include "FreqFile.h"
 #include "Look.h"
+#include "RegularFile.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -52,6 +57,73 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     TermOutput->appendPlainText(QStringLiteral("Proceed at your own risk!"));
 
     connect(TermInput, &QLineEdit::returnPressed, this, &ConsolePage::TermInputKeyPress);
+    TermInput->installEventFilter(this);
+}
+
+bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TermInput && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            WalkHistory(key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConsolePage::WalkHistory(int direction) {
+    if (direction < 0 && Shown == 0) return;
+    if (direction > 0 && Shown >= Sent.size()) return;
+    if (Shown == Sent.size()) Typing = TermInput->text();
+    Shown = direction < 0 ? Shown - 1 : Shown + 1;
+    TermInput->setText(Shown < Sent.size() ? Sent[Shown] : Typing);
+}
+
+QString ConsolePage::StartHistory(std::filesystem::path file, bool writable) {
+    HistoryFile = std::move(file);
+    HistoryWritable = writable;
+    Sent.clear();
+    std::string bytes, problem;
+    const FileOpen read = ReadRegularFile(HistoryFile, bytes, &problem);
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) Sent.push_back(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    }
+    if (Sent.size() > MaxConsoleHistory)
+        Sent.erase(Sent.begin(), Sent.end() - std::ptrdiff_t(MaxConsoleHistory));
+    Shown = Sent.size();
+    if (read != FileOpen::Refused) return {};
+    return tr("The console's history could not be read from %1: %2. It starts empty.")
+        .arg(QString::fromStdString(HistoryFile.string()), QString::fromStdString(problem));
+}
+
+// Empty lines and a repeat of the last command are not kept, as in a shell.
+void ConsolePage::Remember(const QString& command) {
+    Shown = Sent.size();
+    Typing.clear();
+    if (command.isEmpty() || (!Sent.empty() && Sent.back() == command)) return;
+    Sent.push_back(command);
+    if (Sent.size() > MaxConsoleHistory) Sent.erase(Sent.begin());
+    Shown = Sent.size();
+    SaveHistory();
+}
+
+// Replaced whole through a temporary file, so that a crash leaves the old history or the new
+// one; not synced, as the settings are not: a lost line costs little.
+void ConsolePage::SaveHistory() {
+    if (!HistoryWritable || HistoryFile.empty()) return;
+    std::string text;
+    for (const QString& c : Sent)
+        text += c.toStdString() + '\n';
+    std::string why;
+    const bool saved = WriteFileAtomically(HistoryFile, text, &why, false);
+    if (!saved && !HistoryFailed)
+        Host.ShowProblem(
+            tr("The console's history was not saved: %1").arg(QString::fromStdString(why)));
+    HistoryFailed = !saved;
 }
 
 void ConsolePage::TermInputKeyPress() {
@@ -59,6 +131,7 @@ void ConsolePage::TermInputKeyPress() {
     const QString typed = TermInput->text();
     TermOutput->appendPlainText(QStringLiteral("> ") + typed);
     TermInput->clear();
+    Remember(typed);
     Host.Engine().Ask<std::string>(
         Host.CurrentOrigin(),
         [command = typed.toStdString()](AR8000& r) {
