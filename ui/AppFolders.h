@@ -13,7 +13,8 @@ inline constexpr const char* AppFolderName = "Tunerix";
 
 struct AppFolders {
     std::filesystem::path Config; // Tunerix.ini
-    std::filesystem::path Data;   // Tunerix.frq, Lockouts.frq, ConsoleHistory.txt, activity-*.csv
+    std::filesystem::path Data;   // Tunerix.frq, Lockouts.frq, Scan.frq, ConsoleHistory.txt,
+                                  // activity-*.csv
     enum class Rule { Chosen, Portable, Xdg } How = Rule::Xdg;
     std::string Problem; // a folder that cannot be made or written: which, why, what to do
 };

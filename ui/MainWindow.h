@@ -13,6 +13,7 @@
 #include "PageHost.h"
 #include "ReceiverEngine.h"
 #include "RigctlServer.h"
+#include "ScanListFile.h"
 #include "Win8000.h"
 
 #include <QMainWindow>
@@ -121,6 +122,7 @@ public:
     // it may go before the connection does.
     FrequencyDatabase Db;
     Lockouts& LockedOut = Db.LockedOut();
+    ScanListFile ScanKept{Db}; // the scan list's own file, rewritten as the list changes
     LockoutDialog* LockoutBox = nullptr;
     QLabel* LockoutWarning = nullptr; // in the status bar while the lockouts are not saved
     std::filesystem::path StartDir;   // current directory at start-up
@@ -167,8 +169,8 @@ private:
     ReceiverEngine::Work TuneSettingsBack() const;
     // Writes every page's settings; why they could not be written, or nothing.
     QString WriteSettings();
-    // The lockouts, the console's history and the activity log's daily files, in the data
-    // folder; what could not be read of the history.
+    // The lockouts, the scan list, the console's history and the activity log's daily files,
+    // in the data folder; what could not be read of the scan list and the history.
     QStringList StartKeptFiles(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.
     void FindFolders();

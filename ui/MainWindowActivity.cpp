@@ -1,5 +1,5 @@
 // The main window's part in where files live, the lockouts and the activity log: the folders
-// chosen at start-up, the files kept there (lockouts, console history), the
+// chosen at start-up, the files kept there (lockouts, scan list, console history), the
 // lockouts' saving and list, and the rows that end with their activity.
 #include "MainWindow.h"
 
@@ -64,7 +64,12 @@ QStringList MainWindow::StartKeptFiles(const IniFile& ini) {
     LockedOut.Load();
     if (!ReadOnlyReason.isEmpty()) LockedOut.SetReadOnly(ReadOnlyReason.toStdString() + ".");
     ScannerSheet->ShowLockouts();
+    ScanSheet->AddToScanList(ScanKept.Read(folder / ScanFileName).get());
+    ScanKept.Keep(ReadOnlyReason);
+    connect(&ScanKept, &ScanListFile::SaveFailed, this, &MainWindow::ShowProblem,
+            Qt::UniqueConnection);
     QStringList problems;
+    if (!ScanKept.Problem().isEmpty()) problems << ScanKept.Problem();
     const QString history =
         TermSheet->StartHistory(folder / ConsoleHistoryFileName, ReadOnlyReason.isEmpty());
     if (!history.isEmpty()) problems << history;

@@ -7,12 +7,18 @@
 #include "FreqText.h"
 #include "FreqsPage.h"
 #include "IniFile.h"
+#include "ScanListFile.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QStatusBar>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 class ScanPageTest : public SearchScanTest {
 protected:
@@ -421,4 +427,55 @@ TEST_F(ScanPageTest, AResultSurvivesTheScansProgressWhichEndsWithTheScan) {
     Probe(w.ScanSheet).ScanClearMenu()->trigger(); // nothing left to scan
     Settle();
     EXPECT_TRUE(w.ProgressDisplay->text().isEmpty());
+}
+
+// The list is kept in its own file as it changes, and the next start scans it in its order.
+TEST_F(ScanPageTest, TheScanListIsKeptAcrossARestart) {
+    MainWindow& w = OpenScanning({144100000, 144200000, 144300000});
+    ScanPageProbe s(*w.ScanSheet);
+    s.ScanList()->setCurrentRow(0);
+    s.ScanCutMenu()->trigger();
+    s.ScanPasteMenu()->trigger(); // Ch0 now last
+    w.ScanSheet->AddToScanList(Channel("Tower", 118100000, 25000, 2 | FlagAttn).get());
+    Close();
+    EXPECT_TRUE(std::filesystem::is_regular_file(Dir / ScanFileName));
+
+    MainWindow& again = OpenStill();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Ch1", "Ch2", "Ch0", "Tower"}));
+    const FreqEntry* tower = again.Db.ScanList().GetChild(3);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->GetMinFreq(), 118100000);
+    EXPECT_EQ(tower->GetStep(), 25000);
+    EXPECT_EQ(tower->GetFlags(), 2 | FlagAttn);
+    again.MakeCurrent(PageId::Scan);
+    Step();
+    EXPECT_EQ(Sim->GetFrequency(), 144300000); // index one of the list read
+    // Emptied, it stays empty.
+    Probe(again.ScanSheet).ScanClearMenu()->trigger();
+    Close();
+    OpenStill();
+    EXPECT_TRUE(Lines().empty());
+}
+
+// A scan file that cannot be read: an empty list and a message; the frequency database is
+// read as ever, and the file is left for the user to recover.
+TEST_F(ScanPageTest, AScanFileThatCannotBeReadGivesAnEmptyListAndSaysSo) {
+    const std::string tree = "2m\t144MHz-146MHz\tNFM\t.\t12.5kHz\n"
+                             "\tCalling\t145.5MHz\tNFM\t.\t12.5kHz\n";
+    WriteFile(FrqFileName, tree);
+    ASSERT_EQ(::mkfifo((Dir / ScanFileName).c_str(), 0600), 0);
+    MainWindow& w = OpenStill();
+    EXPECT_TRUE(Lines().empty());
+    const std::string said = w.StatusBar->currentMessage().toStdString();
+    EXPECT_NE(said.find("The scan list could not be read from " + (Dir / ScanFileName).string()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(w.Db.EntryCount(), 2u);
+    ASSERT_NE(w.Db.Root().GetFirstChild(), nullptr);
+    EXPECT_EQ(w.Db.Root().GetFirstChild()->GetName(), "2m");
+    w.ScanSheet->AddToScanList(&w.Db.Root());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Calling"});
+    Close();
+    EXPECT_TRUE(std::filesystem::is_fifo(Dir / ScanFileName));
+    EXPECT_EQ(ReadFile(FrqFileName), tree);
 }
