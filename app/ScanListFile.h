@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
 
 constexpr const char* ScanFileName = "Scan.frq";
 

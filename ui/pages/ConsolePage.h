@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -31,8 +30,6 @@ public:
     // from now on. A missing file is an empty history; one that cannot be read too, with why
     // returned for the user (else empty). GUI thread.
     QString StartHistory(std::filesystem::path file, bool writable);
-    // The commands kept, oldest first.
-    const std::vector<QString>& History() const { return Sent; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,9 +45,9 @@ private:
     QPlainTextEdit* TermOutput = nullptr;
     QLineEdit* TermInput = nullptr;
     PageHost& Host;
-    std::vector<QString> Sent;
-    std::size_t Shown = 0; // the command in the box; Sent.size(): the line being typed
-    QString Typing;        // the line being typed, kept while Up shows older ones
+    std::vector<QString> Sent; // the commands kept, oldest first
+    std::size_t Shown = 0;     // the command in the box; Sent.size(): the line being typed
+    QString Typing;            // the line being typed, kept while Up shows older ones
     std::filesystem::path HistoryFile;
     bool HistoryWritable = false;
     bool HistoryFailed = false; // the last save failed: said once, until one succeeds

@@ -170,8 +170,7 @@ MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* par
 }
 
 void MemoryPage::ShowLockouts() {
-    ShowLockoutLines(*LockoutList, Db.LockedOut());
-    ARUnlock->setEnabled(false);
+    ShowLockoutLines(*LockoutList, Db.LockedOut()); // nothing selected: Unlock greys
 }
 
 // As the lockouts box does: the window saves them, and every view follows.
