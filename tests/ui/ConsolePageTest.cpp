@@ -125,22 +125,31 @@ TEST_F(ConsoleTest, HistoryWalksWithUpAndDownAndIsKeptAcrossARestart) {
     QTest::keyClick(input, Qt::Key_Up);
     EXPECT_EQ(input->text().toStdString(), "RX");
 
-    // The 101st command pushes out the first.
-    for (int i = 0; i < 100; ++i)
-        Send(QString::asprintf("RF%010d", 100000000 + 12500 * i).toLatin1().constData());
+    // RX, RF0120500000, RX are kept: 97 more make 100, and the 101st pushes out the first.
+    auto saved = [this] {
+        std::vector<std::string> lines;
+        std::istringstream file(ReadFile(ConsoleHistoryFileName));
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    auto rf = [](int i) {
+        return QString::asprintf("RF%010d", 100000000 + 12500 * i).toStdString();
+    };
+    for (int i = 0; i < 97; ++i)
+        Send(rf(i).c_str());
+    ASSERT_EQ(saved().size(), MaxConsoleHistory);
+    EXPECT_EQ(saved().front(), "RX");
+    Send(rf(97).c_str());
+    ASSERT_EQ(saved().size(), MaxConsoleHistory);
+    EXPECT_EQ(saved().front(), "RF0120500000");
+    EXPECT_EQ(saved().back(), rf(97));
     Close();
-    std::vector<std::string> lines;
-    std::istringstream file(ReadFile(ConsoleHistoryFileName));
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    ASSERT_EQ(lines.size(), MaxConsoleHistory);
-    EXPECT_EQ(lines.front(), "RF0100000000");
-    EXPECT_EQ(lines.back(), "RF0101237500");
     Open();
     input = Control<QLineEdit>(Window->TermSheet, "Command");
     for (size_t i = 0; i < MaxConsoleHistory + 1; ++i)
         QTest::keyClick(input, Qt::Key_Up);
-    EXPECT_EQ(input->text().toStdString(), "RF0100000000");
+    EXPECT_EQ(input->text().toStdString(), "RF0120500000");
     EXPECT_TRUE(std::filesystem::is_regular_file(Dir / ConsoleHistoryFileName));
 }
 
