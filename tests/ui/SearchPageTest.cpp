@@ -177,6 +177,7 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
 
 TEST_F(SearchPageTest, TheGaugeIsReadOncePerPeriodOnTheTunePage) {
     MainWindow& w = OpenStill();
+    Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(10); // 100 ms a tick
     AddStation(145500000, 30);
     w.SearchTimerTimer(); // 100 of 500 ms
     Settle();
