@@ -460,6 +460,7 @@ void SearchPage::SearchDecayRateChange() {
 void SearchPage::HuntThresholdChange() {
     HuntLevel = HuntThreshold->value();
     UpdateSliderLabels();
+    SearchDisplay->update(); // the threshold's line
 }
 
 void SearchPage::UpdateSliderLabels() {

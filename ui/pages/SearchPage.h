@@ -10,6 +10,7 @@
 #include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "ReceiverClient.h"
+#include "SignalRun.h"
 
 #include <QString>
 #include <QWidget>
@@ -206,14 +207,19 @@ private:
     // The locked-out stretches hatched, and the range being marked.
     void DrawLockouts(QPainter& painter);
     int ColumnOf(int64_t freqHz) const;
-    // The sample at cell a went back past where the last one was: a sweep is complete.
-    void NoteSweepProgress(int32_t cell);
+    // The sample at cell a, read at when, went back past where the last one was: a sweep is
+    // complete, and took the time since the one before.
+    void NoteSweepProgress(int32_t cell, std::chrono::steady_clock::time_point when);
+    std::chrono::steady_clock::time_point PassStarted;
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
-    // Logs the station just measured (level + 1 = v) where it was read into the database's
-    // hunt folder, made on the first hit (and again once that one has left the tree).
-    void HuntStation(int32_t v, const ReceiverState& at);
+    // The step just measured (level + 1 = v; loggable: not locked out) joins the station
+    // under way, which is logged at its strongest step so far into the hunt folder of the
+    // range and modulation searched, made on the first hit (and again once that one has
+    // left the tree).
+    void HuntStation(int32_t v, const ReceiverState& at, bool loggable);
+    SignalRun Station; // the neighbouring steps at the hunt threshold in this pass
     int32_t Percent(int32_t v) const;
 
     PageHost& Host;
