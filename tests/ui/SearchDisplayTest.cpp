@@ -132,9 +132,10 @@ TEST_F(SearchDisplayTest, TheAxisFollowsTheRangeAndItsZoom) {
          [](SearchPageProbe& s) {
              QTest::mouseClick(s.SearchDisplay(), Qt::RightButton, {}, QPoint(0, 10));
          }},
-        {"left click",
+        {"ctrl+left click",
          [](SearchPageProbe& s) {
-             QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, {}, QPoint(400, 10));
+             QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, Qt::ControlModifier,
+                               QPoint(400, 10));
          }},
         {"range boxes",
          [](SearchPageProbe& s) {

@@ -10,6 +10,7 @@
 #include "FreqsPageProbe.h"
 #include "SearchDisplay.h"
 
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -238,20 +239,61 @@ TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
     EXPECT_EQ(s.MinFreqInput()->text().toStdString(), "nonsense");
 }
 
-// The middle button tunes the Tune page to the frequency under the mouse, on the grid.
-TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
+// Each button and modifier on the display: a plain left click and the middle button tune
+// the Tune page to the frequency under the mouse, on the grid; Ctrl+left click zooms in and
+// the right button re-centres (their ranges: MouseAndZoomRanges); Shift with either button
+// offers to lock out what is under it, and tunes nothing.
+TEST_F(SearchPageTest, MouseGesturesOnTheDisplay) {
+    enum class Does { Tune, Range, Lockout };
+    const struct {
+        const char* What;
+        Qt::MouseButton Button;
+        Qt::KeyboardModifiers Modifiers;
+        Does Result;
+    } cases[] = {
+        {"left", Qt::LeftButton, {}, Does::Tune},
+        {"middle", Qt::MiddleButton, {}, Does::Tune},
+        {"ctrl+left", Qt::LeftButton, Qt::ControlModifier, Does::Range},
+        {"right", Qt::RightButton, {}, Does::Range},
+        {"ctrl+right", Qt::RightButton, Qt::ControlModifier, Does::Range},
+        {"shift+left", Qt::LeftButton, Qt::ShiftModifier, Does::Lockout},
+        {"shift+right", Qt::RightButton, Qt::ShiftModifier, Does::Lockout},
+        {"shift+ctrl+left", Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, Does::Lockout},
+    };
     MainWindow& w = OpenStill();
     SearchPageProbe s(*w.SearchSheet);
-    ClickTab(w.SearchSheet);
-    ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
-    s.SearchDisplay()->setFixedSize(800, 200);
-    QApplication::processEvents();
-    QTest::mouseClick(s.SearchDisplay(), Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
-    Settle();
-    EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
-    EXPECT_EQ(Sim->GetFrequency(), 144512500);
-    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500);
+    for (const auto& c : cases) {
+        ClickTab(w.SearchSheet);
+        ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
+        w.TuneSheet->TuneTo(145000000, 12500, 1, false);
+        ClickTab(w.SearchSheet);
+        s.SearchDisplay()->setFixedSize(800, 200);
+        Settle();
+        const int32_t before = Sim->GetFrequency();
+        QTest::mouseClick(s.SearchDisplay(), c.Button, c.Modifiers, QPoint(203, 10)); // 144.5075
+        Settle();
+        QMenu* menu = s.Page.findChild<QMenu*>();
+        const bool offered = menu && menu->isVisible();
+        if (menu) menu->close();
+        EXPECT_EQ(offered, c.Result == Does::Lockout) << c.What;
+        if (offered) {
+            EXPECT_EQ(menu->actions().value(0)->text().toStdString(), "Lock out 144.5125 MHz")
+                << c.What;
+        }
+        const bool ranged = s.SearchMin != 144000000 || s.SearchMax != 146000000;
+        EXPECT_EQ(ranged, c.Result == Does::Range) << c.What;
+        if (c.Result == Does::Tune) {
+            EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet) << c.What;
+            EXPECT_EQ(Sim->GetFrequency(), 144512500) << c.What;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500) << c.What;
+        } else {
+            EXPECT_EQ(w.PageControl->currentWidget(), w.SearchSheet) << c.What;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145000000) << c.What;
+            if (c.Result == Does::Lockout) {
+                EXPECT_EQ(Sim->GetFrequency(), before) << c.What;
+            }
+        }
+    }
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {
@@ -260,6 +302,9 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
         return [b](SearchPageProbe& s) {
             QTest::mouseClick(s.SearchDisplay(), b, {}, QPoint(200, 10));
         };
+    };
+    const Act ctrlClick = [](SearchPageProbe& s) {
+        QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 10));
     };
     const Act zoomIn = [](SearchPageProbe& s) { s.ZoomIn()->click(); };
     const Act zoomOut = [](SearchPageProbe& s) { s.ZoomOut()->click(); };
@@ -270,10 +315,12 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
         int32_t MinHz, MaxHz;
     } cases[] = {
         // a click at a quarter of the width: 144.5 MHz
-        {"left: two thirds round the click", 144000000, 146000000, click(Qt::LeftButton), 143825000,
+        {"ctrl+left: two thirds round the click", 144000000, 146000000, ctrlClick, 143825000,
          145162500},
         {"right: re-centred", 144000000, 146000000, click(Qt::RightButton), 143500000, 145500000},
         {"middle: the range stays", 144000000, 146000000, click(Qt::MiddleButton), 144000000,
+         146000000},
+        {"left: the range stays", 144000000, 146000000, click(Qt::LeftButton), 144000000,
          146000000},
         {"zoom +", 144000000, 146000000, zoomIn, 144325000, 145662500},
         {"zoom -", 144000000, 146000000, zoomOut, 143500000, 146500000},
@@ -298,7 +345,7 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
     }
 }
 
-TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
+TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoTheFolderOfItsSearch) {
     MainWindow& w = OpenOnSmallRange();
     SearchPageProbe s(*w.SearchSheet);
     AddStation(145050000, 40); // level 40: 41 x 100 / 64 = 64%

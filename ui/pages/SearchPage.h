@@ -94,7 +94,7 @@ signals:
     void StepApplied();
     // The Tune button: the search's settings for the Tune page.
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The middle button on the display: the Tune page tunes to the frequency under it.
+    // A click on the display that tunes: the Tune page tunes to the frequency under it.
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The Lockouts button: the list of lockouts, to unlock from.
     void LockoutsWanted();
@@ -135,7 +135,9 @@ private:
     void SearchDecayRateChange();
     void HuntThresholdChange();
     void SearchDisplayPaint() { PaintSearchDisplay(); }
-    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
+    // A plain left click or the middle button tunes there, Ctrl+left click zooms in round it,
+    // the right button re-centres the range on it.
+    void SearchDisplayMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x);
     // With Shift held: the right button offers to lock out the frequency under it, the left
     // one marks a range to lock out as it is dragged.
     void SearchDisplayMarkDown(Qt::MouseButton button, int x);

@@ -346,15 +346,17 @@ void SearchPage::ClearSearch() {
     Host.ActivityChanged();
 }
 
-void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, int x) {
+void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                        int x) {
     const int64_t w = int64_t{SearchMax} - SearchMin;
     const int width = std::max(SearchDisplay->width(), 1);
     const auto c = static_cast<int64_t>(double(w) * (double(x) / width) + SearchMin);
-    if (button == Qt::LeftButton) {
+    const bool zoom = button == Qt::LeftButton && (modifiers & Qt::ControlModifier);
+    if (zoom) {
         SetSearchRange64(c - 2 * w / 6, c + 2 * w / 6);
     } else if (button == Qt::RightButton) {
         SetSearchRange64(c - w / 2, c + w / 2);
-    } else if (button == Qt::MiddleButton && !Host.Ignoring()) {
+    } else if ((button == Qt::LeftButton || button == Qt::MiddleButton) && !Host.Ignoring()) {
         emit TuneRequested(FreqAt(x), SearchStep, SearchFlags);
     }
 }
