@@ -212,7 +212,6 @@ private:
     // The sample at cell a, read at when, went back past where the last one was: a sweep is
     // complete, and took the time since the one before.
     void NoteSweepProgress(int32_t cell, std::chrono::steady_clock::time_point when);
-    std::chrono::steady_clock::time_point PassStarted;
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
@@ -230,6 +229,7 @@ private:
     std::vector<int> BarTops; // per column of the display, kept between repaints
     std::vector<QRgb> BarColours;
     int32_t LastCell = -1;     // the cell of the latest sample of this sweep
+    std::chrono::steady_clock::time_point PassStarted; // when this sweep's first sample was read
     int MouseX = -1;           // the mouse's column over the display, -1 when it is elsewhere
     int PendingWaterfall = -1; // a height to give the waterfall once the page is laid out
     int OpenWaterfall = 0;     // the height the waterfall box opens it at

@@ -351,8 +351,7 @@ void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, Qt::KeyboardModi
     const int64_t w = int64_t{SearchMax} - SearchMin;
     const int width = std::max(SearchDisplay->width(), 1);
     const auto c = static_cast<int64_t>(double(w) * (double(x) / width) + SearchMin);
-    const bool zoom = button == Qt::LeftButton && (modifiers & Qt::ControlModifier);
-    if (zoom) {
+    if (button == Qt::LeftButton && (modifiers & Qt::ControlModifier)) {
         SetSearchRange64(c - 2 * w / 6, c + 2 * w / 6);
     } else if (button == Qt::RightButton) {
         SetSearchRange64(c - w / 2, c + w / 2);
