@@ -263,10 +263,9 @@ TEST_F(SearchPageTest, MouseGesturesOnTheDisplay) {
     MainWindow& w = OpenStill();
     SearchPageProbe s(*w.SearchSheet);
     for (const auto& c : cases) {
-        ClickTab(w.SearchSheet);
-        ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
         w.TuneSheet->TuneTo(145000000, 12500, 1, false);
         ClickTab(w.SearchSheet);
+        ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
         s.SearchDisplay()->setFixedSize(800, 200);
         Settle();
         const int32_t before = Sim->GetFrequency();
@@ -669,7 +668,6 @@ TEST_F(SearchPageTest, AStepOrRangeChangedMidSweepRealignsTheSweep) {
         Settle();
         ASSERT_EQ(s.SearchStep, c.StepHz) << c.What;
         ASSERT_EQ(s.SearchMin, c.MinHz) << c.What;
-        read.clear(); // a step of the old plan may have been under way
         Step(2 * (c.MaxHz - c.MinHz) / c.StepHz + 4); // two passes and more
         ASSERT_FALSE(read.empty()) << c.What;
         for (int32_t hz : read) {
