@@ -1,7 +1,6 @@
 #include "ActivityLog.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 ActivityRow ActivityTracker::NewRow(const ActivityReading& reading, ActivitySource source,
                                     WallClock::time_point start) {
@@ -26,42 +25,22 @@ void ActivityTracker::Finish(ActivityRow& row, WallClock::time_point when) {
 }
 
 void ActivityTracker::SearchReading(const ActivityReading& r, bool up) {
-    if (HaveLast && (up ? r.FreqHz < LastFreqHz : r.FreqHz > LastFreqHz)) {
-        CloseRun();
-        EndPass(r.When);
-    } else if (Current.Active && r.FreqHz != LastFreqHz &&
-               std::abs(int64_t{r.FreqHz} - LastFreqHz) != r.StepHz) {
-        CloseRun(); // a jump (over a locked-out stretch): not one signal with what went before
-    }
-    HaveLast = true;
-    LastFreqHz = r.FreqHz;
-    if (r.Percent < Rules.ThresholdPercent) {
-        CloseRun();
-        return;
-    }
-    if (!Current.Active) {
-        Current = {true, r.FreqHz, r.FreqHz, r, r.When};
-        return;
-    }
-    Current.LowHz = std::min(Current.LowHz, r.FreqHz);
-    Current.HighHz = std::max(Current.HighHz, r.FreqHz);
-    if (r.Percent > Current.Peak.Percent) Current.Peak = r;
+    const SignalRun::Result result = Runs.Take(r, r.Percent >= Rules.ThresholdPercent, up);
+    if (result.Ended) Log(*result.Ended);
+    if (result.NewPass) EndPass(r.When);
 }
 
-// A signal of this pass continues the open row whose frequency it covers, or starts one.
-void ActivityTracker::CloseRun() {
-    if (!Current.Active) return;
-    Current.Active = false;
-    const ActivityReading& peak = Current.Peak;
+void ActivityTracker::Log(const SignalRun::Signal& signal) {
+    const ActivityReading& peak = signal.Peak;
     for (SearchRow& open : SearchRows) {
-        if (open.Row.FreqHz < Current.LowHz || open.Row.FreqHz > Current.HighHz) continue;
+        if (open.Row.FreqHz < signal.LowHz || open.Row.FreqHz > signal.HighHz) continue;
         open.Seen = true;
         open.Row.End = std::max(open.Row.End, peak.When);
         open.Row.PeakPercent = std::max(open.Row.PeakPercent, peak.Percent);
         if (Changed) Changed(open.Row);
         return;
     }
-    SearchRows.push_back({NewRow(peak, ActivitySource::Search, Current.Start), 0, true});
+    SearchRows.push_back({NewRow(peak, ActivitySource::Search, signal.Start), 0, true});
 }
 
 void ActivityTracker::EndPass(WallClock::time_point when) {
@@ -112,8 +91,7 @@ void ActivityTracker::ScanReading(const ActivityReading& r, int32_t channel) {
 
 void ActivityTracker::EndAll(ActivitySource source, WallClock::time_point when) {
     if (source == ActivitySource::Search) {
-        CloseRun();
-        HaveLast = false;
+        if (const auto signal = Runs.Reset()) Log(*signal);
         for (SearchRow& open : SearchRows)
             Finish(open.Row, when);
         SearchRows.clear();

@@ -4,13 +4,13 @@
 // of the scan). Plain C++: the clock is whatever the caller's readings say.
 #pragma once
 
+#include "SignalRun.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-using WallClock = std::chrono::system_clock;
 
 enum class ActivitySource { Search, Scan };
 
@@ -35,15 +35,6 @@ struct ActivityRules {
     int32_t ThresholdPercent = 50;
     std::chrono::milliseconds ScanHold{2000};
     int32_t SearchMissedPasses = 2; // passes in a row below the threshold that end a search row
-};
-
-// One reading of the search or the scan; Percent -1: nothing was read.
-struct ActivityReading {
-    WallClock::time_point When;
-    int32_t FreqHz = 0;
-    int32_t StepHz = 0;
-    int32_t Flags = 0;
-    int32_t Percent = -1;
 };
 
 class ActivityTracker {
@@ -79,15 +70,8 @@ private:
         bool Below = false; // the latest reading was below the threshold, since BelowSince
         WallClock::time_point BelowSince;
     };
-    // Neighbouring steps at or above the threshold in the pass under way: one signal.
-    struct Run {
-        bool Active = false;
-        int32_t LowHz = 0, HighHz = 0;
-        ActivityReading Peak;
-        WallClock::time_point Start;
-    };
-
-    void CloseRun();
+    // A signal of this pass continues the open row whose frequency it covers, or starts one.
+    void Log(const SignalRun::Signal& signal);
     void EndPass(WallClock::time_point when);
     ActivityRow NewRow(const ActivityReading& reading, ActivitySource source,
                        WallClock::time_point start);
@@ -97,7 +81,5 @@ private:
     uint64_t LastId = 0;
     std::vector<SearchRow> SearchRows;
     std::vector<ScanRow> ScanRows;
-    Run Current;
-    bool HaveLast = false;
-    int32_t LastFreqHz = 0;
+    SignalRun Runs;
 };

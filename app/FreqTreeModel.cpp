@@ -117,7 +117,7 @@ QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
 
 bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
                            const FreqEntry& b, const QCollatorSortKey& bKey) const {
-    return RowBefore(&folder == Db.MarkedHuntFolder(), aKey, Range(a), bKey, Range(b));
+    return RowBefore(Db.IsMarkedHuntFolder(&folder), aKey, Range(a), bKey, Range(b));
 }
 
 FreqTreeModel::Folder* FreqTreeModel::BuiltRows(const FreqEntry* folder) const {
@@ -137,7 +137,7 @@ FreqTreeModel::Folder& FreqTreeModel::RowsOf(const FreqEntry* folder) const {
             ranges.push_back(Range(*c));
         }
     // On copies: the sort may run on other threads, which touch no entry.
-    const bool byRange = folder == Db.MarkedHuntFolder();
+    const bool byRange = Db.IsMarkedHuntFolder(folder);
     std::vector<std::size_t> order(kids.size());
     std::iota(order.begin(), order.end(), 0);
     SortRows(order, [&](std::size_t a, std::size_t b) {
@@ -233,7 +233,7 @@ QModelIndex FreqTreeModel::IndexOf(const FreqEntry* entry, int column) {
 }
 
 TreePicture FreqTreeModel::PictureOf(const FreqEntry& entry) const {
-    if (&entry == Db.MarkedHuntFolder()) return PictureSearch;
+    if (Db.IsMarkedHuntFolder(&entry)) return PictureSearch;
     return entry.IsSingle() ? PictureSingle : PictureRange;
 }
 
@@ -456,7 +456,7 @@ void FreqTreeModel::AboutToRemove(FreqEntry* entry) {
 void FreqTreeModel::Changed(FreqEntry* entry) {
     SortKeys.erase(entry); // its name may be another
     // The hunt folder edited no longer orders its hits by frequency.
-    if (entry == Db.HuntFolder()) Resort(*entry);
+    if (Db.IsHuntFolder(entry)) Resort(*entry);
     FreqEntry* up = entry->GetParent();
     if (!up) {
         if (entry == &Db.Root())

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -109,14 +110,16 @@ void FrequencyDatabase::Attach(FreqEntry& entry, FreqEntry& parent, FreqEntry* b
         Held.erase(held);
     }
     if (&entry == CutEntry) CutEntry = nullptr; // back in the tree: no longer on the clipboard
-    if (!Hunted && Within(HuntedOut, &entry)) Hunted = std::exchange(HuntedOut, nullptr);
+    for (HuntRecord& r : HuntFolders)
+        if (!r.In && Within(r.Out, &entry)) r.In = std::exchange(r.Out, nullptr);
     ++Changes;
     emit EntryAdded(&entry);
 }
 
 void FrequencyDatabase::Detach(FreqEntry& entry) {
     emit EntryAboutToBeRemoved(&entry);
-    if (Within(Hunted, &entry)) HuntedOut = std::exchange(Hunted, nullptr);
+    for (HuntRecord& r : HuntFolders)
+        if (Within(r.In, &entry)) r.Out = std::exchange(r.In, nullptr);
     entry.Unlink();
     Hold(&entry);
     Entries -= Held[&entry];
@@ -126,17 +129,22 @@ void FrequencyDatabase::Detach(FreqEntry& entry) {
 
 void FrequencyDatabase::Store(FreqEntry& entry, const EntryValues& v) {
     entry.Store(v.Name, v.MinHz, v.MaxHz, v.StepHz, v.Flags);
-    if (&entry == Hunted) HuntMarked = false;
+    for (HuntRecord& r : HuntFolders)
+        if (&entry == r.In) r.Marked = false;
     ++Changes;
     emit EntryChanged(&entry);
 }
 
 void FrequencyDatabase::SwapChildren(FreqEntry& holder) {
     emit AboutToReplaceAll();
-    const bool huntedBack = !Hunted && Within(HuntedOut, &holder);
-    if (Hunted) HuntedOut = std::exchange(Hunted, nullptr);
+    std::vector<bool> back;
+    for (HuntRecord& r : HuntFolders) {
+        back.push_back(!r.In && Within(r.Out, &holder));
+        if (r.In) r.Out = std::exchange(r.In, nullptr);
+    }
     RootEntry->SwapChildren(holder);
-    if (huntedBack) Hunted = std::exchange(HuntedOut, nullptr);
+    for (std::size_t i = 0; i < HuntFolders.size(); ++i)
+        if (back[i]) HuntFolders[i].In = std::exchange(HuntFolders[i].Out, nullptr);
     std::swap(Entries, Held[&holder]);
     ++Changes;
     emit ReplacedAll();
@@ -187,10 +195,12 @@ void FrequencyDatabase::FreeUnreferenced() {
             ++i;
             continue;
         }
-        if (Within(HuntedOut, i->first)) HuntedOut = nullptr;
+        for (HuntRecord& r : HuntFolders)
+            if (Within(r.Out, i->first)) r.Out = nullptr;
         Trash.push_back(i->first);
         i = Held.erase(i);
     }
+    std::erase_if(HuntFolders, [](const HuntRecord& r) { return !r.In && !r.Out; });
     FreeSomeTrash();
 }
 
@@ -319,28 +329,68 @@ void FrequencyDatabase::ReplaceAll(std::unique_ptr<FreqEntry> tree, const QStrin
     Push(std::move(step));
 }
 
+void FrequencyDatabase::HuntFor(const std::string& search) {
+    HuntedNow = search;
+}
+
+const FrequencyDatabase::HuntRecord* FrequencyDatabase::HuntedRecord() const {
+    for (const HuntRecord& r : HuntFolders)
+        if (r.Search == HuntedNow) return &r;
+    return nullptr;
+}
+
+FrequencyDatabase::HuntRecord* FrequencyDatabase::HuntedRecord() {
+    return const_cast<HuntRecord*>(std::as_const(*this).HuntedRecord());
+}
+
+FreqEntry* FrequencyDatabase::HuntFolder() const {
+    const HuntRecord* r = HuntedRecord();
+    return r ? r->In : nullptr;
+}
+
+bool FrequencyDatabase::IsMarkedHuntFolder(const FreqEntry* folder) const {
+    return folder && std::any_of(HuntFolders.begin(), HuntFolders.end(),
+                                 [&](const HuntRecord& r) { return r.In == folder && r.Marked; });
+}
+
+bool FrequencyDatabase::IsHuntFolder(const FreqEntry* folder) const {
+    return folder && std::any_of(HuntFolders.begin(), HuntFolders.end(),
+                                 [&](const HuntRecord& r) { return r.In == folder; });
+}
+
 FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
-                                   std::unique_ptr<FreqEntry> hit, int pass) {
+                                   std::unique_ptr<FreqEntry> hit, int pass, int32_t coverLowHz,
+                                   int32_t coverHighHz) {
     auto step = std::make_unique<DatabaseStep>(*this, QStringLiteral("Search hits"),
                                                DatabaseStep::HuntStepId, pass);
-    if (!Hunted) {
+    HuntRecord* record = HuntedRecord();
+    if (!record || !record->In) {
         if (!folder || !RootEntry->Takes(*folder)) return nullptr;
+        if (!record) record = &HuntFolders.emplace_back(HuntRecord{HuntedNow});
         FreqEntry* f = folder.release();
         Hold(f);
         // So that the views show it as the hunt's folder from the start.
-        Hunted = f;
-        HuntMarked = true;
+        record->In = f;
+        record->Marked = true;
         step->Attach(*f, *RootEntry, nullptr);
     }
-    if (hit && Hunted->Takes(*hit)) {
-        FreqEntry* h = hit.release();
-        Hold(h);
-        FreqEntry* same = h->IsSingle() ? Hunted->SingleAt(h->GetMinFreq()) : nullptr;
-        FreqEntry* before = same ? same->GetNext() : nullptr;
-        if (same) step->Detach(*same);
-        step->Attach(*h, *Hunted, before);
+    FreqEntry* into = record->In;
+    if (hit && into->Takes(*hit)) {
+        const int32_t hz = hit->GetMinFreq();
+        std::vector<FreqEntry*> same; // the station's hits so far, in the folder's order
+        for (FreqEntry* c = into->GetFirstChild(); c; c = c->GetNext())
+            if (c->IsSingle() && (c->GetMinFreq() == hz || (c->GetMinFreq() >= coverLowHz &&
+                                                            c->GetMinFreq() <= coverHighHz)))
+                same.push_back(c);
+        if (same.size() != 1 || ValuesOf(*same[0]) != ValuesOf(*hit)) {
+            FreqEntry* h = hit.release();
+            Hold(h);
+            FreqEntry* before = same.empty() ? nullptr : same.back()->GetNext();
+            for (FreqEntry* e : same)
+                step->Detach(*e);
+            step->Attach(*h, *into, before);
+        }
     }
-    FreqEntry* into = Hunted;
     Push(std::move(step));
     return into;
 }
@@ -348,8 +398,7 @@ FreqEntry* FrequencyDatabase::Hunt(std::unique_ptr<FreqEntry> folder,
 void FrequencyDatabase::Start(std::unique_ptr<FreqEntry> tree, bool changed) {
     if (tree) {
         emit AboutToReplaceAll();
-        Hunted = nullptr;
-        HuntedOut = nullptr;
+        HuntFolders.clear();
         RootEntry->SwapChildren(*tree);
         Entries = RootEntry->CountBelow();
         ++Changes;

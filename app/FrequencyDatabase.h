@@ -84,15 +84,22 @@ public:
     void ReplaceAll(std::unique_ptr<FreqEntry> tree, const QString& what,
                     std::function<void(bool redone)> follow = {});
 
-    // The hits of a search go into one folder, shown with a picture of its own, and the hits
-    // of one pass make one undo step: Hunt adds hit under folder (made when null) as part of
-    // the step of pass. The folder returned is the one the hits went into, or null.
-    FreqEntry* HuntFolder() const { return Hunted; }
-    // The hunt folder while it shows as one (its picture, its hits by frequency): until the
-    // user first edits it, when it shows as the range it is, as any folder; else null.
-    const FreqEntry* MarkedHuntFolder() const { return HuntMarked ? Hunted : nullptr; }
-    FreqEntry* Hunt(std::unique_ptr<FreqEntry> folder, std::unique_ptr<FreqEntry> hit,
-                    int pass);
+    // The hits of a search go into a folder of that search's, shown with a picture of its
+    // own, and the hits of one pass make one undo step. HuntFor names the search hunted now
+    // (its range and modulation, say): a search named again finds its folder again while
+    // that is still in the tree. Hunt adds hit under the folder of the search hunted now
+    // (folder, made when it has none yet) as part of the step of pass; hit replaces the
+    // folder's single frequencies from coverLowHz to coverHighHz (the steps of the same
+    // station) and the one at its own frequency, and changes nothing when it is the one
+    // there already. The folder returned is the one the hits went into, or null.
+    void HuntFor(const std::string& search);
+    FreqEntry* HuntFolder() const;
+    // Whether folder is a hunt folder while it shows as one (its picture, its hits by
+    // frequency): until the user first edits it, when it shows as the range it is.
+    bool IsMarkedHuntFolder(const FreqEntry* folder) const;
+    bool IsHuntFolder(const FreqEntry* folder) const;
+    FreqEntry* Hunt(std::unique_ptr<FreqEntry> folder, std::unique_ptr<FreqEntry> hit, int pass,
+                    int32_t coverLowHz = 0, int32_t coverHighHz = -1);
 
     // Start-up: the tree's entries are tree's children, with no undo step; nothing is unsaved
     // unless changed is set (the reading had to change something).
@@ -161,11 +168,18 @@ private:
     std::size_t Entries = 0;
     bool StepsDropped = false; // a step was deleted: Held may hold what none refers to
     FreqEntry* CutEntry = nullptr;
-    FreqEntry* Hunted = nullptr;
-    // The hunt folder while a step holds it out of the tree: a redo that puts it back makes
-    // it the hunt folder again, so that the next hit does not start a second one.
-    FreqEntry* HuntedOut = nullptr;
-    bool HuntMarked = false; // it shows as the hunt's folder (until the user edits it)
+    // A search's hunt folder. Out: while a step holds it out of the tree; a redo that puts it
+    // back makes it the search's folder again, so that the next hit does not start a second.
+    struct HuntRecord {
+        std::string Search;
+        FreqEntry* In = nullptr;
+        FreqEntry* Out = nullptr;
+        bool Marked = false; // it shows as a hunt folder (until the user edits it)
+    };
+    std::vector<HuntRecord> HuntFolders;
+    std::string HuntedNow; // the search hunted now
+    HuntRecord* HuntedRecord();
+    const HuntRecord* HuntedRecord() const;
     const std::size_t UndoEntryBound;
     bool ChangedUnsaved = false;
     bool WasModified = false;

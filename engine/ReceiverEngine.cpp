@@ -70,8 +70,12 @@ std::optional<int32_t> NextSweepFreq(const SweepPlan& p, int32_t stepHz,
                                      const ReceiverLimits& band) {
     const int64_t step = std::max(stepHz, 1);
     const bool beyond = p.FromHz > p.MaxHz || p.FromHz < p.MinHz;
+    // The next frequency of the step's grid: one off it (the step or the range changed under
+    // the sweep) goes onto it at once.
+    const int64_t below = p.FromHz / step * step;
+    const int64_t above = below == p.FromHz ? below : below + step;
     int64_t hz =
-        beyond ? (p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz) : p.FromHz + (p.Up ? step : -step);
+        beyond ? (p.FromHz > p.MaxHz ? p.MinHz : p.MaxHz) : (p.Up ? below + step : above - step);
     // A plain step may end one step beyond the edge, as the receiver's own step command does;
     // the turn after it starts the next pass. Beyond the receiver's own limits it would be
     // refused: the pass starts again at once.
@@ -428,12 +432,14 @@ bool ReceiverEngine::MoveSweep(Activity& a) {
         r.SetFrequency(*next);
     } else {
         LeanTurn lean(r);
-        if (int64_t{*next} == int64_t{p.FromHz} + (p.Up ? step : -step)) {
+        // The receiver's own step only from where the plan says it is, to the next on the grid.
+        if (r.IsStateKnown() && r.GetFrequency() == p.FromHz &&
+            int64_t{*next} == int64_t{p.FromHz} + (p.Up ? step : -step)) {
             const int32_t before = r.GetFrequency();
             r.StepOnce(p.Up);
             refused = r.IsStateKnown() && r.GetFrequency() == before;
         } else {
-            r.SetFrequency(*next); // over a skipped stretch
+            r.SetFrequency(*next); // over a skipped stretch, or onto the grid
         }
     }
     // A step the receiver refused ("?") left it at a limit of its own, inside the limits it

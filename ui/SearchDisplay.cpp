@@ -82,7 +82,7 @@ void PaintBox::mousePressEvent(QMouseEvent* event) {
     if (event->modifiers() & Qt::ShiftModifier)
         emit MarkDown(event->button(), x);
     else
-        emit MouseDown(event->button(), x);
+        emit MouseDown(event->button(), event->modifiers(), x);
 }
 
 void PaintBox::mouseReleaseEvent(QMouseEvent* event) {

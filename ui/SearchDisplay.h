@@ -33,9 +33,9 @@ public:
 signals:
     // The image needs a full repaint (OnPaint).
     void Paint();
-    // A mouse button went down at x pixels from the left edge (OnMouseDown); with Shift held
-    // it is a mark instead. A button went up.
-    void MouseDown(Qt::MouseButton button, int x);
+    // A mouse button went down at x pixels from the left edge (OnMouseDown), with the
+    // modifier keys held then; with Shift held it is a mark instead. A button went up.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x);
     void MarkDown(Qt::MouseButton button, int x);
     void MouseUp(Qt::MouseButton button, int x);
     // The mouse moved to x, y over the box (with tracking on), or left it.

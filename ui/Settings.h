@@ -69,7 +69,8 @@ inline constexpr int32_t Speed = 9600;
 inline constexpr bool LineFeed = true;
 inline constexpr const char* Port = "COM1";
 inline constexpr bool Hints = false; // CheckHints unchecked in the form
-inline constexpr int32_t Scans = 10; // ScanSearchSpeed's position in the form
+// ScanSearchSpeed's position: its top, as fast as the line allows (Limit::FastestScans).
+inline constexpr int32_t Scans = 21;
 // A real receiver's level reading follows a retune after a moment: long enough for it, short
 // beside the 17 ms that a lean search step takes at 9600 baud.
 inline constexpr int32_t SettleMs = 10;
@@ -118,3 +119,5 @@ inline constexpr int32_t MaxRigctlIdleTimeoutS = 24 * 3600;
 // A frequency file's path: Linux's PATH_MAX; the settings' usual 255 would cut deep paths.
 inline constexpr size_t FrqFileChars = 4096;
 } // namespace Limit
+
+static_assert(Default::Scans == Limit::FastestScans);

@@ -31,22 +31,34 @@ QRgb WaterfallColour(int32_t v, int32_t levels) {
     return qRgb(mix(a.R, b.R), mix(a.G, b.G), mix(a.B, b.B));
 }
 
+int WaterfallRowHeight(int heightPx, std::chrono::milliseconds pass) {
+    const int64_t rows = (int64_t{heightPx} * pass.count() + WaterfallSeconds * 500) /
+                         (int64_t{WaterfallSeconds} * 1000);
+    return int(std::clamp<int64_t>(rows, 1, std::max(1, heightPx / WaterfallMinRows)));
+}
+
 Waterfall::Waterfall(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QStringLiteral("One row per sweep, the newest on top"));
 }
 
-void Waterfall::AddSweep(const int32_t* cells, int count, int32_t levels) {
+void Waterfall::AddSweep(const int32_t* cells, int count, int32_t levels,
+                         std::chrono::milliseconds pass) {
     if (!Showing() || count <= 0 || levels <= 0) return;
     Fit();
     const int w = Rows.width();
-    Newest = (Newest + Rows.height() - 1) % Rows.height();
+    const int h = Rows.height();
+    Newest = (Newest + h - 1) % h;
     auto* row = reinterpret_cast<QRgb*>(Rows.scanLine(Newest));
     for (int x = 0; x < w; ++x) {
         const int lo = int(int64_t{x} * count / w);
         const int hi = std::max(lo, int(int64_t{x + 1} * count / w) - 1);
         const int32_t v = *std::max_element(cells + lo, cells + hi + 1);
         row[x] = WaterfallColour(v, levels);
+    }
+    for (int more = WaterfallRowHeight(h, pass) - 1; more > 0; --more) {
+        Newest = (Newest + h - 1) % h;
+        std::copy_n(row, w, reinterpret_cast<QRgb*>(Rows.scanLine(Newest)));
     }
     update();
 }

@@ -136,3 +136,64 @@ TEST(ScanRows, AnotherFrequencyOnTheChannelOrAStopEndsTheRow) {
 }
 
 } // namespace
+
+// The run of neighbouring steps at the threshold, step by step, as the search's hunt sees it:
+// the signal under way with its strongest step so far (the first of equal ones), and the one
+// a step below the threshold, a jump or a new pass ends.
+TEST(SignalRun, NeighboursAreOneSignalUntilAQuietStepAJumpOrANewPass) {
+    struct Span {
+        int32_t LowHz = 0, HighHz = 0, PeakHz = 0; // all 0: none
+        bool operator==(const Span&) const = default;
+    };
+    const auto spanOf = [](const SignalRun::Signal* s) {
+        return s ? Span{s->LowHz, s->HighHz, s->Peak.FreqHz} : Span{};
+    };
+    const struct {
+        int32_t FreqHz;
+        int32_t Percent;
+        bool Up;
+        Span Current, Ended;
+        bool NewPass;
+    } steps[] = {
+        {145000000, 60, true, {145000000, 145000000, 145000000}, {}, false},
+        {145012500, 80, true, {145000000, 145012500, 145012500}, {}, false},
+        {145025000, 80, true, {145000000, 145025000, 145012500}, {}, false}, // as strong: kept
+        // over a locked-out step: another signal
+        {145050000,
+         70,
+         true,
+         {145050000, 145050000, 145050000},
+         {145000000, 145025000, 145012500},
+         false},
+        {145062500, 10, true, {}, {145050000, 145050000, 145050000}, false},
+        {145075000, 70, true, {145075000, 145075000, 145075000}, {}, false},
+        {145000000,
+         70,
+         true,
+         {145000000, 145000000, 145000000},
+         {145075000, 145075000, 145075000},
+         true},
+        // the sweep turned round: a pass downwards begins at its first step up
+        {145012500,
+         90,
+         false,
+         {145012500, 145012500, 145012500},
+         {145000000, 145000000, 145000000},
+         true},
+        {145000000, 50, false, {145000000, 145012500, 145012500}, {}, false},
+    };
+    SignalRun run;
+    for (const auto& s : steps) {
+        ActivityReading r;
+        r.FreqHz = s.FreqHz;
+        r.StepHz = 12500;
+        r.Percent = s.Percent;
+        const SignalRun::Result result = run.Take(r, s.Percent >= 50, s.Up);
+        EXPECT_EQ(spanOf(run.Current()), s.Current) << s.FreqHz;
+        EXPECT_EQ(spanOf(result.Ended ? &*result.Ended : nullptr), s.Ended) << s.FreqHz;
+        EXPECT_EQ(result.NewPass, s.NewPass) << s.FreqHz;
+    }
+    const std::optional<SignalRun::Signal> last = run.Reset();
+    EXPECT_EQ(spanOf(last ? &*last : nullptr), (Span{145000000, 145012500, 145012500}));
+    EXPECT_EQ(run.Current(), nullptr);
+}

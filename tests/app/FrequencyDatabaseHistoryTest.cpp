@@ -261,6 +261,80 @@ TEST_F(DatabaseTest, HitsOfAPassAreOneStepAndTheNextPassAnother) {
     EXPECT_EQ(Db.HuntFolder(), folder);
 }
 
+// A station heard over several steps: its hit replaces the folder's hits on those steps (the
+// same station, heard at another step before), and leaves the rest; the same hit again
+// changes nothing and makes no step.
+TEST_F(DatabaseTest, AStationsHitReplacesTheHitsOnItsSteps) {
+    auto hit = [](int32_t hz, const char* name) { return MakeEntry(name, hz, hz, 12500, 1); };
+    FreqEntry* folder = Db.Hunt(MakeEntry("Search", MinEntryFreq, MaxEntryFreq, BlankEntryStep),
+                                hit(145000000, "below"), 1);
+    ASSERT_NE(folder, nullptr);
+    for (const auto& [hz, name] : {std::pair{145012500, "edge"}, {145025000, "old peak"},
+                                   {145037500, "edge too"}, {145050000, "above"}})
+        ASSERT_EQ(Db.Hunt(nullptr, hit(hz, name), 1), folder);
+    ASSERT_EQ(Db.History().count(), 1);
+
+    EXPECT_EQ(Db.Hunt(nullptr, hit(145025000, "peak"), 2, 145012500, 145037500), folder);
+    EXPECT_THAT(ChildNames(*folder), ElementsAre("below", "peak", "above"));
+    EXPECT_EQ(Db.History().count(), 2);
+    const uint64_t changes = Db.Generation();
+    EXPECT_EQ(Db.Hunt(nullptr, hit(145025000, "peak"), 3, 145012500, 145037500), folder);
+    EXPECT_EQ(Db.Generation(), changes) << "the same hit again";
+    EXPECT_EQ(Db.History().count(), 2);
+    // A hit off the steps it covers still replaces the one at its own frequency.
+    EXPECT_EQ(Db.Hunt(nullptr, hit(145000000, "below again"), 3, 145100000, 145200000), folder);
+    EXPECT_THAT(ChildNames(*folder), ElementsAre("below again", "peak", "above"));
+    Db.History().undo();
+    Db.History().undo();
+    EXPECT_THAT(ChildNames(*folder), ElementsAre("below", "edge", "old peak", "edge too", "above"));
+    EXPECT_EQ(Db.EntryCount(), Db.Root().CountBelow());
+}
+
+// Each search hunted has its folder; named again, a search finds its folder while that is in
+// the tree (back in it after an undo too), and each shows as a hunt folder until edited.
+TEST_F(DatabaseTest, EachSearchHuntsIntoItsOwnFolder) {
+    auto hit = [](int32_t hz) { return MakeEntry(FreqToText(hz), hz, hz, 12500, 1); };
+    auto folderFor = [](const char* name) {
+        return MakeEntry(name, MinEntryFreq, MaxEntryFreq, BlankEntryStep);
+    };
+    Db.HuntFor("2m NFM");
+    EXPECT_EQ(Db.HuntFolder(), nullptr);
+    FreqEntry* twoMetre = Db.Hunt(folderFor("2m"), hit(145 * MHz), 1);
+    ASSERT_NE(twoMetre, nullptr);
+    Db.HuntFor("70cm NFM");
+    EXPECT_EQ(Db.HuntFolder(), nullptr);
+    FreqEntry* seventy = Db.Hunt(folderFor("70cm"), hit(433 * MHz), 1);
+    ASSERT_NE(seventy, nullptr);
+    EXPECT_NE(seventy, twoMetre);
+    Db.HuntFor("2m NFM");
+    EXPECT_EQ(Db.HuntFolder(), twoMetre);
+    EXPECT_EQ(Db.Hunt(folderFor("2m, a second"), hit(146 * MHz), 1), twoMetre);
+    EXPECT_THAT(ChildNames(*twoMetre), ElementsAre("145MHz", "146MHz"));
+    EXPECT_TRUE(Db.IsMarkedHuntFolder(twoMetre));
+    EXPECT_TRUE(Db.IsMarkedHuntFolder(seventy));
+
+    ASSERT_TRUE(Db.Cut(*seventy));
+    EXPECT_FALSE(Db.IsHuntFolder(seventy));
+    Db.HuntFor("70cm NFM");
+    EXPECT_EQ(Db.HuntFolder(), nullptr);
+    Db.History().undo(); // the cut
+    EXPECT_EQ(Db.HuntFolder(), seventy);
+    Db.ReplaceAll(nullptr, "Clear");
+    EXPECT_FALSE(Db.IsHuntFolder(twoMetre));
+    EXPECT_FALSE(Db.IsHuntFolder(seventy));
+    Db.History().undo();
+    EXPECT_EQ(Db.HuntFolder(), seventy);
+    Db.HuntFor("2m NFM");
+    EXPECT_EQ(Db.HuntFolder(), twoMetre);
+
+    EntryValues v = ValuesOf(*twoMetre);
+    v.Name = "My 2m hits";
+    ASSERT_EQ(Db.Edit(*twoMetre, v, QStringLiteral("Rename")), QString());
+    EXPECT_FALSE(Db.IsMarkedHuntFolder(twoMetre)) << "edited: a folder as any other";
+    EXPECT_TRUE(Db.IsMarkedHuntFolder(seventy));
+    EXPECT_EQ(Db.Hunt(nullptr, hit(147 * MHz), 2), twoMetre) << "still the search's folder";
+}
+
 struct RefusedEdit {
     const char* What;
     const char* Entry;

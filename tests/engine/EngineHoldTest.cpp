@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"a plain step past the edge", 145100000, true, {}, 145112500},
         NextCase{"beyond the top: the bottom", 145112500, true, {}, 145000000},
         NextCase{"beyond the bottom: the top", 144987500, false, {}, 145100000},
+        NextCase{"off the grid: the next step of it up", 145056000, true, {}, 145062500},
+        NextCase{"off the grid: the next step of it down", 145056000, false, {}, 145050000},
         NextCase{"a step past the receiver's top: the bottom at once",
                  145100000,
                  true,

@@ -65,7 +65,8 @@ TEST_P(EngineBurstTest, RequestsAndTurnsKeepTheirOrder) {
     EXPECT_EQ(Sent(), GetParam().Expected);
 }
 
-// "\x1E" is the step up of a sweep turn.
+// "\x1E" is the step up of a sweep turn, sent from where the sweep left the receiver; a
+// receiver tuned elsewhere meanwhile is tuned back onto the sweep's next step.
 INSTANTIATE_TEST_SUITE_P(
     Interleavings, EngineBurstTest,
     ::testing::Values(Burst{"Tunes",
@@ -75,10 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "TurnsBetweenTunes",
                           {Act::StartSweep, Act::Tune1, Act::Turn, Act::Tune2, Act::Turn, Act::Turn,
                            Act::Tune3},
-                          {"RF0145000000", "\x1E", "RF0145500000", "\x1E", "\x1E", "RF0146000000"}},
+                          {"RF0145000000", "\x1E", "RF0145500000", "RF0145025000", "\x1E",
+                           "RF0146000000"}},
                       Burst{"NoTurnAfterStop",
                             {Act::StartSweep, Act::Turn, Act::Stop, Act::Turn, Act::Tune2},
-                            {"\x1E", "RF0145500000"}},
+                            {"RF0145012500", "RF0145500000"}},
                       Burst{"TurnWithoutActivity", {Act::Turn, Act::Tune1}, {"RF0145000000"}}),
     NamedBy<&Burst::Name>{});
 
@@ -127,7 +129,8 @@ TEST_F(EngineTest, SamplesAndStatesSayWhereTheReceiverWas) {
     Engine.StepNow();
     Engine.StepNow(); // beyond the top: the next turn goes back to the bottom
     Engine.StepNow();
-    // Down from inside the range: a step down from where the receiver is.
+    // Down from inside the range: the step below the plan's frequency on the grid, wherever
+    // the receiver was left.
     const uint64_t second = Engine.StartSweep({144987500, 145025000, false, 145000000, {}, {}});
     Engine.StepNow();
     Settle();
@@ -139,7 +142,7 @@ TEST_F(EngineTest, SamplesAndStatesSayWhereTheReceiverWas) {
                                                               {first, 145025000},
                                                               {first, 145037500},
                                                               {first, 144987500},
-                                                              {second, 144975000}}));
+                                                              {second, 144987500}}));
     EXPECT_NE(first, second);
 }
 

@@ -66,7 +66,7 @@ TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
     EXPECT_TRUE(w.IsConnected());
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->value(), Default::Scans);
-    EXPECT_EQ(w.SearchTimer->interval(), Limit::MsPerSecond / Default::Scans);
+    EXPECT_EQ(w.SearchTimer->interval(), Limit::MsPerSecond / Limit::MaxScans); // the fastest
     Close();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }

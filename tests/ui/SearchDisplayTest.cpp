@@ -12,7 +12,10 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
+
+#include <atomic>
 
 namespace {
 
@@ -85,6 +88,8 @@ protected:
     // display 500 columns wide: two cells a column.
     SearchPage& Open(bool fixed = true) {
         MainWindow& w = OpenStill();
+        // The samples' time: still unless a test moves it.
+        w.Engine().SetClock([this] { return T0 + std::chrono::milliseconds(NowMs.load()); });
         SearchPageProbe s(*w.SearchSheet);
         EXPECT_TRUE(s.Page.SetSearchRange(145000000, 145100000));
         ClickTab(w.SearchSheet); // the receiver goes to the range's middle
@@ -110,6 +115,8 @@ protected:
         StepPastTop();
         Step();
     }
+    const std::chrono::steady_clock::time_point T0 = std::chrono::steady_clock::now();
+    std::atomic<int64_t> NowMs{0}; // read on the engine's thread
 };
 
 // Whatever sets the range, the axis labels it anew, every label inside it.
@@ -125,9 +132,10 @@ TEST_F(SearchDisplayTest, TheAxisFollowsTheRangeAndItsZoom) {
          [](SearchPageProbe& s) {
              QTest::mouseClick(s.SearchDisplay(), Qt::RightButton, {}, QPoint(0, 10));
          }},
-        {"left click",
+        {"ctrl+left click",
          [](SearchPageProbe& s) {
-             QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, {}, QPoint(400, 10));
+             QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, Qt::ControlModifier,
+                               QPoint(400, 10));
          }},
         {"range boxes",
          [](SearchPageProbe& s) {
@@ -248,4 +256,77 @@ TEST_F(SearchDisplayTest, EachCompletedSweepAddsARowOnTop) {
     s.WaterfallBox()->click();
     QApplication::processEvents();
     EXPECT_EQ(s.Page.WaterfallHeight(), 60); // opens at the height it had
+}
+
+// A sweep's row is as high as the sweep took time: the whole height stands for half a
+// minute, a row is a pixel at least and a quarter of the height at most.
+TEST(Waterfall, ARowIsAsHighAsItsSweepTookTime) {
+    using std::chrono::milliseconds;
+    const struct {
+        int HeightPx;
+        milliseconds Pass;
+        int Rows;
+    } cases[] = {
+        {120, milliseconds(0), 1},     {120, milliseconds(100), 1},
+        {120, milliseconds(1000), 4},  {120, milliseconds(2500), 10},
+        {120, milliseconds(7500), 30}, {120, milliseconds(60000), 30},
+        {600, milliseconds(1700), 34}, {3, milliseconds(30000), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WaterfallRowHeight(c.HeightPx, c.Pass), c.Rows)
+            << c.HeightPx << " px, " << c.Pass.count() << " ms";
+}
+
+// Sweeps that take a second each at 100 ms a step: rows of four pixels in a waterfall 120
+// high, each sweep's colours over the whole of its row.
+TEST_F(SearchDisplayTest, TheWaterfallsRowsFollowTheSweepsTime) {
+    SearchPageProbe s(Open(false));
+    s.Page.ShowWaterfall(120);
+    QApplication::processEvents();
+    ASSERT_EQ(s.Fall()->height(), 120);
+    const int station = int(int64_t{s.SearchCellOf(145050000)} * s.Fall()->width() / 1000);
+    AddStation(145050000, 50);
+    const int32_t levels = Window->Engine().Limits().MaxLevel + 1;
+    s.SearchUp()->click();
+    const auto sweep = [&] {
+        do {
+            NowMs += 100;
+            Step();
+        } while (s.SearchFreq != 145000000);
+    };
+    sweep(); // from the middle: the first row
+    sweep(); // ten steps: a second
+    Sim->Model().Stations().clear();
+    sweep();
+    const QImage rows = s.Fall()->Picture();
+    for (int y = 0; y < 4; ++y)
+        EXPECT_NE(rows.pixel(station, y), WaterfallColour(51, levels)) << "the latest, row " << y;
+    for (int y = 4; y < 8; ++y)
+        EXPECT_EQ(rows.pixel(station, y), WaterfallColour(51, levels))
+            << "the one before, row " << y;
+}
+
+// The hunt threshold is a line across the display at the height a bar of that level reaches;
+// "Don't Hunt" draws none.
+TEST_F(SearchDisplayTest, TheHuntThresholdIsALineAtItsLevel) {
+    SearchPageProbe s(Open());
+    std::fill_n(s.SearchLevels.begin(), 1000, 0);
+    s.PaintSearchDisplay();
+    const QRgb line = qRgb(255, 64, 64);
+    const int h = s.SearchDisplay()->height();
+    const auto rowsOfLine = [&] {
+        const QImage shown =
+            s.SearchDisplay()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<int> rows;
+        for (int y = 0; y < shown.height(); ++y)
+            if (shown.pixel(10, y) == line && shown.pixel(shown.width() - 10, y) == line)
+                rows.push_back(y);
+        return rows;
+    };
+    for (int level : {1, 20, 33, 64}) {
+        s.HuntThreshold()->setValue(level);
+        EXPECT_EQ(rowsOfLine(), std::vector<int>{h - level * (h - 1) / 64}) << level;
+    }
+    s.HuntThreshold()->setValue(s.HuntThreshold()->maximum());
+    EXPECT_TRUE(rowsOfLine().empty()) << "Don't Hunt";
 }

@@ -10,6 +10,7 @@
 #include "FreqsPageProbe.h"
 #include "SearchDisplay.h"
 
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -177,6 +178,7 @@ TEST_F(SearchPageTest, CellsFadeToBlackInTheStatedNumberOfPeriods) {
 
 TEST_F(SearchPageTest, TheGaugeIsReadOncePerPeriodOnTheTunePage) {
     MainWindow& w = OpenStill();
+    Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(10); // 100 ms a tick
     AddStation(145500000, 30);
     w.SearchTimerTimer(); // 100 of 500 ms
     Settle();
@@ -237,20 +239,60 @@ TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
     EXPECT_EQ(s.MinFreqInput()->text().toStdString(), "nonsense");
 }
 
-// The middle button tunes the Tune page to the frequency under the mouse, on the grid.
-TEST_F(SearchPageTest, TheMiddleButtonTunesToTheFrequencyUnderIt) {
+// Each button and modifier on the display: a plain left click and the middle button tune
+// the Tune page to the frequency under the mouse, on the grid; Ctrl+left click zooms in and
+// the right button re-centres (their ranges: MouseAndZoomRanges); Shift with either button
+// offers to lock out what is under it, and tunes nothing.
+TEST_F(SearchPageTest, MouseGesturesOnTheDisplay) {
+    enum class Does { Tune, Range, Lockout };
+    const struct {
+        const char* What;
+        Qt::MouseButton Button;
+        Qt::KeyboardModifiers Modifiers;
+        Does Result;
+    } cases[] = {
+        {"left", Qt::LeftButton, {}, Does::Tune},
+        {"middle", Qt::MiddleButton, {}, Does::Tune},
+        {"ctrl+left", Qt::LeftButton, Qt::ControlModifier, Does::Range},
+        {"right", Qt::RightButton, {}, Does::Range},
+        {"ctrl+right", Qt::RightButton, Qt::ControlModifier, Does::Range},
+        {"shift+left", Qt::LeftButton, Qt::ShiftModifier, Does::Lockout},
+        {"shift+right", Qt::RightButton, Qt::ShiftModifier, Does::Lockout},
+        {"shift+ctrl+left", Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, Does::Lockout},
+    };
     MainWindow& w = OpenStill();
     SearchPageProbe s(*w.SearchSheet);
-    ClickTab(w.SearchSheet);
-    ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
-    s.SearchDisplay()->setFixedSize(800, 200);
-    QApplication::processEvents();
-    QTest::mouseClick(s.SearchDisplay(), Qt::MiddleButton, {}, QPoint(203, 10)); // 144.5075 MHz
-    Settle();
-    EXPECT_EQ(w.Current, w.TuneSheet);
-    EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
-    EXPECT_EQ(Sim->GetFrequency(), 144512500);
-    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500);
+    for (const auto& c : cases) {
+        w.TuneSheet->TuneTo(145000000, 12500, 1, false);
+        ClickTab(w.SearchSheet);
+        ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
+        s.SearchDisplay()->setFixedSize(800, 200);
+        Settle();
+        const int32_t before = Sim->GetFrequency();
+        QTest::mouseClick(s.SearchDisplay(), c.Button, c.Modifiers, QPoint(203, 10)); // 144.5075
+        Settle();
+        QMenu* menu = s.Page.findChild<QMenu*>();
+        const bool offered = menu && menu->isVisible();
+        if (menu) menu->close();
+        EXPECT_EQ(offered, c.Result == Does::Lockout) << c.What;
+        if (offered) {
+            EXPECT_EQ(menu->actions().value(0)->text().toStdString(), "Lock out 144.5125 MHz")
+                << c.What;
+        }
+        const bool ranged = s.SearchMin != 144000000 || s.SearchMax != 146000000;
+        EXPECT_EQ(ranged, c.Result == Does::Range) << c.What;
+        if (c.Result == Does::Tune) {
+            EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet) << c.What;
+            EXPECT_EQ(Sim->GetFrequency(), 144512500) << c.What;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 144512500) << c.What;
+        } else {
+            EXPECT_EQ(w.PageControl->currentWidget(), w.SearchSheet) << c.What;
+            EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145000000) << c.What;
+            if (c.Result == Does::Lockout) {
+                EXPECT_EQ(Sim->GetFrequency(), before) << c.What;
+            }
+        }
+    }
 }
 
 TEST_F(SearchPageTest, MouseAndZoomRanges) {
@@ -259,6 +301,9 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
         return [b](SearchPageProbe& s) {
             QTest::mouseClick(s.SearchDisplay(), b, {}, QPoint(200, 10));
         };
+    };
+    const Act ctrlClick = [](SearchPageProbe& s) {
+        QTest::mouseClick(s.SearchDisplay(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 10));
     };
     const Act zoomIn = [](SearchPageProbe& s) { s.ZoomIn()->click(); };
     const Act zoomOut = [](SearchPageProbe& s) { s.ZoomOut()->click(); };
@@ -269,10 +314,12 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
         int32_t MinHz, MaxHz;
     } cases[] = {
         // a click at a quarter of the width: 144.5 MHz
-        {"left: two thirds round the click", 144000000, 146000000, click(Qt::LeftButton), 143825000,
+        {"ctrl+left: two thirds round the click", 144000000, 146000000, ctrlClick, 143825000,
          145162500},
         {"right: re-centred", 144000000, 146000000, click(Qt::RightButton), 143500000, 145500000},
         {"middle: the range stays", 144000000, 146000000, click(Qt::MiddleButton), 144000000,
+         146000000},
+        {"left: the range stays", 144000000, 146000000, click(Qt::LeftButton), 144000000,
          146000000},
         {"zoom +", 144000000, 146000000, zoomIn, 144325000, 145662500},
         {"zoom -", 144000000, 146000000, zoomOut, 143500000, 146500000},
@@ -297,7 +344,7 @@ TEST_F(SearchPageTest, MouseAndZoomRanges) {
     }
 }
 
-TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoOneFolderPerRun) {
+TEST_F(SearchPageTest, HuntingLogsEachFrequencyOnceIntoTheFolderOfItsSearch) {
     MainWindow& w = OpenOnSmallRange();
     SearchPageProbe s(*w.SearchSheet);
     AddStation(145050000, 40); // level 40: 41 x 100 / 64 = 64%
@@ -460,8 +507,9 @@ TEST_F(SearchPageTest, HitsAfterAChangeOfTheTreeOrTheRangeAreAStepOfTheirOwn) {
         MainWindow& w = OpenOnSmallRange();
         SearchPageProbe s(*w.SearchSheet);
         s.HuntThreshold()->setValue(20);
-        AddStation(145075000, 40); // heard from the middle up, before the first wrap
-        AddStation(145087500, 40);
+        // Heard from the middle up, before the first wrap; a quiet step apart: two stations.
+        AddStation(145075000, 40);
+        AddStation(145100000, 40);
         s.SearchUp()->click();
         Step(2);
         ASSERT_EQ(s.SearchFreq, 145075000) << b.What;
@@ -469,14 +517,169 @@ TEST_F(SearchPageTest, HitsAfterAChangeOfTheTreeOrTheRangeAreAStepOfTheirOwn) {
         ASSERT_NE(folder, nullptr) << b.What;
         b.Do(w);
         const int after = w.Db.History().count();
-        for (int i = 0; i < 10 && s.SearchFreq != 145087500; ++i)
+        for (int i = 0; i < 10 && s.SearchFreq != 145100000; ++i)
             Step(); // to the next hit, in the same pass
         EXPECT_EQ(w.Db.History().count(), after + 1) << b.What;
         EXPECT_EQ(w.Db.HuntFolder(), folder) << b.What;
         EXPECT_EQ(PictureShown(folder), PictureSearch) << b.What;
-        EXPECT_EQ(HuntRows(), (Hits{Hit(145075000, 64), Hit(145087500, 64)})) << b.What;
+        EXPECT_EQ(HuntRows(), (Hits{Hit(145075000, 64), Hit(145100000, 64)})) << b.What;
         w.Db.History().undo();
         EXPECT_EQ(HuntRows(), Hits{Hit(145075000, 64)}) << b.What << ": the later hit only";
+        Close();
+    }
+}
+
+// Neighbouring steps at the threshold in one pass are one station, logged once at its
+// strongest step, pass after pass, both ways and across the wrap; a quiet step between two
+// makes two.
+TEST_F(SearchPageTest, AStationSeveralStepsWideIsOneEntryAtItsPeak) {
+    struct OnAir {
+        int32_t FreqHz, Level, WidthHz;
+    };
+    const struct {
+        const char* What;
+        bool Up;
+        std::vector<OnAir> Stations;
+        Hits After;
+    } cases[] = {
+        // 37.5 kHz wide at level 60: levels 20, 40, 60, 40, 20 over five steps
+        {"five steps wide, up", true, {{145050000, 60, 37500}}, {Hit(145050000, 95)}},
+        {"five steps wide, down", false, {{145050000, 60, 37500}}, {Hit(145050000, 95)}},
+        {"at the top edge, up across the wrap",
+         true,
+         {{145100000, 60, 37500}},
+         {Hit(145100000, 95)}},
+        {"at the bottom edge, down across the wrap",
+         false,
+         {{145000000, 60, 37500}},
+         {Hit(145000000, 95)}},
+        {"a quiet step between two",
+         true,
+         {{145025000, 60, 20000}, {145075000, 50, 20000}},
+         {Hit(145025000, 95), Hit(145075000, 79)}},
+    };
+    for (const auto& c : cases) {
+        MainWindow& w = OpenOnSmallRange();
+        SearchPageProbe s(*w.SearchSheet);
+        for (const OnAir& a : c.Stations)
+            AddStation(a.FreqHz, a.Level, a.WidthHz);
+        s.HuntThreshold()->setValue(10); // level 9 and up; the noise stays below 4
+        c.Up ? s.SearchUp()->click() : s.SearchDown()->click();
+        const int32_t edge = c.Up ? 145000000 : 145100000; // where each pass begins
+        // The first pass, from the middle, may begin inside a station: it is logged at its
+        // strongest step once a whole pass has gone over it.
+        for (int pass = 0; pass <= 3; ++pass) {
+            do
+                Step();
+            while (s.SearchFreq != edge);
+            if (pass > 0) {
+                EXPECT_EQ(HuntRows(), c.After) << c.What << ", pass " << pass;
+            }
+        }
+        Close();
+    }
+}
+
+// The hits of each range and modulation searched go into a folder of their own; searched
+// again in the same run, the range finds its folder again.
+TEST_F(SearchPageTest, EachRangeAndModulationHuntsIntoItsOwnFolder) {
+    const struct {
+        const char* What;
+        int32_t MinHz, MaxHz;
+        const char* Modulation;
+        int Folder; // its index among the folders made in the order they were first needed
+        const char* Name;
+    } searches[] = {
+        {"a first range", 145000000, 145100000, "NFM", 0, "Search 145MHz-145.1MHz NFM on "},
+        {"another range", 146000000, 146100000, "NFM", 1, "Search 146MHz-146.1MHz NFM on "},
+        {"the first again", 145000000, 145100000, "NFM", 0, nullptr},
+        {"another modulation", 145000000, 145100000, "AM", 2, "Search 145MHz-145.1MHz AM on "},
+        {"the second again", 146000000, 146100000, "NFM", 1, nullptr},
+        {"a zoomed range", 145000000, 145062500, "NFM", 3, "Search 145MHz-145.0625MHz NFM on "},
+    };
+    MainWindow& w = OpenStill();
+    SearchPageProbe s(*w.SearchSheet);
+    ClickTab(w.SearchSheet);
+    s.HuntThreshold()->setValue(20);
+    std::vector<FreqEntry*> made;
+    for (const auto& c : searches) {
+        PickItem(s.ModeInput2(), c.Modulation);
+        Settle();
+        ASSERT_TRUE(s.Page.SetSearchRange(c.MinHz, c.MaxHz)) << c.What;
+        Sim->Model().Stations().clear();
+        const int32_t station = c.MinHz + 25000;
+        AddStation(station, 40);
+        s.SearchUp()->click();
+        for (int i = 0; i < 20; ++i)
+            Step(); // past the station, whichever way the pass starts
+        FreqEntry* folder = w.Db.HuntFolder();
+        ASSERT_NE(folder, nullptr) << c.What;
+        if (c.Folder == int(made.size())) made.push_back(folder);
+        ASSERT_LT(c.Folder, int(made.size())) << c.What;
+        EXPECT_EQ(folder, made[size_t(c.Folder)]) << c.What;
+        if (c.Name) {
+            EXPECT_EQ(folder->GetName().rfind(c.Name, 0), 0u) << folder->GetName();
+        }
+        EXPECT_NE(folder->SingleAt(station), nullptr) << c.What;
+        EXPECT_EQ(PictureShown(folder), PictureSearch) << c.What;
+        int folders = 0;
+        for (FreqEntry* e = w.Db.Root().GetFirstChild(); e; e = e->GetNext())
+            ++folders;
+        EXPECT_EQ(folders, int(made.size())) << c.What;
+    }
+}
+
+// A step or a range changed while the sweep runs: every sample after it is on the new grid
+// and inside the new range, and so is every hit.
+TEST_F(SearchPageTest, AStepOrRangeChangedMidSweepRealignsTheSweep) {
+    const struct {
+        const char* What;
+        std::function<void(MainWindow&, SearchPageProbe&)> Change;
+        int32_t StepHz, MinHz, MaxHz;
+    } changes[] = {
+        {"the step", [](MainWindow&, SearchPageProbe& s) { PickItem(s.StepInput2(), "100kHz"); },
+         100000, 144000000, 146000000},
+        {"a finer step", [](MainWindow&, SearchPageProbe& s) { PickItem(s.StepInput2(), "25kHz"); },
+         25000, 144000000, 146000000},
+        {"the range",
+         [](MainWindow&, SearchPageProbe& s) {
+             ASSERT_TRUE(s.Page.SetSearchRange(145206250, 145806250));
+         },
+         12500, 145200000, 145800000},
+    };
+    for (const auto& c : changes) {
+        MainWindow& w = OpenStill();
+        SearchPageProbe s(*w.SearchSheet);
+        ClickTab(w.SearchSheet);
+        PickItem(s.StepInput2(), "12.5kHz"); // the case before saved its own
+        Settle();
+        ASSERT_TRUE(s.Page.SetSearchRange(144000000, 146000000));
+        AddStation(145500000, 60, 150000); // a broadcast carrier, many steps wide
+        s.HuntThreshold()->setValue(10);
+        s.SearchUp()->click();
+        Step(3); // 145.0375 MHz: on no grid but 12.5 kHz's
+        ASSERT_EQ(s.SearchFreq, 145037500) << c.What;
+        std::vector<int32_t> read;
+        w.Engine().SweepSample = [&read, next = w.Engine().SweepSample](const Sample& sample) {
+            read.push_back(sample.State.FreqHz);
+            next(sample);
+        };
+        c.Change(w, s);
+        Settle();
+        ASSERT_EQ(s.SearchStep, c.StepHz) << c.What;
+        ASSERT_EQ(s.SearchMin, c.MinHz) << c.What;
+        Step(2 * (c.MaxHz - c.MinHz) / c.StepHz + 4); // two passes and more
+        ASSERT_FALSE(read.empty()) << c.What;
+        for (int32_t hz : read) {
+            EXPECT_EQ(hz % c.StepHz, 0) << c.What << ": " << hz;
+            EXPECT_GE(hz, c.MinHz) << c.What << ": " << hz;
+            EXPECT_LE(hz, c.MaxHz + c.StepHz) << c.What << ": " << hz;
+        }
+        const FreqEntry* folder = w.Db.HuntFolder();
+        ASSERT_NE(folder, nullptr) << c.What;
+        ASSERT_NE(folder->SingleAt(145500000), nullptr) << c.What << ": at the carrier's peak";
+        for (const FreqEntry* e = folder->GetFirstChild(); e; e = e->GetNext())
+            EXPECT_EQ(e->GetMinFreq() % c.StepHz, 0) << c.What << ": " << e->GetName();
         Close();
     }
 }

@@ -36,7 +36,7 @@ TEST_F(WindowTest, ConnectedStartShowsTheTunePageAndRunsTheTimer) {
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(Display(), "145.50000MHz   [NFM]");
     EXPECT_TRUE(w.SearchTimer->isActive());
-    EXPECT_EQ(w.SearchTimer->interval(), 100);
+    EXPECT_EQ(w.SearchTimer->interval(), 50); // as fast as the line allows: ticks of 50 ms
     EXPECT_EQ(w.windowTitle().toStdString(), "Tunerix 1.0 for Linux");
     EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Title")->text(), w.windowTitle());
     EXPECT_TRUE(Control<QLabel>(w.AboutSheet, "Compiled on")->text().startsWith("compiled on "));
@@ -125,8 +125,14 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Control<QComboBox>(w.AboutSheet, "Speed")->currentText().toStdString();
          },
          "19200"},
+        // A new settings file: as fast as the line allows.
         {"", "timer",
-         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "100"},
+         [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "50"},
+        {"", "speed shown",
+         [](MainWindow& w, auto&, int, auto&) {
+             return Control<QLabel>(w.AboutSheet, "Steps per second")->text().toStdString();
+         },
+         "As fast as the line allows"},
         {"[General]\nScans=0\n", "timer",
          [](MainWindow& w, auto&, int, auto&) { return Num(w.SearchTimer->interval()); }, "1000"},
         {"[general]\nSCANS=50\n", "speed",

@@ -174,7 +174,9 @@ void SearchPage::BuildDisplays(QVBoxLayout* column) {
     grid->setSpacing(0);
     SearchDisplay = new PaintBox(plot);
     SearchDisplay->setMinimumHeight(DisplayMinHeight);
-    SearchDisplay->setToolTip(QStringLiteral("Signal strength"));
+    SearchDisplay->setToolTip(
+        tr("Signal strength: click to tune there, Ctrl+click to zoom in, right-click to centre "
+           "there, Shift+click or Shift+drag to lock out; the red line is the hunt threshold"));
     SearchDisplay->setMouseTracking(true);
     SearchDisplay->Overlay = [this](QPainter& p) { DrawOverlay(p); };
     Scale = new LevelScale(plot);
@@ -460,6 +462,7 @@ void SearchPage::SearchDecayRateChange() {
 void SearchPage::HuntThresholdChange() {
     HuntLevel = HuntThreshold->value();
     UpdateSliderLabels();
+    SearchDisplay->update(); // the threshold's line
 }
 
 void SearchPage::UpdateSliderLabels() {

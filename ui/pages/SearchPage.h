@@ -10,6 +10,7 @@
 #include "FrequencyDatabase.h"
 #include "PageHost.h"
 #include "ReceiverClient.h"
+#include "SignalRun.h"
 
 #include <QString>
 #include <QWidget>
@@ -93,7 +94,7 @@ signals:
     void StepApplied();
     // The Tune button: the search's settings for the Tune page.
     void TuneHere(int32_t freqHz, int32_t stepHz, int32_t flags);
-    // The middle button on the display: the Tune page tunes to the frequency under it.
+    // A click on the display that tunes: the Tune page tunes to the frequency under it.
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The Lockouts button: the list of lockouts, to unlock from.
     void LockoutsWanted();
@@ -134,7 +135,9 @@ private:
     void SearchDecayRateChange();
     void HuntThresholdChange();
     void SearchDisplayPaint() { PaintSearchDisplay(); }
-    void SearchDisplayMouseDown(Qt::MouseButton button, int x);
+    // A plain left click or the middle button tunes there, Ctrl+left click zooms in round it,
+    // the right button re-centres the range on it.
+    void SearchDisplayMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x);
     // With Shift held: the right button offers to lock out the frequency under it, the left
     // one marks a range to lock out as it is dragged.
     void SearchDisplayMarkDown(Qt::MouseButton button, int x);
@@ -206,14 +209,18 @@ private:
     // The locked-out stretches hatched, and the range being marked.
     void DrawLockouts(QPainter& painter);
     int ColumnOf(int64_t freqHz) const;
-    // The sample at cell a went back past where the last one was: a sweep is complete.
-    void NoteSweepProgress(int32_t cell);
+    // The sample at cell a, read at when, went back past where the last one was: a sweep is
+    // complete, and took the time since the one before.
+    void NoteSweepProgress(int32_t cell, std::chrono::steady_clock::time_point when);
     void BuildButtons(QGridLayout* grid, QWidget* panel);
     void ReadSettings(const IniFile& ini);
     void SetRunning(bool on);
-    // Logs the station just measured (level + 1 = v) where it was read into the database's
-    // hunt folder, made on the first hit (and again once that one has left the tree).
-    void HuntStation(int32_t v, const ReceiverState& at);
+    // The step just measured (level + 1 = v; loggable: not locked out) joins the station
+    // under way, which is logged at its strongest step so far into the hunt folder of the
+    // range and modulation searched, made on the first hit (and again once that one has
+    // left the tree).
+    void HuntStation(int32_t v, const ReceiverState& at, bool loggable);
+    SignalRun Station; // the neighbouring steps at the hunt threshold in this pass
     int32_t Percent(int32_t v) const;
 
     PageHost& Host;
@@ -222,6 +229,7 @@ private:
     std::vector<int> BarTops; // per column of the display, kept between repaints
     std::vector<QRgb> BarColours;
     int32_t LastCell = -1;     // the cell of the latest sample of this sweep
+    std::chrono::steady_clock::time_point PassStarted; // when this sweep's first sample was read
     int MouseX = -1;           // the mouse's column over the display, -1 when it is elsewhere
     int PendingWaterfall = -1; // a height to give the waterfall once the page is laid out
     int OpenWaterfall = 0;     // the height the waterfall box opens it at

@@ -29,6 +29,7 @@ constexpr int32_t PeakApartCells = 50;   // marked peaks lie at least 5 % of the
 constexpr int32_t PeakAboveTypical = 10; // percent above the median level of the display
 const QColor HeldColour{255, 190, 0};
 const QColor MarkColour{255, 255, 255};
+const QColor HuntColour{255, 64, 64};
 
 int32_t Brightness(int32_t cell) {
     return (cell >> BrightnessShift) & FullBrightness;
@@ -46,7 +47,7 @@ void SearchPage::TakeSample(const Sample& sample) {
     const int32_t a = SearchCellOf(freq);
     const int32_t b = SearchCellOf(int64_t{freq} + sample.State.StepHz);
     if (b < a || SearchLevels.size() < size_t(Limit::SearchCells)) return;
-    NoteSweepProgress(a);
+    NoteSweepProgress(a, sample.When);
     std::fill(SearchLevels.begin() + a, SearchLevels.begin() + b + 1,
               (v & LevelMask) | (FullBrightness << BrightnessShift));
     std::fill(CellFreqs.begin() + a, CellFreqs.begin() + b + 1, freq);
@@ -61,27 +62,36 @@ void SearchPage::TakeSample(const Sample& sample) {
     Host.ShowProgress(QString::asprintf("%s %s (%d%%)", sample.Holding ? "Holding" : "Searching",
                                         FreqToText(freq).c_str(), Percent(v)));
     // A lockout made while this step was on its way: not a station to log.
-    if (!Db.LockedOut().Contains(freq)) HuntStation(v, sample.State);
+    HuntStation(v, sample.State, !Db.LockedOut().Contains(freq));
 }
 
-void SearchPage::HuntStation(int32_t v, const ReceiverState& at) {
-    if (v < HuntLevel) return;
+void SearchPage::HuntStation(int32_t v, const ReceiverState& at, bool loggable) {
+    const ActivityReading reading{{}, at.FreqHz, at.StepHz, at.Flags, Percent(v)};
+    Station.Take(reading, loggable && v >= HuntLevel, SweepsUp());
+    const SignalRun::Signal* station = Station.Current();
+    if (!station) return;
+    // The station as heard so far in this pass: one entry, at its strongest step.
+    const ActivityReading& peak = station->Peak;
+    // What was searched: "Search 144MHz-146MHz NFM", its folder's name without the time.
+    const std::string searched = std::string(HuntFolderName) + " " + FreqToText(SearchMin) + "-" +
+                                 FreqToText(SearchMax) + " " + ModulationOf(peak.Flags);
+    Db.HuntFor(searched);
     std::unique_ptr<FreqEntry> folder;
     if (!Db.HuntFolder()) {
         folder = std::make_unique<FreqEntry>();
-        // What was searched: "Search 144MHz-146MHz NFM on Jun 16 1998 at 09:30".
-        std::string name = std::string(HuntFolderName) + " " + FreqToText(SearchMin) + "-" +
-                           FreqToText(SearchMax) + " " + ModulationOf(SearchFlags);
+        // "Search 144MHz-146MHz NFM on Jun 16 1998 at 09:30".
+        std::string name = searched;
         folder->Set(AppendTimestamp(name), MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
     }
-    const std::string name = QString::asprintf("%s %s (%d%%)", ModulationOf(at.Flags),
-                                               FreqToText(at.FreqHz).c_str(), Percent(v))
+    const std::string name = QString::asprintf("%s %s (%d%%)", ModulationOf(peak.Flags),
+                                               FreqToText(peak.FreqHz).c_str(), peak.Percent)
                                  .toStdString();
     auto entry = std::make_unique<FreqEntry>();
-    if (!entry->Set(name, at.FreqHz, at.FreqHz, at.StepHz, at.Flags & ~(FlagMute | FlagSquelch)))
+    if (!entry->Set(name, peak.FreqHz, peak.FreqHz, peak.StepHz,
+                    peak.Flags & ~(FlagMute | FlagSquelch)))
         return;
     // The hits of one pass over the range are one undo step.
-    Db.Hunt(std::move(folder), std::move(entry), SweepPass);
+    Db.Hunt(std::move(folder), std::move(entry), SweepPass, station->LowHz, station->HighHz);
 }
 
 void SearchPage::FadeSearchCells() {
@@ -214,6 +224,11 @@ void SearchPage::DrawOverlay(QPainter& p) {
     if (levels <= 0 || w <= 0) return;
     DrawLockouts(p);
     const auto rowOf = [&](int32_t v) { return h - v * (h - 1) / levels; };
+    if (HuntLevel >= Limit::MinHunt && HuntLevel <= levels) {
+        // Where a bar reaches the hunt threshold: what stands above it is logged.
+        p.setPen(HuntColour);
+        p.drawLine(0, rowOf(HuntLevel), w - 1, rowOf(HuntLevel));
+    }
     if (PeakHoldBox && PeakHoldBox->isChecked()) {
         // One polyline per stretch of held levels: a line call per column costs milliseconds.
         QPolygon trace;
@@ -262,12 +277,15 @@ void SearchPage::DrawOverlay(QPainter& p) {
     }
 }
 
-void SearchPage::NoteSweepProgress(int32_t cell) {
+void SearchPage::NoteSweepProgress(int32_t cell, std::chrono::steady_clock::time_point when) {
     const bool up = !SearchDirection || SearchDirection[0] == AR8000::StepUpCommand[0];
+    if (LastCell < 0) PassStarted = when;
     if (LastCell >= 0 && (up ? cell < LastCell : cell > LastCell)) {
         ++SweepPass;
-        Fall->AddSweep(SweepRow.data(), int(SweepRow.size()), Limits.MaxLevel + 1);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(when - PassStarted);
+        Fall->AddSweep(SweepRow.data(), int(SweepRow.size()), Limits.MaxLevel + 1, took);
         std::fill(SweepRow.begin(), SweepRow.end(), 0);
+        PassStarted = when;
     }
     LastCell = cell;
 }
@@ -317,6 +335,7 @@ void SearchPage::ClearSearch() {
         std::fill(cells->begin(), cells->end(), 0);
     LastCell = -1;
     ++SweepPass; // a new range's hits are a step of their own
+    Station.Reset();
     Peaks.clear();
     Fall->Clear();
     Axis->SetRange(SearchMin, SearchMax);
@@ -327,15 +346,16 @@ void SearchPage::ClearSearch() {
     Host.ActivityChanged();
 }
 
-void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, int x) {
+void SearchPage::SearchDisplayMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                        int x) {
     const int64_t w = int64_t{SearchMax} - SearchMin;
     const int width = std::max(SearchDisplay->width(), 1);
     const auto c = static_cast<int64_t>(double(w) * (double(x) / width) + SearchMin);
-    if (button == Qt::LeftButton) {
+    if (button == Qt::LeftButton && (modifiers & Qt::ControlModifier)) {
         SetSearchRange64(c - 2 * w / 6, c + 2 * w / 6);
     } else if (button == Qt::RightButton) {
         SetSearchRange64(c - w / 2, c + w / 2);
-    } else if (button == Qt::MiddleButton && !Host.Ignoring()) {
+    } else if ((button == Qt::LeftButton || button == Qt::MiddleButton) && !Host.Ignoring()) {
         emit TuneRequested(FreqAt(x), SearchStep, SearchFlags);
     }
 }
