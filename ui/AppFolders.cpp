@@ -60,3 +60,8 @@ bool MakeFolders(AppFolders& folders) {
     folders.Problem.clear();
     return Make(folders.Config, folders.Problem) && Make(folders.Data, folders.Problem);
 }
+
+fs::path DeviceFolder(const Environment& env) {
+    const char* planted = env ? env("TUNERIX_DEV_DIR") : nullptr;
+    return planted && *planted ? fs::path(planted) : fs::path("/dev");
+}

@@ -159,6 +159,8 @@ private:
     // search's defaults); the Tune page is current and the display timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
+    // What the window says while no port is chosen: what to do.
+    static QString NoPortText();
     void ReceiverLost(const QString& device);
     void ReceiverBack();
     void SilenceLinkErrors();
@@ -166,6 +168,9 @@ private:
     ReceiverEngine::Work TuneSettingsBack() const;
     // Writes every page's settings; why they could not be written, or nothing.
     QString WriteSettings();
+    // The window's place, size and splitter as the settings file has them, on a screen.
+    void RestoreWindow(const IniFile& ini);
+    void WriteWindowSettings(IniFile& ini) const;
     // The lockouts and the activity log's daily files, in the folder of the settings.
     void StartLockoutsAndLog(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.

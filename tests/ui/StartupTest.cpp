@@ -76,10 +76,76 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     EXPECT_TRUE(Log.empty()); // no settings are given back
     IniFile ini(Dir / "Tunerix.ini");
     EXPECT_EQ(ini.ReadInt({"General", "Speed"}, -1), 9600);
-    EXPECT_EQ(ini.ReadString({"General", "Port"}, ""), "COM1");
-    EXPECT_EQ(ini.ReadInt({"Search", "Step"}, -1), 25000); // as it was: not rewritten
+    EXPECT_EQ(ini.ReadString({"General", "Port"}, ""), PlantedPort); // the one proposed
+    EXPECT_EQ(ini.ReadInt({"Search", "Step"}, -1), 25000);           // as it was: not rewritten
     EXPECT_EQ(ini.ReadInt({"Search", "Freq"}, -1), -1);
     EXPECT_EQ(ini.ReadInt({"Scan", "Mute"}, -1), -1);
+}
+
+// A first start opens the first stable port of the device folder; without one it opens
+// nothing and asks for a port. An old file's COMn is still read as it was.
+TEST_F(WindowTest, AFirstStartProposesTheFirstStablePortOrAsksForOne) {
+    const std::string adapterA = "usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+    const std::string adapterB = "usb-Prolific_PL2303-if00-port0";
+    const struct {
+        const char* Name;
+        const char* Ini;
+        std::vector<std::string> Links; // in the folder's serial/by-id
+        bool Folder;                    // the device folder is there
+        std::string Opened;             // under serial/by-id, or as it stands; "": nothing
+    } cases[] = {
+        {"two adapters", "", {adapterB, adapterA}, true, adapterA},
+        {"none chosen before", "[General]\nPort=\n", {adapterB}, true, adapterB},
+        {"no adapter", "", {}, true, ""},
+        {"no device folder", "", {}, false, ""},
+        {"an old file's port", "[General]\nPort=COM1\n", {adapterA}, true, "COM1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path dev = Dir / (std::string("dev-") + c.Name);
+        if (c.Folder) std::filesystem::create_directories(dev / "serial/by-id");
+        for (const std::string& link : c.Links)
+            std::filesystem::create_symlink(dev / "ttyUSB0", dev / "serial/by-id" / link);
+        setenv("TUNERIX_DEV_DIR", dev.c_str(), 1);
+        WriteFile("Tunerix.ini", c.Ini);
+        Port.clear();
+        Sim = nullptr;
+        MainWindow& w = Open();
+        const std::string expected = c.Opened.empty() || c.Opened.starts_with("COM")
+                                         ? c.Opened
+                                         : (dev / "serial/by-id" / c.Opened).string();
+        EXPECT_EQ(Port, expected);
+        QComboBox* box = Control<QComboBox>(w.AboutSheet, "Port");
+        EXPECT_EQ(box->currentText().toStdString(), expected);
+        if (!expected.empty()) {
+            EXPECT_TRUE(w.IsConnected());
+            Close();
+            continue;
+        }
+        // Nothing was opened, and the window says what to do, where the port is chosen.
+        EXPECT_EQ(Sim, nullptr);
+        EXPECT_FALSE(w.IsConnected());
+        EXPECT_EQ(w.PageControl->currentWidget(), w.AboutSheet);
+        EXPECT_EQ(Display(), "NO CONNECTION");
+        EXPECT_FALSE(box->lineEdit()->placeholderText().isEmpty());
+        const QString told = Control<QLabel>(w.AboutSheet, "Connection")->text();
+        EXPECT_TRUE(told.startsWith("No port is chosen")) << told.toStdString();
+        EXPECT_TRUE(told.contains("press Connect")) << told.toStdString();
+        EXPECT_EQ(w.StatusBar->currentMessage(), told);
+        EXPECT_TRUE(Control<QPushButton>(w.AboutSheet, "Connect")->isEnabled());
+        // Connect with the box still empty opens nothing either; a typed port connects.
+        Control<QPushButton>(w.AboutSheet, "Connect")->click();
+        Settle();
+        EXPECT_EQ(Sim, nullptr);
+        EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Connection")->text(), told);
+        TypeInto(box, "/dev/ttyUSB3");
+        Control<QPushButton>(w.AboutSheet, "Connect")->click();
+        Settle();
+        EXPECT_EQ(Port, "/dev/ttyUSB3");
+        EXPECT_TRUE(w.IsConnected());
+        Close();
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    }
 }
 
 // What start-up makes of the settings file: one row per file content.
@@ -98,7 +164,6 @@ std::string Num(long v) {
 
 TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
     const SettingCase cases[] = {
-        {"", "port", [](MainWindow&, auto& p, int, auto&) { return p; }, "COM1"},
         {"", "baud", [](MainWindow&, auto&, int b, auto&) { return Num(b); }, "9600"},
         {"", "line end", [](MainWindow&, auto&, int, auto& le) { return le; }, "\r\n"},
         {"[General]\nLineFeed=0\n", "line end",
@@ -168,6 +233,16 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
          },
          "1"},
+        {"", "hints", // on for a new user
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
+         },
+         "1"},
+        {"[General]\nHints=0\n", "hints",
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
+         },
+         "0"},
         {"", "hunt",
          [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).HuntLevel); },
          "65"},
@@ -281,7 +356,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
     WriteFile("Tunerix.ini", "; kept\n[general]\nColour=blue\nport=COM7\n[Other]\nx=1\n");
     MainWindow& w = Open();
     Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(5);
-    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click(); // off: they were on
     Close();
     const std::string text = ReadFile("Tunerix.ini");
     for (const char* line : {"; kept", "Colour=blue", "[Other]", "x=1"})
@@ -292,7 +367,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
         int Value;
     } ints[] = {{{"General", "Scans"}, 5},
                 {{"General", "SettleMs"}, 10},
-                {{"General", "Hints"}, 1},
+                {{"General", "Hints"}, 0},
                 {{"General", "LineFeed"}, 1},
                 {{"General", "Speed"}, 9600},
                 {{"Search", "Step"}, 12500},

@@ -1,5 +1,6 @@
 #include "AboutPage.h"
 
+#include "AppFolders.h"
 #include "IniFile.h"
 #include "Look.h"
 #include "SerialPorts.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -82,6 +84,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     PortSelect = new PortBox(this, Panel8);
     PortSelect->setEditable(true); // any device path, or COM1..COMn of old settings
     PortSelect->setInsertPolicy(QComboBox::NoInsert);
+    PortSelect->lineEdit()->setPlaceholderText(tr("Choose the receiver's port"));
     PortSelect->setToolTip(QStringLiteral("Communication port: pick one or type a device"));
     SpeedSelect = new QComboBox(Panel8);
     for (const char* speed : Speeds)
@@ -306,7 +309,8 @@ void AboutPage::ListPorts() {
     const QString shown = PortSelect->currentText();
     QSignalBlocker quiet(PortSelect);
     PortSelect->clear();
-    for (const PortChoice& p : ListSerialPorts())
+    for (const PortChoice& p :
+         ListSerialPorts(DeviceFolder([](const char* name) { return std::getenv(name); })))
         PortSelect->addItem(QString::fromStdString(p.Name), QString::fromStdString(p.Path));
     // A radio through Hamlib's rigctld on this machine, at its usual port; another host or
     // port is typed as rigctl://HOST:PORT.
