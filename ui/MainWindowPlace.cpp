@@ -11,6 +11,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// A saved place is kept while this much of the window's top stays on a screen: enough to
+// grab it by the title bar.
+constexpr int MinOnScreenWidth = 120;
+constexpr int MinOnScreenHeight = 40;
+// Room for the window manager's frame around the window: its borders and title bar.
+constexpr int FrameBorder = 8;
+constexpr int FrameTitle = 32;
+
+} // namespace
+
 QSize DefaultWindowSize(const QRect& available) {
     return QSize(Default::WindowWidth, Default::WindowHeight).boundedTo(available.size());
 }
@@ -18,18 +30,19 @@ QSize DefaultWindowSize(const QRect& available) {
 QRect PlaceOnScreens(const QRect& saved, const QList<QRect>& screens) {
     if (screens.isEmpty()) return saved;
     // The title bar's strip: the part a user needs to see to move the window.
-    const QRect top(saved.topLeft(), QSize(saved.width(), Limit::MinOnScreenHeight));
+    const QRect top(saved.topLeft(), QSize(saved.width(), MinOnScreenHeight));
     for (const QRect& screen : screens) {
         const QRect seen = top.intersected(screen);
-        if (!saved.isEmpty() && seen.width() >= std::min(saved.width(), Limit::MinOnScreenWidth) &&
-            seen.height() >= Limit::MinOnScreenHeight)
+        if (!saved.isEmpty() && seen.width() >= std::min(saved.width(), MinOnScreenWidth) &&
+            seen.height() >= MinOnScreenHeight)
             return saved;
     }
-    const QRect& primary = screens.front();
+    const QRect area =
+        screens.front().adjusted(FrameBorder, FrameTitle, -FrameBorder, -FrameBorder);
     const QSize size =
-        saved.isEmpty() ? DefaultWindowSize(primary) : saved.size().boundedTo(primary.size());
+        saved.isEmpty() ? DefaultWindowSize(area) : saved.size().boundedTo(area.size());
     QRect placed(QPoint(), size);
-    placed.moveCenter(primary.center());
+    placed.moveCenter(area.center());
     return placed;
 }
 

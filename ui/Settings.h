@@ -133,8 +133,4 @@ inline constexpr size_t AddressChars = 64; // an IPv6 address is at most 45 char
 inline constexpr int32_t MaxRigctlIdleTimeoutS = 24 * 3600;
 // A frequency file's path: Linux's PATH_MAX; the settings' usual 255 would cut deep paths.
 inline constexpr size_t FrqFileChars = 4096;
-// A saved place is kept while this much of the window's top stays on a screen: enough to
-// grab it by the title bar.
-inline constexpr int32_t MinOnScreenWidth = 120;
-inline constexpr int32_t MinOnScreenHeight = 40;
 } // namespace Limit

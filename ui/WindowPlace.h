@@ -9,6 +9,6 @@
 // the default size, no larger than that area.
 QSize DefaultWindowSize(const QRect& available);
 // The saved place when enough of its top is on one of the screens (their free areas, the
-// first the primary); else the saved size, fitted to the primary's area, centred on it. An
-// empty saved place opens at the default size, centred.
+// first the primary); else the saved size, fitted with its frame to the primary's area,
+// centred on it. An empty saved place opens at the default size, centred.
 QRect PlaceOnScreens(const QRect& saved, const QList<QRect>& screens);

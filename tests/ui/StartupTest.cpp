@@ -11,8 +11,11 @@
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
+#include "WindowPlace.h"
 
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -146,6 +149,94 @@ TEST_F(WindowTest, AFirstStartProposesTheFirstStablePortOrAsksForOne) {
         Close();
         EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     }
+}
+
+// Where the window opens on the screens there are (their free areas, the primary first).
+TEST(WindowPlace, KeptWhileItsTopIsOnAScreenElseFittedToThePrimary) {
+    const QRect laptop(0, 0, 1280, 770), wide(1280, 0, 1920, 1050), small(0, 0, 800, 600);
+    const struct {
+        const char* Name;
+        QRect Saved;
+        QList<QRect> Screens;
+        QRect Expected;
+    } cases[] = {
+        {"on the screen", {100, 50, 1000, 650}, {laptop}, {100, 50, 1000, 650}},
+        {"on the second screen", {1500, 100, 1200, 800}, {laptop, wide}, {1500, 100, 1200, 800}},
+        {"second screen gone", {1500, 100, 1200, 700}, {laptop}, {40, 47, 1200, 700}},
+        {"gone, larger than the screen", {1500, 100, 1600, 900}, {laptop}, {8, 32, 1264, 730}},
+        {"top just on", {-800, 700, 1000, 400}, {laptop}, {-800, 700, 1000, 400}},
+        {"only a sliver on", {-995, 100, 1000, 400}, {laptop}, {140, 197, 1000, 400}},
+        {"above the screen", {100, -300, 1000, 400}, {laptop}, {140, 197, 1000, 400}},
+        {"nothing saved", {}, {laptop}, {90, 47, 1100, 700}},
+        {"nothing saved, small screen", {}, {small}, {8, 32, 784, 560}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceOnScreens(c.Saved, c.Screens), c.Expected) << c.Name;
+    EXPECT_EQ(DefaultWindowSize(laptop), QSize(1100, 700));
+    EXPECT_EQ(DefaultWindowSize(QRect(0, 0, 1920, 1050)), QSize(1100, 700));
+    EXPECT_EQ(DefaultWindowSize(small), QSize(800, 600));
+}
+
+QRect FreeArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Two windows in a row on one settings folder: the second opens where the first was left,
+// at its size, maximised or not, with the Search page's splitter where it was dragged.
+TEST_F(WindowTest, TheWindowReopensAsItWasLeft) {
+    const QRect free = FreeArea();
+    const QRect place(free.left() + 30, free.top() + 40, free.width() - 100, free.height() - 90);
+    MainWindow& w = Open();
+    w.setGeometry(place);
+    ClickTab(w.SearchSheet);
+    w.SearchSheet->ShowWaterfall(150);
+    ASSERT_EQ(w.SearchSheet->WaterfallHeight(), 150);
+    Close();
+    IniFile ini(Dir / "Tunerix.ini");
+    EXPECT_EQ(ini.ReadInt({"Window", "Width"}, -1), place.width());
+    EXPECT_EQ(ini.ReadInt({"Window", "Maximised"}, -1), 0);
+    EXPECT_EQ(ini.ReadInt({"Window", "SearchSplit"}, -1), 150);
+
+    MainWindow& again = Open();
+    EXPECT_EQ(again.geometry(), place);
+    EXPECT_FALSE(again.isMaximized());
+    ClickTab(again.SearchSheet);
+    EXPECT_EQ(again.SearchSheet->WaterfallHeight(), 150);
+    again.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }));
+    Close();
+
+    MainWindow& third = Open();
+    EXPECT_TRUE(third.isMaximized());
+    EXPECT_EQ(third.normalGeometry(), place); // where it goes back to
+}
+
+// The settings' splitter height wins over the Search page's own key: it is written also in
+// a session without a receiver.
+TEST_F(WindowTest, TheWindowsSplitterKeyComesBeforeThePagesOwn) {
+    WriteFile("Tunerix.ini", "[Search]\nWaterfall=90\n[Window]\nSearchSplit=0\n");
+    MainWindow& w = Open();
+    ClickTab(w.SearchSheet);
+    EXPECT_EQ(w.SearchSheet->WaterfallHeight(), 0);
+    EXPECT_FALSE(Probe(w.SearchSheet).WaterfallBox()->isChecked());
+}
+
+// Without saved geometry the window opens at the default size, as much as the screen
+// allows, centred; a place saved on a screen that has gone is not restored off-screen.
+TEST_F(WindowTest, TheWindowOpensOnTheScreen) {
+    const QRect free = FreeArea();
+    MainWindow& w = Open();
+    EXPECT_EQ(w.size(), PlaceOnScreens({}, {free}).size().expandedTo(w.minimumSizeHint()));
+    EXPECT_TRUE(free.contains(w.frameGeometry()));
+    const QRect away(QPoint(free.right() + 2000, free.bottom() + 1000), w.size());
+    Close();
+    WriteFile("Tunerix.ini", "[Window]\nLeft=" + std::to_string(away.left()) +
+                                 "\nTop=" + std::to_string(away.top()) +
+                                 "\nWidth=" + std::to_string(away.width()) +
+                                 "\nHeight=" + std::to_string(away.height()) + "\n");
+    MainWindow& back = Open();
+    EXPECT_EQ(back.size(), away.size());
+    EXPECT_TRUE(free.contains(back.frameGeometry()));
 }
 
 // What start-up makes of the settings file: one row per file content.
