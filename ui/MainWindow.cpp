@@ -14,6 +14,7 @@
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
+#include "StatusLine.h"
 #include "TunePage.h"
 
 #include <QApplication>
@@ -132,7 +133,8 @@ void MainWindow::BuildFrame() {
     column->addWidget(PageControl, 1);
     setCentralWidget(central);
 
-    StatusBar = statusBar();
+    StatusBar = new StatusLine(this); // long messages wrap
+    setStatusBar(StatusBar);
     StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
     // A problem's red goes with its text, whatever replaces it.
     connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {

@@ -11,6 +11,7 @@
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
+#include "StatusLine.h"
 #include "WindowPlace.h"
 
 #include <QGuiApplication>
@@ -135,6 +136,14 @@ TEST_F(WindowTest, AFirstStartProposesTheFirstStablePortOrAsksForOne) {
         EXPECT_TRUE(told.startsWith("No port is chosen")) << told.toStdString();
         EXPECT_TRUE(told.contains("press Connect")) << told.toStdString();
         EXPECT_EQ(w.StatusBar->currentMessage(), told);
+        // Whole, even in the smallest window: the page scrolls rather than cut it.
+        QLabel* label = Control<QLabel>(w.AboutSheet, "Connection");
+        EXPECT_TRUE(label->wordWrap());
+        w.resize(w.minimumSizeHint());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return label->isVisible() && label->height() >= label->heightForWidth(label->width());
+        })) << label->height()
+            << " < " << label->heightForWidth(label->width());
         EXPECT_TRUE(Control<QPushButton>(w.AboutSheet, "Connect")->isEnabled());
         // Connect with the box still empty opens nothing either; a typed port connects.
         Control<QPushButton>(w.AboutSheet, "Connect")->click();
@@ -596,6 +605,32 @@ TEST_F(WindowTest, DamagedAnswersAtStartUpShowNoBox) {
         }
         Close();
     }
+}
+
+// A problem longer than the status bar's line wraps there, and the bar grows to show it
+// whole; a short one stays on one line.
+TEST_F(WindowTest, ALongProblemWrapsInTheStatusBar) {
+    MainWindow& w = Open();
+    w.resize(w.minimumSizeHint().width(), w.height());
+    auto* bar = dynamic_cast<StatusLine*>(w.StatusBar);
+    ASSERT_NE(bar, nullptr);
+    const QFontMetrics metrics = bar->fontMetrics();
+    const QString problem = QStringLiteral(
+        "The settings could not be saved to /tmp/a/folder/that/runs/long/Tunerix.ini: the disk "
+        "is full. What was set in this session is lost when Tunerix closes; free some room on "
+        "the disk, then change a setting again to keep it next time.");
+    const int oneLine = bar->height();
+    w.ShowProblem(problem);
+    const auto needed = [&] {
+        const QRect room(0, 0, bar->MessageRect().width(), 10000);
+        return metrics.boundingRect(room, Qt::TextWordWrap, problem).height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->MessageRect().height() >= needed(); }))
+        << bar->height() << " < " << needed();
+    EXPECT_GT(needed(), metrics.height()); // more than one line: it did wrap
+    EXPECT_EQ(bar->currentMessage(), problem);
+    w.ShowStatus(QStringLiteral("Tuned"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->height() == oneLine; }));
 }
 
 // Once start-up is over, a silent line shows no box; refused values still do.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -54,8 +55,18 @@ QLabel* PanelTitle(const char* text, QWidget* parent) {
 
 } // namespace
 
+// The page scrolls rather than squeeze its texts: in a small window every line of the
+// connection's problem stays readable.
 AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* contents = new QWidget(scroll);
+    scroll->setWidget(contents);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+    auto* column = new QVBoxLayout(contents);
     TitleLabel = new QLabel(this);
     TitleLabel->setAlignment(Qt::AlignCenter);
     QFont title = DisplayFont(TitlePixels);
