@@ -149,6 +149,9 @@ private:
     void BuildFrame();
     void WireEngine();
     void WirePages();
+    // The window's place, size and splitter as the settings file has them, on a screen.
+    void RestoreWindow(const IniFile& ini);
+    void WriteWindowSettings(IniFile& ini) const;
     // Makes the receiver on the engine thread, at the port, speed and line end given.
     ReceiverEngine::Factory ReceiverOn(const std::string& port, int baud, bool lineFeed) const;
     // The receiver was read, at start-up or after Connect.
@@ -168,9 +171,6 @@ private:
     ReceiverEngine::Work TuneSettingsBack() const;
     // Writes every page's settings; why they could not be written, or nothing.
     QString WriteSettings();
-    // The window's place, size and splitter as the settings file has them, on a screen.
-    void RestoreWindow(const IniFile& ini);
-    void WriteWindowSettings(IniFile& ini) const;
     // The lockouts and the activity log's daily files, in the folder of the settings.
     void StartLockoutsAndLog(const IniFile& ini);
     // Chooses and makes the folders of the files; tells a problem with them.
