@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <unistd.h>
@@ -62,6 +63,7 @@ bool MakeFolders(AppFolders& folders) {
 }
 
 fs::path DeviceFolder(const Environment& env) {
-    const char* planted = env ? env("TUNERIX_DEV_DIR") : nullptr;
+    constexpr const char* Variable = "TUNERIX_DEV_DIR";
+    const char* planted = env ? env(Variable) : std::getenv(Variable);
     return planted && *planted ? fs::path(planted) : fs::path("/dev");
 }

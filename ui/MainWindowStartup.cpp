@@ -27,7 +27,6 @@
 #include <QTreeWidget>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -67,9 +66,7 @@ void MainWindow::FormCreate() {
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
     // No port chosen yet: the first one that keeps its name, never a guess at a built-in one.
-    if (ConnectPort.empty())
-        ConnectPort =
-            FirstStablePort(DeviceFolder([](const char* name) { return std::getenv(name); }));
+    if (ConnectPort.empty()) ConnectPort = FirstStablePort(DeviceFolder());
 
     Current = nullptr;
     AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -320,8 +319,7 @@ void AboutPage::ListPorts() {
     const QString shown = PortSelect->currentText();
     QSignalBlocker quiet(PortSelect);
     PortSelect->clear();
-    for (const PortChoice& p :
-         ListSerialPorts(DeviceFolder([](const char* name) { return std::getenv(name); })))
+    for (const PortChoice& p : ListSerialPorts(DeviceFolder()))
         PortSelect->addItem(QString::fromStdString(p.Name), QString::fromStdString(p.Path));
     // A radio through Hamlib's rigctld on this machine, at its usual port; another host or
     // port is typed as rigctl://HOST:PORT.
