@@ -54,6 +54,11 @@ std::vector<PortChoice> ListSerialPorts(const fs::path& devRoot) {
     return ports;
 }
 
+std::string FirstStablePort(const fs::path& devRoot) {
+    const std::vector<fs::path> stable = Sorted(devRoot / ByIdFolder);
+    return stable.empty() ? std::string() : stable.front().string();
+}
+
 std::string StablePathOf(const std::string& device, const fs::path& devRoot) {
     std::error_code ec;
     const fs::path target = fs::canonical(device, ec);

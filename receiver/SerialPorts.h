@@ -13,5 +13,8 @@ struct PortChoice {
 
 // The ports under devRoot (normally /dev), as they are now.
 std::vector<PortChoice> ListSerialPorts(const std::filesystem::path& devRoot = "/dev");
+// The first /dev/serial/by-id path by name (a port that keeps its name whatever ttyUSB
+// number it gets), or "" when there is none.
+std::string FirstStablePort(const std::filesystem::path& devRoot = "/dev");
 // The /dev/serial/by-id path that leads to device, or "" when none does.
 std::string StablePathOf(const std::string& device, const std::filesystem::path& devRoot = "/dev");

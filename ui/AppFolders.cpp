@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <unistd.h>
@@ -59,4 +60,10 @@ AppFolders ChooseFolders(const fs::path& current, const fs::path& chosen, const 
 bool MakeFolders(AppFolders& folders) {
     folders.Problem.clear();
     return Make(folders.Config, folders.Problem) && Make(folders.Data, folders.Problem);
+}
+
+fs::path DeviceFolder(const Environment& env) {
+    constexpr const char* Variable = "TUNERIX_DEV_DIR";
+    const char* planted = env ? env(Variable) : std::getenv(Variable);
+    return planted && *planted ? fs::path(planted) : fs::path("/dev");
 }

@@ -28,3 +28,8 @@ AppFolders ChooseFolders(const std::filesystem::path& current, const std::filesy
 // Makes the folders that are not there yet; false, with Problem set, when one cannot be made
 // or is not writable.
 bool MakeFolders(AppFolders& folders);
+
+// The folder of the device nodes the port box lists and a first start proposes a port from:
+// /dev, or TUNERIX_DEV_DIR when set (tests plant their own devices there). Without env, the
+// process's environment.
+std::filesystem::path DeviceFolder(const Environment& env = {});

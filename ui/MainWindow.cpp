@@ -14,6 +14,7 @@
 #include "ScanPage.h"
 #include "SearchPage.h"
 #include "Settings.h"
+#include "StatusLine.h"
 #include "TunePage.h"
 
 #include <QApplication>
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr int WindowWidth = 400;
-constexpr int WindowHeight = 440;
 constexpr int FreqDisplayPixels = 32;
 constexpr int MegaHz = 1000000;
 constexpr int SettleRounds = 10000;
@@ -64,7 +63,6 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
     : ConfigDir(std::move(configDir)), MakeReceiver(std::move(factory)),
       ErrorBox(std::move(errorBox)) {
     setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
-    resize(WindowWidth, WindowHeight);
     // The program's own box opens centred on this window rather than on the screen.
     if (auto* plain = ErrorBox.target<void (*)(const char*)>();
         plain && *plain == ShowReceiverErrorBox)
@@ -135,7 +133,8 @@ void MainWindow::BuildFrame() {
     column->addWidget(PageControl, 1);
     setCentralWidget(central);
 
-    StatusBar = statusBar();
+    StatusBar = new StatusLine(this); // long messages wrap
+    setStatusBar(StatusBar);
     StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
     // A problem's red goes with its text, whatever replaces it.
     connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
@@ -398,9 +397,14 @@ void MainWindow::SearchTimerTimer() {
         client->Tick();
 }
 
-// A connection being made counts as work under way.
+// A connection being made counts as work under way. Without one, the engine is one never
+// started: what it holds waits for a Connect, and there is nothing to wait for.
 void MainWindow::Settle() {
     for (int i = 0; i < SettleRounds; ++i) {
+        if (Link.Now() == Connection::State::Disconnected) {
+            QCoreApplication::processEvents();
+            return;
+        }
         ReceiverEngine& e = Engine();
         e.WaitIdle();
         e.Deliver();

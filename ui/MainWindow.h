@@ -152,6 +152,9 @@ private:
     void BuildFrame();
     void WireEngine();
     void WirePages();
+    // The window's place, size and splitter as the settings file has them, on a screen.
+    void RestoreWindow(const IniFile& ini);
+    void WriteWindowSettings(IniFile& ini) const;
     // Makes the receiver on the engine thread, at the port, speed and line end given.
     ReceiverEngine::Factory ReceiverOn(const std::string& port, int baud, bool lineFeed) const;
     // The receiver was read, at start-up or after Connect.
@@ -162,6 +165,8 @@ private:
     // search's defaults); the Tune page is current and the display timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
+    // What the window says while no port is chosen: what to do.
+    static QString NoPortText();
     void ReceiverLost(const QString& device);
     void ReceiverBack();
     void SilenceLinkErrors();

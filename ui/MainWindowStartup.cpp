@@ -9,6 +9,7 @@
 #include "RegularFile.h"
 #include "ScanPage.h"
 #include "SearchPage.h"
+#include "SerialPorts.h"
 #include "Settings.h"
 #include "TunePage.h"
 
@@ -46,6 +47,7 @@ void MainWindow::FormCreate() {
     IniPath = Folders.Config / IniFileName;
 
     const IniFile ini(IniPath);
+    RestoreWindow(ini);
     // The file last loaded or saved; when it has gone, the default one, which overwrites
     // nothing: the remembered name stays until a file is loaded or saved.
     const std::filesystem::path defaultFrq = Folders.Data / FrqFileName;
@@ -63,6 +65,8 @@ void MainWindow::FormCreate() {
     const int32_t speed = ini.ReadInt(Key::Speed, Default::Speed);
     const bool lineFeed = ini.ReadBool(Key::LineFeed, Default::LineFeed);
     ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
+    // No port chosen yet: the first one that keeps its name, never a guess at a built-in one.
+    if (ConnectPort.empty()) ConnectPort = FirstStablePort(DeviceFolder());
 
     Current = nullptr;
     AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
@@ -84,10 +88,22 @@ void MainWindow::FormCreate() {
     if (!ReadOnlyReason.isEmpty()) problems << ReadOnlyReason + QStringLiteral(".");
     if (!problems.isEmpty()) ShowProblem(problems.join(QLatin1Char(' ')));
     Created = true;
+    if (ConnectPort.empty()) {
+        // Nothing to open: the window asks for the port and tries nothing meanwhile.
+        StartupDone = true;
+        FinishStartup(false);
+        return;
+    }
     // What went wrong while the receiver is first read is told on the About page once it is
     // over (and nothing when a second reading worked), never in a box before the window.
     ErrorBoxMask = 0;
     Link.Connect(ReceiverOn(ConnectPort, speed, lineFeed));
+}
+
+QString MainWindow::NoPortText() {
+    return tr("No port is chosen for the receiver. Plug in its cable, choose its port in the "
+              "Port box (open the box to see the ports there are, or type a device such as "
+              "/dev/ttyUSB0), then press Connect.");
 }
 
 void MainWindow::ReceiverOpened(bool answered) {
@@ -109,15 +125,15 @@ void MainWindow::FinishStartup(bool answered) {
     SilenceLinkErrors();
     for (ReceiverClient* client : Clients())
         client->ReadSettings(ini, state, limits);
+    const std::string problem = ConnectPort.empty() ? NoPortText().toStdString() : Link.Problem();
     AboutSheet->SetConnected(answered);
-    AboutSheet->ShowConnection(ConnectPort, Link.Problem());
+    AboutSheet->ShowConnection(ConnectPort, problem);
     ActivitySheet->SetMaxLevel(limits.MaxLevel);
     EverConnected = answered;
     ShowWhatTheReceiverCan(limits);
     if (!answered) {
-        const QString problem = QString::fromStdString(Link.Problem());
-        StatusBar->showMessage(FrqGone.isEmpty() ? problem
-                                                 : problem + QStringLiteral(" ") + FrqGone);
+        const QString told = QString::fromStdString(problem);
+        StatusBar->showMessage(FrqGone.isEmpty() ? told : told + QStringLiteral(" ") + FrqGone);
     }
     if (answered) {
         Current = TuneSheet;
@@ -165,6 +181,11 @@ void MainWindow::ConnectClick() {
         return;
     }
     const AboutPage::ConnectRequest asked = AboutSheet->Request();
+    if (asked.Port.empty()) {
+        AboutSheet->ShowConnection("", NoPortText().toStdString());
+        StatusBar->showMessage(NoPortText());
+        return;
+    }
     ConnectPort = asked.Port;
     AboutSheet->ShowConnecting(ConnectPort);
     ErrorBoxMask = 0; // told on the About page, as at start-up
@@ -257,6 +278,7 @@ QString MainWindow::WriteSettings() {
     ini.HoldWrites();
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
+    WriteWindowSettings(ini);
     if (IsConnected())
         for (ReceiverClient* client : Clients())
             client->WriteSettings(ini);

@@ -48,6 +48,14 @@ inline constexpr IniKey RigctlPort{"Network", "RigctlPort"};
 inline constexpr IniKey RigctlAddress{"Network", "RigctlAddress"};
 // Seconds a network client may send no command before it is closed; 0: never.
 inline constexpr IniKey RigctlIdleTimeout{"Network", "RigctlIdleTimeout"};
+// The window as the user left it: its normal place and size on the desktop, whether it was
+// maximised, and the height under the Search page's splitter (the waterfall; 0: closed).
+inline constexpr IniKey WindowLeft{"Window", "Left"};
+inline constexpr IniKey WindowTop{"Window", "Top"};
+inline constexpr IniKey WindowWidth{"Window", "Width"};
+inline constexpr IniKey WindowHeight{"Window", "Height"};
+inline constexpr IniKey WindowMaximised{"Window", "Maximised"};
+inline constexpr IniKey WindowSearchSplit{"Window", "SearchSplit"};
 
 // Every key of the file: a line per section.
 // clang-format off
@@ -60,6 +68,8 @@ inline constexpr IniKey All[] = {
     ScanMute, ScanHold, ScanHoldLevel, ScanResume,
     ActivityThreshold, ActivityHold,
     RigctlEnabled, RigctlPort, RigctlAddress, RigctlIdleTimeout,
+    WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximised,
+    WindowSearchSplit,
 };
 // clang-format on
 } // namespace Key
@@ -67,8 +77,10 @@ inline constexpr IniKey All[] = {
 namespace Default {
 inline constexpr int32_t Speed = 9600;
 inline constexpr bool LineFeed = true;
-inline constexpr const char* Port = "COM1";
-inline constexpr bool Hints = false; // CheckHints unchecked in the form
+// None: a first start proposes the first /dev/serial/by-id port, or asks for one. "COM1"
+// was the default once; /dev/ttyS0 is the kernel console on some machines.
+inline constexpr const char* Port = "";
+inline constexpr bool Hints = true; // a new user meets the controls with their hints
 // ScanSearchSpeed's position: its top, as fast as the line allows (Limit::FastestScans).
 inline constexpr int32_t Scans = 21;
 // A real receiver's level reading follows a retune after a moment: long enough for it, short
@@ -93,6 +105,10 @@ inline constexpr bool RigctlEnabled = false;
 inline constexpr int32_t RigctlPort = 4532;
 inline constexpr const char* RigctlAddress = "127.0.0.1";
 inline constexpr int32_t RigctlIdleTimeoutS = 60;
+// Without saved geometry the window opens at this size (smaller on a smaller screen): every
+// page shows whole on a 1280x800 screen, with room for the desktop's panels and the frame.
+inline constexpr int32_t WindowWidth = 1100;
+inline constexpr int32_t WindowHeight = 700;
 } // namespace Default
 
 namespace Limit {

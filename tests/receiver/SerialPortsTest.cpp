@@ -34,7 +34,9 @@ TEST(SerialPorts, ByIdFirstThenPluggedDevicesThenRealBuiltInPorts) {
     EXPECT_EQ(StablePathOf((dev / "ttyUSB1").string(), dev), paths.front());
     EXPECT_EQ(StablePathOf((dev / "ttyUSB0").string(), dev), "");
     EXPECT_EQ(StablePathOf((dev / "gone").string(), dev), "");
+    EXPECT_EQ(FirstStablePort(dev), paths.front());
     EXPECT_TRUE(ListSerialPorts(dev / "nothing-here").empty());
+    EXPECT_EQ(FirstStablePort(dev / "nothing-here"), "");
     fs::remove_all(dev);
 }
 

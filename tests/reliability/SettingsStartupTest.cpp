@@ -60,7 +60,7 @@ TEST_P(BadSettingsStart, StartsWithTheDefaultsAndSaysNothing) {
         std::filesystem::create_directory(Dir / IniFileName);
     }
     MainWindow& w = Open();
-    EXPECT_EQ(Port, Default::Port);
+    EXPECT_EQ(Port, PlantedPort); // no port named: the first stable one is proposed
     EXPECT_EQ(Baud, Default::Speed);
     EXPECT_EQ(LineEnd, "\r\n");
     EXPECT_TRUE(w.IsConnected());

@@ -66,6 +66,7 @@ public:
     }
 };
 
+// On for new settings; the box still turns them off, and a file that says 0 keeps them off.
 TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
     MainWindow& w = Open();
     QComboBox* mode = Control<QComboBox>(w.TuneSheet, "Modulation");
@@ -77,11 +78,19 @@ TEST_F(WindowTest, HintsShowOnlyWhenChecked) {
         QApplication::sendEvent(mode, &e);
         return spy.Seen > before;
     };
-    EXPECT_FALSE(hover());
-    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
     EXPECT_TRUE(hover());
     EXPECT_EQ(mode->toolTip(), "Current modulation type");
     Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
+    EXPECT_FALSE(hover());
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
+    EXPECT_TRUE(hover());
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
+    Close();
+    EXPECT_EQ(IniFile(Dir / "Tunerix.ini").ReadInt({"General", "Hints"}, -1), 0);
+    MainWindow& again = Open();
+    EXPECT_FALSE(Control<QCheckBox>(again.AboutSheet, "Show hints")->isChecked());
+    mode = Control<QComboBox>(again.TuneSheet, "Modulation");
+    mode->installEventFilter(&spy);
     EXPECT_FALSE(hover());
 }
 
@@ -96,7 +105,9 @@ TEST_F(WindowTest, ThePortBoxListsTheSerialPortsAndTakesATypedDevice) {
     EXPECT_EQ(a.PortValue(), longPort);
     EXPECT_TRUE(Control<QComboBox>(&a, "Port")->isEditable());
     a.ListPorts();
-    std::vector<PortChoice> there = ListSerialPorts();
+    std::vector<PortChoice> there = ListSerialPorts(Dir / "dev"); // the test's own devices
+    ASSERT_FALSE(there.empty());
+    EXPECT_EQ(there.front().Path, PlantedPort);
     there.push_back({LocalRigctldName, LocalRigctld}); // and a radio through rigctld, last
     ASSERT_EQ(Control<QComboBox>(&a, "Port")->count(), int(there.size()));
     for (int i = 0; i < Control<QComboBox>(&a, "Port")->count(); ++i) {

@@ -1,8 +1,8 @@
 // Where the files live: the rules for the folders, and a window that finds its settings and
 // database in the same place from whichever folder it starts.
 #include "AppFolders.h"
-#include "ScratchDir.h"
 #include "CaseName.h"
+#include "ScratchDir.h"
 #include "WindowFixture.h"
 
 #include "AboutPage.h"
@@ -111,4 +111,19 @@ TEST_F(WindowTest, WithoutAnIniHereTheFilesLiveInTheUsersFolders) {
     EXPECT_EQ(again.IniPath, config / IniFileName);
     EXPECT_EQ(again.FrqPath, data / FrqFileName);
     EXPECT_FALSE(fs::exists(Dir / "elsewhere" / IniFileName));
+}
+
+// The device folder: /dev unless the environment plants another.
+TEST(DeviceFolder, DevUnlessTheEnvironmentNamesAnother) {
+    const struct {
+        const char* Value; // of TUNERIX_DEV_DIR; null: not set
+        const char* Expected;
+    } cases[] = {{nullptr, "/dev"}, {"", "/dev"}, {"/tmp/planted", "/tmp/planted"}};
+    for (const auto& c : cases) {
+        const Environment env = [&c](const char* name) {
+            return std::string_view(name) == "TUNERIX_DEV_DIR" ? c.Value : nullptr;
+        };
+        EXPECT_EQ(DeviceFolder(env), std::filesystem::path(c.Expected))
+            << (c.Value ? c.Value : "unset");
+    }
 }

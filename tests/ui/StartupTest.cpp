@@ -11,8 +11,12 @@
 #include "MemoryPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
+#include "StatusLine.h"
+#include "WindowPlace.h"
 
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -76,10 +80,172 @@ TEST_F(WindowTest, WithoutAnswerItStaysOnAboutAndWritesOnlyGeneralKeys) {
     EXPECT_TRUE(Log.empty()); // no settings are given back
     IniFile ini(Dir / "Tunerix.ini");
     EXPECT_EQ(ini.ReadInt({"General", "Speed"}, -1), 9600);
-    EXPECT_EQ(ini.ReadString({"General", "Port"}, ""), "COM1");
-    EXPECT_EQ(ini.ReadInt({"Search", "Step"}, -1), 25000); // as it was: not rewritten
+    EXPECT_EQ(ini.ReadString({"General", "Port"}, ""), PlantedPort); // the one proposed
+    EXPECT_EQ(ini.ReadInt({"Search", "Step"}, -1), 25000);           // as it was: not rewritten
     EXPECT_EQ(ini.ReadInt({"Search", "Freq"}, -1), -1);
     EXPECT_EQ(ini.ReadInt({"Scan", "Mute"}, -1), -1);
+}
+
+// A first start opens the first stable port of the device folder; without one it opens
+// nothing and asks for a port. An old file's COMn is still read as it was.
+TEST_F(WindowTest, AFirstStartProposesTheFirstStablePortOrAsksForOne) {
+    const std::string adapterA = "usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+    const std::string adapterB = "usb-Prolific_PL2303-if00-port0";
+    const struct {
+        const char* Name;
+        const char* Ini;
+        std::vector<std::string> Links; // in the folder's serial/by-id
+        bool Folder;                    // the device folder is there
+        std::string Opened;             // under serial/by-id, or as it stands; "": nothing
+    } cases[] = {
+        {"two adapters", "", {adapterB, adapterA}, true, adapterA},
+        {"none chosen before", "[General]\nPort=\n", {adapterB}, true, adapterB},
+        {"no adapter", "", {}, true, ""},
+        {"no device folder", "", {}, false, ""},
+        {"an old file's port", "[General]\nPort=COM1\n", {adapterA}, true, "COM1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path dev = Dir / (std::string("dev-") + c.Name);
+        if (c.Folder) std::filesystem::create_directories(dev / "serial/by-id");
+        for (const std::string& link : c.Links)
+            std::filesystem::create_symlink(dev / "ttyUSB0", dev / "serial/by-id" / link);
+        setenv("TUNERIX_DEV_DIR", dev.c_str(), 1);
+        WriteFile("Tunerix.ini", c.Ini);
+        Port.clear();
+        Sim = nullptr;
+        MainWindow& w = Open();
+        const std::string expected = c.Opened.empty() || c.Opened.starts_with("COM")
+                                         ? c.Opened
+                                         : (dev / "serial/by-id" / c.Opened).string();
+        EXPECT_EQ(Port, expected);
+        QComboBox* box = Control<QComboBox>(w.AboutSheet, "Port");
+        EXPECT_EQ(box->currentText().toStdString(), expected);
+        if (!expected.empty()) {
+            EXPECT_TRUE(w.IsConnected());
+            Close();
+            continue;
+        }
+        // Nothing was opened, and the window says what to do, where the port is chosen.
+        EXPECT_EQ(Sim, nullptr);
+        EXPECT_FALSE(w.IsConnected());
+        EXPECT_EQ(w.PageControl->currentWidget(), w.AboutSheet);
+        EXPECT_EQ(Display(), "NO CONNECTION");
+        EXPECT_FALSE(box->lineEdit()->placeholderText().isEmpty());
+        const QString told = Control<QLabel>(w.AboutSheet, "Connection")->text();
+        EXPECT_TRUE(told.startsWith("No port is chosen")) << told.toStdString();
+        EXPECT_TRUE(told.contains("press Connect")) << told.toStdString();
+        EXPECT_EQ(w.StatusBar->currentMessage(), told);
+        // Whole, even in the smallest window: the page scrolls rather than cut it.
+        QLabel* label = Control<QLabel>(w.AboutSheet, "Connection");
+        EXPECT_TRUE(label->wordWrap());
+        w.resize(w.minimumSizeHint());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return label->isVisible() && label->height() >= label->heightForWidth(label->width());
+        })) << label->height()
+            << " < " << label->heightForWidth(label->width());
+        EXPECT_TRUE(Control<QPushButton>(w.AboutSheet, "Connect")->isEnabled());
+        // Connect with the box still empty opens nothing either; a typed port connects.
+        Control<QPushButton>(w.AboutSheet, "Connect")->click();
+        Settle();
+        EXPECT_EQ(Sim, nullptr);
+        EXPECT_EQ(Control<QLabel>(w.AboutSheet, "Connection")->text(), told);
+        TypeInto(box, "/dev/ttyUSB3");
+        Control<QPushButton>(w.AboutSheet, "Connect")->click();
+        Settle();
+        EXPECT_EQ(Port, "/dev/ttyUSB3");
+        EXPECT_TRUE(w.IsConnected());
+        Close();
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    }
+}
+
+// Where the window opens on the screens there are (their free areas, the primary first).
+TEST(WindowPlace, KeptWhileItsTopIsOnAScreenElseFittedToThePrimary) {
+    const QRect laptop(0, 0, 1280, 770), wide(1280, 0, 1920, 1050), small(0, 0, 800, 600);
+    const struct {
+        const char* Name;
+        QRect Saved;
+        QList<QRect> Screens;
+        QRect Expected;
+    } cases[] = {
+        {"on the screen", {100, 50, 1000, 650}, {laptop}, {100, 50, 1000, 650}},
+        {"on the second screen", {1500, 100, 1200, 800}, {laptop, wide}, {1500, 100, 1200, 800}},
+        {"second screen gone", {1500, 100, 1200, 700}, {laptop}, {40, 47, 1200, 700}},
+        {"gone, larger than the screen", {1500, 100, 1600, 900}, {laptop}, {8, 32, 1264, 730}},
+        {"top just on", {-800, 700, 1000, 400}, {laptop}, {-800, 700, 1000, 400}},
+        {"only a sliver on", {-995, 100, 1000, 400}, {laptop}, {140, 197, 1000, 400}},
+        {"above the screen", {100, -300, 1000, 400}, {laptop}, {140, 197, 1000, 400}},
+        {"nothing saved", {}, {laptop}, {90, 47, 1100, 700}},
+        {"nothing saved, small screen", {}, {small}, {8, 32, 784, 560}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceOnScreens(c.Saved, c.Screens), c.Expected) << c.Name;
+    EXPECT_EQ(DefaultWindowSize(laptop), QSize(1100, 700));
+    EXPECT_EQ(DefaultWindowSize(QRect(0, 0, 1920, 1050)), QSize(1100, 700));
+    EXPECT_EQ(DefaultWindowSize(small), QSize(800, 600));
+}
+
+QRect FreeArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Two windows in a row on one settings folder: the second opens where the first was left,
+// at its size, maximised or not, with the Search page's splitter where it was dragged.
+TEST_F(WindowTest, TheWindowReopensAsItWasLeft) {
+    const QRect free = FreeArea();
+    const QRect place(free.left() + 30, free.top() + 40, free.width() - 100, free.height() - 90);
+    MainWindow& w = Open();
+    w.setGeometry(place);
+    ClickTab(w.SearchSheet);
+    w.SearchSheet->ShowWaterfall(150);
+    ASSERT_EQ(w.SearchSheet->WaterfallHeight(), 150);
+    Close();
+    IniFile ini(Dir / "Tunerix.ini");
+    EXPECT_EQ(ini.ReadInt({"Window", "Width"}, -1), place.width());
+    EXPECT_EQ(ini.ReadInt({"Window", "Maximised"}, -1), 0);
+    EXPECT_EQ(ini.ReadInt({"Window", "SearchSplit"}, -1), 150);
+
+    MainWindow& again = Open();
+    EXPECT_EQ(again.geometry(), place);
+    EXPECT_FALSE(again.isMaximized());
+    ClickTab(again.SearchSheet);
+    EXPECT_EQ(again.SearchSheet->WaterfallHeight(), 150);
+    again.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }));
+    Close();
+
+    MainWindow& third = Open();
+    EXPECT_TRUE(third.isMaximized());
+    EXPECT_EQ(third.normalGeometry(), place); // where it goes back to
+}
+
+// The settings' splitter height wins over the Search page's own key: it is written also in
+// a session without a receiver.
+TEST_F(WindowTest, TheWindowsSplitterKeyComesBeforeThePagesOwn) {
+    WriteFile("Tunerix.ini", "[Search]\nWaterfall=90\n[Window]\nSearchSplit=0\n");
+    MainWindow& w = Open();
+    ClickTab(w.SearchSheet);
+    EXPECT_EQ(w.SearchSheet->WaterfallHeight(), 0);
+    EXPECT_FALSE(Probe(w.SearchSheet).WaterfallBox()->isChecked());
+}
+
+// Without saved geometry the window opens at the default size, as much as the screen
+// allows, centred; a place saved on a screen that has gone is not restored off-screen.
+TEST_F(WindowTest, TheWindowOpensOnTheScreen) {
+    const QRect free = FreeArea();
+    MainWindow& w = Open();
+    EXPECT_EQ(w.size(), PlaceOnScreens({}, {free}).size().expandedTo(w.minimumSizeHint()));
+    EXPECT_TRUE(free.contains(w.frameGeometry()));
+    const QRect away(QPoint(free.right() + 2000, free.bottom() + 1000), w.size());
+    Close();
+    WriteFile("Tunerix.ini", "[Window]\nLeft=" + std::to_string(away.left()) +
+                                 "\nTop=" + std::to_string(away.top()) +
+                                 "\nWidth=" + std::to_string(away.width()) +
+                                 "\nHeight=" + std::to_string(away.height()) + "\n");
+    MainWindow& back = Open();
+    EXPECT_EQ(back.size(), away.size());
+    EXPECT_TRUE(free.contains(back.frameGeometry()));
 }
 
 // What start-up makes of the settings file: one row per file content.
@@ -98,7 +264,6 @@ std::string Num(long v) {
 
 TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
     const SettingCase cases[] = {
-        {"", "port", [](MainWindow&, auto& p, int, auto&) { return p; }, "COM1"},
         {"", "baud", [](MainWindow&, auto&, int b, auto&) { return Num(b); }, "9600"},
         {"", "line end", [](MainWindow&, auto&, int, auto& le) { return le; }, "\r\n"},
         {"[General]\nLineFeed=0\n", "line end",
@@ -174,6 +339,16 @@ TEST_F(WindowTest, SettingsKeysGiveTheirValues) {
              return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
          },
          "1"},
+        {"", "hints", // on for a new user
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
+         },
+         "1"},
+        {"[General]\nHints=0\n", "hints",
+         [](MainWindow& w, auto&, int, auto&) {
+             return Num(Control<QCheckBox>(w.AboutSheet, "Show hints")->isChecked());
+         },
+         "0"},
         {"", "hunt",
          [](MainWindow& w, auto&, int, auto&) { return Num(Probe(w.SearchSheet).HuntLevel); },
          "65"},
@@ -287,7 +462,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
     WriteFile("Tunerix.ini", "; kept\n[general]\nColour=blue\nport=COM7\n[Other]\nx=1\n");
     MainWindow& w = Open();
     Control<QScrollBar>(w.AboutSheet, "Scan and search speed")->setValue(5);
-    Control<QCheckBox>(w.AboutSheet, "Show hints")->click();
+    Control<QCheckBox>(w.AboutSheet, "Show hints")->click(); // off: they were on
     Close();
     const std::string text = ReadFile("Tunerix.ini");
     for (const char* line : {"; kept", "Colour=blue", "[Other]", "x=1"})
@@ -298,7 +473,7 @@ TEST_F(WindowTest, ExitWritesEveryKeyAndKeepsTheOtherLines) {
         int Value;
     } ints[] = {{{"General", "Scans"}, 5},
                 {{"General", "SettleMs"}, 10},
-                {{"General", "Hints"}, 1},
+                {{"General", "Hints"}, 0},
                 {{"General", "LineFeed"}, 1},
                 {{"General", "Speed"}, 9600},
                 {{"Search", "Step"}, 12500},
@@ -436,6 +611,32 @@ TEST_F(WindowTest, DamagedAnswersAtStartUpShowNoBox) {
         }
         Close();
     }
+}
+
+// A problem longer than the status bar's line wraps there, and the bar grows to show it
+// whole; a short one stays on one line.
+TEST_F(WindowTest, ALongProblemWrapsInTheStatusBar) {
+    MainWindow& w = Open();
+    w.resize(w.minimumSizeHint().width(), w.height());
+    auto* bar = dynamic_cast<StatusLine*>(w.StatusBar);
+    ASSERT_NE(bar, nullptr);
+    const QFontMetrics metrics = bar->fontMetrics();
+    const QString problem = QStringLiteral(
+        "The settings could not be saved to /tmp/a/folder/that/runs/long/Tunerix.ini: the disk "
+        "is full. What was set in this session is lost when Tunerix closes; free some room on "
+        "the disk, then change a setting again to keep it next time.");
+    const int oneLine = bar->height();
+    w.ShowProblem(problem);
+    const auto needed = [&] {
+        const QRect room(0, 0, bar->MessageRect().width(), 10000);
+        return metrics.boundingRect(room, Qt::TextWordWrap, problem).height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->MessageRect().height() >= needed(); }))
+        << bar->height() << " < " << needed();
+    EXPECT_GT(needed(), metrics.height()); // more than one line: it did wrap
+    EXPECT_EQ(bar->currentMessage(), problem);
+    w.ShowStatus(QStringLiteral("Tuned"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->height() == oneLine; }));
 }
 
 // Once start-up is over, a silent line shows no box; refused values still do.

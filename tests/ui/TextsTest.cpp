@@ -2,19 +2,35 @@
 // "â" and two unprintable characters where "…" was meant.
 #include "WindowFixture.h"
 
+#include "SearchPageProbe.h"
+
+#include "SearchPage.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Rows of a view's model looked at, each level: enough for every item the window fills in
+// by itself, without walking a user's large tree.
+constexpr int MaxRowsWalked = 200;
 
 // UTF-8 bytes decoded one by one: as Latin-1 every byte after the first of "…", "–" or "«"
 // is a C1 control (U+0080 to U+009F), which no real text holds; as Windows-1252 "…" reads
@@ -26,33 +42,58 @@ bool Garbled(const QString& text) {
            text.contains(QStringLiteral("Â"));
 }
 
-// The texts of one widget that a user can see: its own, its tooltip, and those of its
-// items (buttons, tabs, list entries, headers).
+// The texts a view's items show and hint, with its headers'.
+void ModelTexts(const QAbstractItemModel& model, const QModelIndex& parent, QStringList& texts) {
+    const int rows = std::min(model.rowCount(parent), MaxRowsWalked);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < model.columnCount(parent); ++c) {
+            const QModelIndex i = model.index(r, c, parent);
+            for (int role : {Qt::DisplayRole, Qt::ToolTipRole, Qt::StatusTipRole})
+                texts << model.data(i, role).toString();
+            if (c == 0) ModelTexts(model, i, texts);
+        }
+    if (parent.isValid()) return;
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+        for (int s = 0; s < (o == Qt::Horizontal ? model.columnCount() : rows); ++s)
+            for (int role : {Qt::DisplayRole, Qt::ToolTipRole})
+                texts << model.headerData(s, o, role).toString();
+}
+
+// The texts of one widget that a user can see: its own, its hints, and those of its items
+// (buttons, tabs, list and tree entries, headers, a spin box's units).
 QStringList TextsOf(QWidget& w) {
-    QStringList texts{w.windowTitle(), w.toolTip(), w.statusTip(), w.whatsThis(),
-                      w.accessibleName()};
+    QStringList texts{w.windowTitle(),   w.toolTip(),        w.statusTip(),
+                      w.whatsThis(),     w.accessibleName(), w.accessibleDescription(),
+                      w.windowIconText()};
     if (auto* b = qobject_cast<QAbstractButton*>(&w)) texts << b->text();
     if (auto* l = qobject_cast<QLabel*>(&w)) texts << l->text();
-    if (auto* e = qobject_cast<QLineEdit*>(&w)) texts << e->placeholderText();
+    if (auto* e = qobject_cast<QLineEdit*>(&w)) texts << e->text() << e->placeholderText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(&w)) texts << e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(&w)) texts << e->toPlainText();
     if (auto* g = qobject_cast<QGroupBox*>(&w)) texts << g->title();
     if (auto* m = qobject_cast<QMenu*>(&w)) texts << m->title();
-    if (auto* t = qobject_cast<QTabWidget*>(&w))
+    if (auto* p = qobject_cast<QProgressBar*>(&w)) texts << p->text();
+    if (auto* s = qobject_cast<QSpinBox*>(&w))
+        texts << s->prefix() << s->suffix() << s->specialValueText();
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(&w))
+        texts << s->prefix() << s->suffix() << s->specialValueText();
+    if (auto* s = qobject_cast<QStatusBar*>(&w)) texts << s->currentMessage();
+    if (auto* t = qobject_cast<QTabBar*>(&w))
         for (int i = 0; i < t->count(); ++i)
-            texts << t->tabText(i) << t->tabToolTip(i);
+            texts << t->tabText(i) << t->tabToolTip(i) << t->tabWhatsThis(i);
     if (auto* c = qobject_cast<QComboBox*>(&w))
         for (int i = 0; i < c->count(); ++i)
-            texts << c->itemText(i);
+            texts << c->itemText(i) << c->itemData(i, Qt::ToolTipRole).toString();
+    if (auto* v = qobject_cast<QAbstractItemView*>(&w); v && v->model())
+        ModelTexts(*v->model(), v->rootIndex(), texts);
     if (auto* h = qobject_cast<QHeaderView*>(&w); h && h->model())
         for (int i = 0; i < h->count(); ++i)
             texts << h->model()->headerData(i, h->orientation()).toString();
     return texts;
 }
 
-} // namespace
-
-TEST_F(WindowTest, NoCaptionHintOrItemIsGarbled) {
-    MainWindow& w = Open();
-    Settle();
+// What is garbled in the window, its dialogs and menus, and every action's texts.
+std::vector<std::string> GarbledTexts(MainWindow& w, int* actionsWithEllipsis) {
     std::vector<std::string> garbled;
     QList<QWidget*> widgets = w.findChildren<QWidget*>();
     widgets << &w;
@@ -60,13 +101,38 @@ TEST_F(WindowTest, NoCaptionHintOrItemIsGarbled) {
         for (const QString& text : TextsOf(*widget))
             if (Garbled(text))
                 garbled.push_back(widget->metaObject()->className() + (": " + text.toStdString()));
-    for (QAction* a : w.findChildren<QAction*>())
-        for (const QString& text : {a->text(), a->toolTip(), a->statusTip()})
+    for (QAction* a : w.findChildren<QAction*>()) {
+        for (const QString& text :
+             {a->text(), a->iconText(), a->toolTip(), a->statusTip(), a->whatsThis()})
             if (Garbled(text)) garbled.push_back("QAction: " + text.toStdString());
+        if (a->text().contains(QChar(0x2026))) ++*actionsWithEllipsis;
+    }
+    return garbled;
+}
+
+} // namespace
+
+// Connected, with the lockout dialog made; and on a first start without a port, where the
+// window asks for one.
+TEST_F(WindowTest, NoCaptionHintOrItemIsGarbled) {
+    {
+        MainWindow& w = Open();
+        ClickTab(w.SearchSheet);
+        Probe(w.SearchSheet).LockoutsButton()->click();
+        Settle();
+        int ellipses = 0;
+        const std::vector<std::string> garbled = GarbledTexts(w, &ellipses);
+        EXPECT_TRUE(garbled.empty()) << ::testing::PrintToString(garbled);
+        // The walk reaches the menus' items: a known one with a "…" is among them.
+        EXPECT_GT(ellipses, 0);
+        Close();
+    }
+    std::filesystem::create_directories(Dir / "no-devices");
+    setenv("TUNERIX_DEV_DIR", (Dir / "no-devices").c_str(), 1);
+    WriteFile("Tunerix.ini", "");
+    MainWindow& first = Open();
+    ASSERT_FALSE(first.IsConnected());
+    int ellipses = 0;
+    const std::vector<std::string> garbled = GarbledTexts(first, &ellipses);
     EXPECT_TRUE(garbled.empty()) << ::testing::PrintToString(garbled);
-    // The walk reaches the menus' items: a known one with a "…" is among them.
-    bool sawEllipsis = false;
-    for (QAction* a : w.findChildren<QAction*>())
-        sawEllipsis = sawEllipsis || a->text().contains(QChar(0x2026));
-    EXPECT_TRUE(sawEllipsis);
 }

@@ -53,6 +53,14 @@ protected:
         std::ofstream(Dir / "Tunerix.ini");
         setenv("XDG_CONFIG_HOME", (Dir / "xdg-config").c_str(), 1);
         setenv("XDG_DATA_HOME", (Dir / "xdg-data").c_str(), 1);
+        // The ports a first start finds are the test's own, never the machine's: one USB
+        // adapter, whose stable name the window proposes when the settings name no port.
+        const std::filesystem::path dev = Dir / "dev";
+        std::filesystem::create_directories(dev / "serial/by-id");
+        std::ofstream(dev / "ttyUSB0");
+        PlantedPort = (dev / "serial/by-id" / "usb-AOR_AR8000_Sim-if00-port0").string();
+        std::filesystem::create_symlink(dev / "ttyUSB0", PlantedPort);
+        setenv("TUNERIX_DEV_DIR", dev.c_str(), 1);
     }
     void TearDown() override {
         Window.reset();
@@ -131,6 +139,7 @@ protected:
     std::string Display() const { return Window->FreqDisplay->text().toStdString(); }
 
     std::filesystem::path Home, Dir;
+    std::string PlantedPort; // the by-id port of the test's device folder
     std::unique_ptr<MainWindow> Window;
     BoxedSim* Sim = nullptr; // the receiver; look at it only once Settle() has returned
     std::string Port, LineEnd;

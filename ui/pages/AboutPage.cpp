@@ -1,5 +1,6 @@
 #include "AboutPage.h"
 
+#include "AppFolders.h"
 #include "IniFile.h"
 #include "Look.h"
 #include "SerialPorts.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -52,8 +54,18 @@ QLabel* PanelTitle(const char* text, QWidget* parent) {
 
 } // namespace
 
+// The page scrolls rather than squeeze its texts: in a small window every line of the
+// connection's problem stays readable.
 AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* contents = new QWidget(scroll);
+    scroll->setWidget(contents);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+    auto* column = new QVBoxLayout(contents);
     TitleLabel = new QLabel(this);
     TitleLabel->setAlignment(Qt::AlignCenter);
     QFont title = DisplayFont(TitlePixels);
@@ -82,6 +94,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     PortSelect = new PortBox(this, Panel8);
     PortSelect->setEditable(true); // any device path, or COM1..COMn of old settings
     PortSelect->setInsertPolicy(QComboBox::NoInsert);
+    PortSelect->lineEdit()->setPlaceholderText(tr("Choose the receiver's port"));
     PortSelect->setToolTip(QStringLiteral("Communication port: pick one or type a device"));
     SpeedSelect = new QComboBox(Panel8);
     for (const char* speed : Speeds)
@@ -306,7 +319,7 @@ void AboutPage::ListPorts() {
     const QString shown = PortSelect->currentText();
     QSignalBlocker quiet(PortSelect);
     PortSelect->clear();
-    for (const PortChoice& p : ListSerialPorts())
+    for (const PortChoice& p : ListSerialPorts(DeviceFolder()))
         PortSelect->addItem(QString::fromStdString(p.Name), QString::fromStdString(p.Path));
     // A radio through Hamlib's rigctld on this machine, at its usual port; another host or
     // port is typed as rigctl://HOST:PORT.

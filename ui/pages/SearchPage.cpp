@@ -350,7 +350,9 @@ void SearchPage::ReadSettings(const IniFile& ini) {
         ResumeInput2->setValue(ini.ReadInt(Key::SearchResume, Default::ResumeDelayS));
     }
     OpenWaterfall = Default::WaterfallHeight;
-    ShowWaterfall(std::max(0, ini.ReadInt(Key::SearchWaterfall, Default::WaterfallHeight)));
+    // The window's key is written in every session, the page's only in connected ones.
+    const int32_t fall = ini.ReadInt(Key::SearchWaterfall, Default::WaterfallHeight);
+    ShowWaterfall(std::max(0, ini.ReadInt(Key::WindowSearchSplit, fall)));
 }
 
 void SearchPage::WriteSettings(IniFile& ini) const {
@@ -409,8 +411,8 @@ bool SearchPage::Plan(SweepPlan& plan) const {
     plan.Up = SweepsUp();
     plan.FromHz = SearchFreq;
     for (const LockedRange& r : Db.LockedOut().Ranges())
-            if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
-                plan.Skipped.push_back({r.LowHz, r.HighHz});
+        if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
+            plan.Skipped.push_back({r.LowHz, r.HighHz});
     // A hit is a level + 1 at the hunt threshold; "Don't Hunt" has none to hold on.
     if (HoldOnHitBox->isChecked() && HuntLevel <= Limits.MaxLevel + 1)
         plan.Hold = {HuntLevel - 1, std::chrono::seconds(ResumeInput2->value())};
