@@ -1,6 +1,7 @@
 #include "FrequencyDatabase.h"
 
 #include "DatabaseStep.h"
+#include "FreqText.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -15,11 +16,7 @@ namespace {
 
 // "145.95", "144": a frequency in MHz without trailing zeros.
 QString Megahertz(int32_t hz) {
-    QString text = QString::number(hz / 1e6, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return QString::fromStdString(MegahertzText(hz));
 }
 
 // Why the tree's Set would refuse values for entry; empty when it would take them.

@@ -3,6 +3,7 @@
 
 #include "FreqsPageProbe.h"
 
+#include "FreqBox.h"
 #include "FreqFile.h"
 #include "FreqText.h"
 #include "Lockouts.h"
@@ -49,8 +50,9 @@ TEST_F(FreqsTest, SelectingFillsThePanelWithoutChangingEntries) {
     EXPECT_FALSE(f.FreqsChanged());
 }
 
-// What the tree refuses changes nothing: the typed text stays in the field to be put right,
-// and the status bar says why, in red.
+// A bare number is MHz in the From and To boxes, hertz in the step box. What cannot be read,
+// and what the tree refuses, changes nothing: the typed text stays in the field to be put
+// right, the field is marked, and the status bar says why, in red.
 TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
     enum Field { From, To, Step };
     const struct {
@@ -62,17 +64,30 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
     } cases[] = {
         {"Calling", From, "145.55MHz", 145550000, 145550000, 12500, nullptr}, // To follows From
         {"SSB", From, "143MHz", 144000000, 144400000, 100, nullptr},          // the parent's edge
-        {"SSB", From, "abc", 144000000, 144400000, 100, nullptr},             // 0: the same
+        {"Calling", From, "145.55", 145550000, 145550000, 12500, nullptr},    // bare: MHz
+        {"Calling", From, "145550k", 145550000, 145550000, 12500, nullptr},
+        {"SSB", From, "abc", 144100000, 144400000, 100,
+         "From: \"abc\" is not a frequency: type it in MHz (145.5) or with its unit (7000k, "
+         "7.074M)"},
         {"Tower", From, "100MHz", 118100000, 118100000, 25000,
          "100 MHz is outside the folder's range 118–137 MHz"},
         {"Calling", From, "150MHz", 145500000, 145500000, 12500,
          "150 MHz is outside the folder's range 144–146 MHz"},
+        {"Calling", From, "150", 145500000, 145500000, 12500,
+         "150 MHz is outside the folder's range 144–146 MHz"},
         {"Airband", To, "abc", 118000000, 137000000, 25000,
-         "118–0 MHz is no range: From lies above To"},
+         "To: \"abc\" is not a frequency: type it in MHz (145.5) or with its unit (7000k, "
+         "7.074M)"},
+        {"Airband", To, "110", 118000000, 137000000, 25000,
+         "118–110 MHz is no range: From lies above To"},
         {"Airband", From, "120MHz", 118100000, 137000000, 25000, nullptr}, // widened over Tower
         {"Airband", To, "200MHz", 118000000, 200000000, 25000, nullptr},
         {"Calling", Step, "200kHz", 145500000, 145500000, 12500, nullptr}, // the parent's step
         {"Calling", Step, "10Hz", 145500000, 145500000, 12500, nullptr},
+        {"Calling", Step, "6250", 145500000, 145500000, 6250, nullptr}, // bare: hertz
+        {"Calling", Step, "6.25", 145500000, 145500000, 12500,
+         "Step: \"6.25\" is not a step: type it in whole hertz (12500) or with its unit "
+         "(12.5k)"},
         {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep, nullptr}, // the root's
     };
     for (const auto& c : cases) {
@@ -94,6 +109,7 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         EXPECT_EQ(e->GetMinFreq(), c.MinHz);
         EXPECT_EQ(e->GetMaxFreq(), c.MaxHz);
         EXPECT_EQ(e->GetStep(), c.StepHz);
+        EXPECT_EQ(field->palette().color(QPalette::Base) == RefusedColour, c.Refused != nullptr);
         if (c.Refused) {
             EXPECT_EQ(Text(field), c.Typed);
             EXPECT_EQ(Status(), c.Refused);
