@@ -4,6 +4,7 @@
 #include "FreqText.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -68,6 +69,33 @@ void CheckGuiThread() {
 }
 
 } // namespace
+
+QString WhatSetChanged(const EntryValues& asked, const FreqEntry& entry) {
+    const FreqEntry* parent = entry.GetParent();
+    const int32_t low = parent ? parent->GetMinFreq() : MinEntryFreq;
+    const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
+    const QString folder = QStringLiteral("%1–%2 MHz").arg(Megahertz(low), Megahertz(high));
+    QStringList notes;
+    const auto edge = [&](const char* name, int32_t askedHz, int32_t storedHz, bool outside) {
+        if (askedHz == storedHz) return;
+        const QString what =
+            QStringLiteral("%1 %2 MHz").arg(QLatin1String(name), Megahertz(askedHz));
+        notes << (outside ? QStringLiteral("%1 lies outside the folder's range %2: it is %3 MHz")
+                                .arg(what, folder, Megahertz(storedHz))
+                          : QStringLiteral("%1 would leave out entries it holds: it is %2 MHz")
+                                .arg(what, Megahertz(storedHz)));
+    };
+    edge("From", asked.MinHz, entry.GetMinFreq(), asked.MinHz < low);
+    edge("To", asked.MaxHz, entry.GetMaxFreq(), asked.MaxHz > high);
+    if (asked.StepHz != entry.GetStep())
+        notes << QStringLiteral("A step of %1 is outside %2–%3: it is %4%5")
+                     .arg(QString::fromStdString(FreqToText(asked.StepHz)),
+                          QString::fromStdString(FreqToText(MinEntryStep)),
+                          QString::fromStdString(FreqToText(MaxEntryStep)),
+                          parent ? QStringLiteral("the folder's ") : QString(),
+                          QString::fromStdString(FreqToText(entry.GetStep())));
+    return notes.join(QStringLiteral("; "));
+}
 
 EntryValues ValuesOf(const FreqEntry& e) {
     return {e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags()};

@@ -401,15 +401,19 @@ void FreqsPage::ApplyFreqPanel() {
         Host.ShowProblem(problem);
         return;
     }
-    const int32_t minHz = boxes[0].Read.Hz, maxHz = boxes[1].Read.Hz, step = boxes[2].Read.Hz;
-    const QString why = Db.Edit(*entry, {entry->GetName(), minHz, maxHz, step, flags},
-                                QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
+    const EntryValues asked{entry->GetName(), boxes[0].Read.Hz, boxes[1].Read.Hz, boxes[2].Read.Hz,
+                            flags};
+    const QString why = Db.Edit(
+        *entry, asked, QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
     if (!why.isEmpty()) {
         MarkBox(FreqMinFreq, why);
         if (FreqMaxFreq->isEnabled()) MarkBox(FreqMaxFreq, why);
         Host.ShowProblem(why);
         return;
     }
+    // Taken, but not all as typed: the panel shows what was stored, the status bar why.
+    const QString changed = WhatSetChanged(asked, *entry);
+    if (!changed.isEmpty()) Host.ShowProblem(changed);
     ShowFreqEntry();
     if (FreqList->isVisible()) FreqList->setFocus();
 }
