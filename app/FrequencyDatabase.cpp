@@ -20,6 +20,11 @@ QString Megahertz(int32_t hz) {
     return QString::fromStdString(MegahertzText(hz));
 }
 
+// The database's own texts for the user, translated.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FrequencyDatabase", text);
+}
+
 // Why the tree's Set would refuse values for entry; empty when it would take them.
 QString WhySetRefuses(const FreqEntry& entry, const EntryValues& v) {
     const FreqEntry* parent = entry.GetParent();
@@ -74,25 +79,24 @@ QString WhatSetChanged(const EntryValues& asked, const FreqEntry& entry) {
     const FreqEntry* parent = entry.GetParent();
     const int32_t low = parent ? parent->GetMinFreq() : MinEntryFreq;
     const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
-    const QString folder = QStringLiteral("%1–%2 MHz").arg(Megahertz(low), Megahertz(high));
+    const QString folder = Tr("%1–%2 MHz").arg(Megahertz(low), Megahertz(high));
     QStringList notes;
-    const auto edge = [&](const char* name, int32_t askedHz, int32_t storedHz, bool outside) {
+    const auto edge = [&](const QString& name, int32_t askedHz, int32_t storedHz, bool outside) {
         if (askedHz == storedHz) return;
-        const QString what =
-            QStringLiteral("%1 %2 MHz").arg(QLatin1String(name), Megahertz(askedHz));
-        notes << (outside ? QStringLiteral("%1 lies outside the folder's range %2: it is %3 MHz")
+        const QString what = Tr("%1 %2 MHz").arg(name, Megahertz(askedHz));
+        notes << (outside ? Tr("%1 lies outside the folder's range %2: it is %3 MHz")
                                 .arg(what, folder, Megahertz(storedHz))
-                          : QStringLiteral("%1 would leave out entries it holds: it is %2 MHz")
+                          : Tr("%1 would leave out entries it holds: it is %2 MHz")
                                 .arg(what, Megahertz(storedHz)));
     };
-    edge("From", asked.MinHz, entry.GetMinFreq(), asked.MinHz < low);
-    edge("To", asked.MaxHz, entry.GetMaxFreq(), asked.MaxHz > high);
+    edge(Tr("From"), asked.MinHz, entry.GetMinFreq(), asked.MinHz < low);
+    edge(Tr("To"), asked.MaxHz, entry.GetMaxFreq(), asked.MaxHz > high);
     if (asked.StepHz != entry.GetStep())
-        notes << QStringLiteral("A step of %1 is outside %2–%3: it is %4%5")
+        notes << (parent ? Tr("A step of %1 is outside %2–%3: it is the folder's %4")
+                         : Tr("A step of %1 is outside %2–%3: it is %4"))
                      .arg(QString::fromStdString(FreqToText(asked.StepHz)),
                           QString::fromStdString(FreqToText(MinEntryStep)),
                           QString::fromStdString(FreqToText(MaxEntryStep)),
-                          parent ? QStringLiteral("the folder's ") : QString(),
                           QString::fromStdString(FreqToText(entry.GetStep())));
     return notes.join(QStringLiteral("; "));
 }

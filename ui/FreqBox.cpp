@@ -57,7 +57,7 @@ FreqReading ReadFreqBox(const QString& text, int32_t lowHz, int32_t highHz) {
         const QString typed = bare ? tidy + QStringLiteral(" MHz") : tidy;
         r.Problem = limited ? Tr("%1 is outside the receiver's range %2–%3 MHz")
                                   .arg(typed, Mhz(lowHz), Mhz(highHz))
-                            : Tr("%1 is above the highest frequency there is, %2 MHz")
+                            : Tr("%1 is above the highest frequency the program holds, %2 MHz")
                                   .arg(typed, Mhz(std::numeric_limits<int32_t>::max()));
     } else if (r.Hz == 0) {
         r.Problem = tidy.isEmpty()

@@ -59,7 +59,7 @@ TEST(FreqBoxTest, AFrequencyBoxReadsABareNumberAsMegahertz) {
     EXPECT_EQ(ReadFreqBox(QStringLiteral("2100")).Hz, 2100000000);
     EXPECT_EQ(ReadFreqBox(QStringLiteral("50k")).Hz, 50000);
     EXPECT_EQ(ReadFreqBox(QStringLiteral("3000")).Problem.toStdString(),
-              "3000 MHz is above the highest frequency there is, 2147.483647 MHz");
+              "3000 MHz is above the highest frequency the program holds, 2147.483647 MHz");
 }
 
 TEST(FreqBoxTest, AStepBoxReadsABareNumberAsHertz) {

@@ -132,7 +132,7 @@ private:
     // receiver marks its box and is said on the status bar; so is a pair that is no range,
     // unless quietPair (the user has gone on to the other box to finish the range).
     bool SetSearchRangeFromInputs(bool quietPair = false);
-    // The range box left was left, or Enter pressed in it.
+    // A range box (left) was left, or Enter pressed in it.
     void RangeInputDone(QLineEdit* left);
     void ClearSearch();
     // The cell 0..999 that frequency falls into on the current range.

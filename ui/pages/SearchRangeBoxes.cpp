@@ -17,6 +17,11 @@ QString Mhz(int32_t hz) {
 } // namespace
 
 bool SearchPage::SetSearchRangeFromInputs(bool quietPair) {
+    if (Limits.MaxFreqHz <= 0 || SearchStep <= 0) {
+        // Nothing to align the range to, nor to check it against, before a receiver answered.
+        if (!quietPair) Host.ShowProblem(tr("No receiver is connected: connect one to search"));
+        return false;
+    }
     const struct {
         QLineEdit* Box;
         QString Caption;
