@@ -1,8 +1,10 @@
 #include "FrequencyDatabase.h"
 
 #include "DatabaseStep.h"
+#include "FreqText.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -16,11 +18,12 @@ namespace {
 
 // "145.95", "144": a frequency in MHz without trailing zeros.
 QString Megahertz(int32_t hz) {
-    QString text = QString::number(hz / 1e6, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return QString::fromStdString(MegahertzText(hz));
+}
+
+// The database's own texts for the user, translated.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FrequencyDatabase", text);
 }
 
 // Why the tree's Set would refuse values for entry; empty when it would take them.
@@ -72,6 +75,32 @@ void CheckGuiThread() {
 }
 
 } // namespace
+
+QString WhatSetChanged(const EntryValues& asked, const FreqEntry& entry) {
+    const FreqEntry* parent = entry.GetParent();
+    const int32_t low = parent ? parent->GetMinFreq() : MinEntryFreq;
+    const int32_t high = parent ? parent->GetMaxFreq() : MaxEntryFreq;
+    const QString folder = Tr("%1–%2 MHz").arg(Megahertz(low), Megahertz(high));
+    QStringList notes;
+    const auto edge = [&](const QString& name, int32_t askedHz, int32_t storedHz, bool outside) {
+        if (askedHz == storedHz) return;
+        const QString what = Tr("%1 %2 MHz").arg(name, Megahertz(askedHz));
+        notes << (outside ? Tr("%1 lies outside the folder's range %2: it is %3 MHz")
+                                .arg(what, folder, Megahertz(storedHz))
+                          : Tr("%1 would leave out entries it holds: it is %2 MHz")
+                                .arg(what, Megahertz(storedHz)));
+    };
+    edge(Tr("From"), asked.MinHz, entry.GetMinFreq(), asked.MinHz < low);
+    edge(Tr("To"), asked.MaxHz, entry.GetMaxFreq(), asked.MaxHz > high);
+    if (asked.StepHz != entry.GetStep())
+        notes << (parent ? Tr("A step of %1 is outside %2–%3: it is the folder's %4")
+                         : Tr("A step of %1 is outside %2–%3: it is %4"))
+                     .arg(QString::fromStdString(FreqToText(asked.StepHz)),
+                          QString::fromStdString(FreqToText(MinEntryStep)),
+                          QString::fromStdString(FreqToText(MaxEntryStep)),
+                          QString::fromStdString(FreqToText(entry.GetStep())));
+    return notes.join(QStringLiteral("; "));
+}
 
 EntryValues ValuesOf(const FreqEntry& e) {
     return {e.GetName(), e.GetMinFreq(), e.GetMaxFreq(), e.GetStep(), e.GetFlags()};

@@ -30,6 +30,11 @@ struct EntryValues {
     bool operator==(const EntryValues&) const = default;
 };
 EntryValues ValuesOf(const FreqEntry& entry);
+// The tree's Set takes what it can and stores other values where the rules say so (an edge
+// inside the folder's range, a range widened over the entries it holds, the folder's step for
+// one outside the steps an entry may have). After an Edit of entry that asked for values:
+// what was stored otherwise and why, for the user; empty when stored as asked.
+QString WhatSetChanged(const EntryValues& asked, const FreqEntry& entry);
 
 // The undo history keeps at most this many steps, and the entries its steps hold (removed or
 // replaced ones) up to this many in all: a step that would pass it drops the older steps.

@@ -67,6 +67,21 @@ std::string FreqToText(int hz) {
     return out;
 }
 
+std::string MegahertzText(int hz) {
+    const int64_t v = hz;
+    const int64_t magnitude = v < 0 ? -v : v;
+    std::string out = v < 0 ? "-" : "";
+    out += std::to_string(magnitude / 1000000);
+    std::string fraction = std::to_string(1000000 + magnitude % 1000000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+    return out;
+}
+
 int TextToFreq(std::string_view text) {
     int64_t value = 0;
     bool point = false;

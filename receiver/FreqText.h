@@ -9,6 +9,9 @@
 // Hz to display text: the largest unit that fits, every digit of the value, no trailing zeros.
 std::string FreqToText(int hz);
 
+// Hz in MHz for messages, without the unit and without trailing zeros: "145.95", "144", "0.1".
+std::string MegahertzText(int hz);
+
 // Text to Hz: digits, at most one point, an optional unit letter (k, M/m, G) and an optional
 // "Hz" in any case. 0 means the text is not a frequency; so does a value beyond 32 bits.
 int TextToFreq(std::string_view text);

@@ -381,6 +381,45 @@ INSTANTIATE_TEST_SUITE_P(
                                   "137–118 MHz is no range: From lies above To"}),
     NamedBy<&RefusedEdit::What>{});
 
+// What the tree's Set stores otherwise than asked is said, with why; what it stores as asked
+// needs no word.
+TEST_F(DatabaseTest, AnEditStoredOtherwiseThanAskedSaysWhat) {
+    const struct {
+        const char* Entry;
+        int32_t MinHz, MaxHz, StepHz;
+        int32_t StoredMinHz, StoredMaxHz, StoredStepHz;
+        const char* Said;
+    } cases[] = {
+        {"Repeaters", 145500000, 145900000, 12500, 145500000, 145900000, 12500, ""},
+        {"Repeaters", 143 * MHz, 145800000, 12500, 144 * MHz, 145800000, 12500,
+         "From 143 MHz lies outside the folder's range 144–146 MHz: it is 144 MHz"},
+        {"Repeaters", 145600000, 150 * MHz, 12500, 145600000, 146 * MHz, 12500,
+         "To 150 MHz lies outside the folder's range 144–146 MHz: it is 146 MHz"},
+        {"Repeaters", 145610000, 145610000, 12500, 145600000, 145612500, 12500,
+         "From 145.61 MHz would leave out entries it holds: it is 145.6 MHz; "
+         "To 145.61 MHz would leave out entries it holds: it is 145.6125 MHz"},
+        {"R0", 145650000, 145650000, 200 * kHz, 145650000, 145650000, 12500,
+         "A step of 200kHz is outside 50Hz–100kHz: it is the folder's 12.5kHz"},
+        {"Airband", 120 * MHz, 137 * MHz, 10, 118100000, 137 * MHz, BlankEntryStep,
+         "From 120 MHz would leave out entries it holds: it is 118.1 MHz; "
+         "A step of 10Hz is outside 50Hz–100kHz: it is the folder's 49.975kHz"},
+    };
+    for (const auto& c : cases) {
+        FreqEntry& e = At(c.Entry);
+        EntryValues v = ValuesOf(e);
+        v.MinHz = c.MinHz;
+        v.MaxHz = c.MaxHz;
+        v.StepHz = c.StepHz;
+        SCOPED_TRACE(c.Said);
+        ASSERT_EQ(Db.Edit(e, v, "Edit"), QString());
+        EXPECT_EQ(e.GetMinFreq(), c.StoredMinHz);
+        EXPECT_EQ(e.GetMaxFreq(), c.StoredMaxHz);
+        EXPECT_EQ(e.GetStep(), c.StoredStepHz);
+        EXPECT_EQ(WhatSetChanged(v, e).toStdString(), c.Said);
+        Db.History().undo();
+    }
+}
+
 TEST_F(DatabaseTest, AnEditThatChangesNothingIsNoStep) {
     FreqEntry& r0 = At("R0");
     EXPECT_EQ(Db.Edit(r0, ValuesOf(r0), "Edit"), QString());

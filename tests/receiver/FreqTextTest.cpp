@@ -32,6 +32,18 @@ TEST(FreqToText, ShowsEveryDigitInTheLargestUnit) {
         EXPECT_EQ(FreqToText(c.hz), c.text) << c.hz;
 }
 
+TEST(MegahertzText, ShowsMegahertzWithoutTrailingZeros) {
+    const TextCase cases[] = {
+        {145950000, "145.95"},     {144000000, "144"},
+        {100000, "0.1"},           {0, "0"},
+        {1, "0.000001"},           {150, "0.00015"},
+        {INT_MAX, "2147.483647"},  {-12500, "-0.0125"},
+        {INT_MIN, "-2147.483648"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MegahertzText(c.hz), c.text) << c.hz;
+}
+
 TEST(TextToFreq, ReadsNumbersUnitsAndHz) {
     const TextCase cases[] = {
         {145500000, "145.5M"},

@@ -3,6 +3,7 @@
 
 #include "FreqsPageProbe.h"
 
+#include "FreqBox.h"
 #include "FreqFile.h"
 #include "FreqText.h"
 #include "Lockouts.h"
@@ -49,8 +50,9 @@ TEST_F(FreqsTest, SelectingFillsThePanelWithoutChangingEntries) {
     EXPECT_FALSE(f.FreqsChanged());
 }
 
-// What the tree refuses changes nothing: the typed text stays in the field to be put right,
-// and the status bar says why, in red.
+// A bare number is MHz in the From and To boxes, hertz in the step box. What cannot be read,
+// and what the tree refuses, changes nothing: the typed text stays in the field to be put
+// right, the field is marked, and the status bar says why, in red.
 TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
     enum Field { From, To, Step };
     const struct {
@@ -59,21 +61,40 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         const char* Typed;
         int32_t MinHz, MaxHz, StepHz;
         const char* Refused; // why, or null when taken
+        const char* Changed = ""; // taken, but stored otherwise than typed: why
     } cases[] = {
         {"Calling", From, "145.55MHz", 145550000, 145550000, 12500, nullptr}, // To follows From
-        {"SSB", From, "143MHz", 144000000, 144400000, 100, nullptr},          // the parent's edge
-        {"SSB", From, "abc", 144000000, 144400000, 100, nullptr},             // 0: the same
+        {"SSB", From, "143MHz", 144000000, 144400000, 100, nullptr,           // the parent's edge
+         "From 143 MHz lies outside the folder's range 144–146 MHz: it is 144 MHz"},
+        {"Calling", From, "145.55", 145550000, 145550000, 12500, nullptr}, // bare: MHz
+        {"Calling", From, "145550k", 145550000, 145550000, 12500, nullptr},
+        {"SSB", From, "abc", 144100000, 144400000, 100,
+         "From: \"abc\" is not a frequency: type it in MHz (145.5) or with its unit (7000k, "
+         "7.074M)"},
         {"Tower", From, "100MHz", 118100000, 118100000, 25000,
          "100 MHz is outside the folder's range 118–137 MHz"},
         {"Calling", From, "150MHz", 145500000, 145500000, 12500,
          "150 MHz is outside the folder's range 144–146 MHz"},
+        {"Calling", From, "150", 145500000, 145500000, 12500,
+         "150 MHz is outside the folder's range 144–146 MHz"},
         {"Airband", To, "abc", 118000000, 137000000, 25000,
-         "118–0 MHz is no range: From lies above To"},
-        {"Airband", From, "120MHz", 118100000, 137000000, 25000, nullptr}, // widened over Tower
+         "To: \"abc\" is not a frequency: type it in MHz (145.5) or with its unit (7000k, "
+         "7.074M)"},
+        {"Airband", To, "110", 118000000, 137000000, 25000,
+         "118–110 MHz is no range: From lies above To"},
+        {"Airband", From, "120MHz", 118100000, 137000000, 25000, nullptr, // widened over Tower
+         "From 120 MHz would leave out entries it holds: it is 118.1 MHz"},
         {"Airband", To, "200MHz", 118000000, 200000000, 25000, nullptr},
-        {"Calling", Step, "200kHz", 145500000, 145500000, 12500, nullptr}, // the parent's step
-        {"Calling", Step, "10Hz", 145500000, 145500000, 12500, nullptr},
-        {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep, nullptr}, // the root's
+        {"Calling", Step, "200kHz", 145500000, 145500000, 12500, nullptr, // the parent's step
+         "A step of 200kHz is outside 50Hz–100kHz: it is the folder's 12.5kHz"},
+        {"Calling", Step, "10Hz", 145500000, 145500000, 12500, nullptr,
+         "A step of 10Hz is outside 50Hz–100kHz: it is the folder's 12.5kHz"},
+        {"Calling", Step, "6250", 145500000, 145500000, 6250, nullptr}, // bare: hertz
+        {"Calling", Step, "6.25", 145500000, 145500000, 12500,
+         "Step: \"6.25\" is not a step: type it in whole hertz (12500) or with its unit "
+         "(12.5k)"},
+        {"High", Step, "200kHz", 1960000000, 1960000000, BlankEntryStep, nullptr, // the root's
+         "A step of 200kHz is outside 50Hz–100kHz: it is the folder's 49.975kHz"},
     };
     for (const auto& c : cases) {
         MainWindow& w = OpenFreqs();
@@ -81,6 +102,7 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         FreqEntry* e = Select(c.Entry);
         ASSERT_NE(e, nullptr);
         const std::string before = TreeText("before.frq");
+        w.StatusBar->clearMessage(); // "Frequencies from Tunerix.frq"
         QLineEdit* field = c.Edit == Step   ? f.FreqStep()->lineEdit()
                            : c.Edit == From ? f.FreqMinFreq()
                                             : f.FreqMaxFreq();
@@ -94,6 +116,7 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
         EXPECT_EQ(e->GetMinFreq(), c.MinHz);
         EXPECT_EQ(e->GetMaxFreq(), c.MaxHz);
         EXPECT_EQ(e->GetStep(), c.StepHz);
+        EXPECT_EQ(field->palette().color(QPalette::Base) == RefusedColour, c.Refused != nullptr);
         if (c.Refused) {
             EXPECT_EQ(Text(field), c.Typed);
             EXPECT_EQ(Status(), c.Refused);
@@ -102,6 +125,7 @@ TEST_F(FreqsTest, EnterStoresWhatTheEntryAllowsAndShowsIt) {
             EXPECT_FALSE(f.FreqsChanged());
             EXPECT_EQ(f.Db.History().count(), 0);
         } else {
+            EXPECT_EQ(Status(), c.Changed);
             EXPECT_EQ(Text(f.FreqMinFreq()), FreqToText(c.MinHz));
             EXPECT_EQ(Text(f.FreqMaxFreq()), FreqToText(c.MaxHz));
             EXPECT_EQ(f.FreqStep()->currentText().toStdString(), FreqToText(c.StepHz));

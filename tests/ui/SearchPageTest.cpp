@@ -5,6 +5,7 @@
 #include "SearchPageProbe.h"
 
 #include "AboutPage.h"
+#include "FreqBox.h"
 #include "FreqText.h"
 #include "FreqTreeModel.h"
 #include "FreqsPageProbe.h"
@@ -237,6 +238,96 @@ TEST_F(SearchPageTest, EnterInARangeBoxAppliesBothBoxes) {
     QTest::keyClick(s.MinFreqInput(), Qt::Key_Return);
     EXPECT_EQ(s.SearchMin, 144000000);
     EXPECT_EQ(s.MinFreqInput()->text().toStdString(), "nonsense");
+}
+
+// What is typed in the range boxes applies on Start, on Enter and on leaving the boxes, a bare
+// number as MHz. Going from one box to the other is not leaving the range: the pair is only
+// judged once the user is done with it. What cannot be taken changes nothing, marks its box,
+// says why on the status bar, and Start does not start.
+TEST_F(SearchPageTest, TypedRangesApplyOnStartEnterOrLeavingElseSayWhyNot) {
+    enum How { TabThenStart, StartAlone, EnterInTo, LeaveTheBoxes };
+    enum Marked { None, From, To, Both };
+    const struct {
+        const char* What;
+        const char *From, *To;
+        How Do;
+        int32_t MinHz, MaxHz; // applied; 0 when refused
+        const char* Said;     // the refusal on the status bar
+        Marked Red;
+    } cases[] = {
+        {"bare: MHz", "144", "146", TabThenStart, 144000000, 146000000, "", None},
+        {"units", "144M", "146000k", TabThenStart, 144000000, 146000000, "", None},
+        {"the unit spelt out", "145.5MHz", "146.5 MHz", StartAlone, 145500000, 146500000, "", None},
+        {"Enter", "144", "146", EnterInTo, 144000000, 146000000, "", None},
+        {"leaving the boxes", "144.01", "146", LeaveTheBoxes, 144000000, 146000000, "", None},
+        {"not a frequency", "abc", "146", TabThenStart, 0, 0,
+         "From: \"abc\" is not a frequency: type it in MHz (145.5) or with its unit (7000k, "
+         "7.074M)",
+         From},
+        {"outside the receiver", "144", "2100", StartAlone, 0, 0,
+         "To: 2100 MHz is outside the receiver's range 0.1–1950 MHz", To},
+        {"From above To", "146", "144", TabThenStart, 0, 0,
+         "146–144 MHz is no range: From lies above To", Both},
+        {"too narrow", "144", "144.05", EnterInTo, 0, 0,
+         "144–144.05 MHz is too narrow to search: a range takes more than 4 steps of 12.5kHz",
+         Both},
+    };
+    MainWindow& w = OpenStill();
+    SearchPageProbe s(*w.SearchSheet);
+    ClickTab(w.SearchSheet);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto type = [](QLineEdit* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(text));
+    };
+    const auto red = [](QLineEdit* box) {
+        return box->palette().color(QPalette::Base) == RefusedColour;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (s.SearchEnabled) s.SearchStart()->click();
+        ASSERT_TRUE(s.Page.SetSearchRange(90000000, 100000000)); // From above the old To
+        w.StatusBar->clearMessage();
+        type(s.MinFreqInput(), c.From);
+        if (c.Do == TabThenStart) {
+            QTest::keyClick(s.MinFreqInput(), Qt::Key_Tab);
+            ASSERT_TRUE(s.MaxFreqInput()->hasFocus());
+            if (c.Red != From) { // the pair is judged once the user is done with it
+                EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), "");
+            }
+            s.MaxFreqInput()->selectAll();
+            QTest::keyClicks(s.MaxFreqInput(), QString::fromUtf8(c.To));
+            QTest::mouseClick(s.SearchStart(), Qt::LeftButton); // the focus goes to the button
+        } else {
+            type(s.MaxFreqInput(), c.To);
+            if (c.Do == StartAlone) s.SearchStart()->click(); // the focus stays in To
+            if (c.Do == EnterInTo) QTest::keyClick(s.MaxFreqInput(), Qt::Key_Return);
+            if (c.Do == LeaveTheBoxes) s.PeakHoldBox()->setFocus();
+        }
+        Settle();
+        const bool applied = c.MinHz != 0;
+        EXPECT_EQ(s.SearchMin, applied ? c.MinHz : 90000000);
+        EXPECT_EQ(s.SearchMax, applied ? c.MaxHz : 100000000);
+        const bool starts = c.Do == TabThenStart || c.Do == StartAlone;
+        EXPECT_EQ(s.SearchEnabled, applied && starts ? 1 : 0);
+        EXPECT_EQ(red(s.MinFreqInput()), c.Red == From || c.Red == Both);
+        EXPECT_EQ(red(s.MaxFreqInput()), c.Red == To || c.Red == Both);
+        EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), c.Said);
+        if (!applied) {
+            EXPECT_TRUE(w.StatusBar->styleSheet().contains("#c00000"));
+            EXPECT_EQ(s.MinFreqInput()->text().toStdString(), c.From); // kept to be put right
+            EXPECT_EQ(s.MaxFreqInput()->text().toStdString(), c.To);
+            continue;
+        }
+        EXPECT_EQ(s.MinFreqInput()->text().toStdString(), FreqToText(c.MinHz)); // as read
+        EXPECT_EQ(s.MaxFreqInput()->text().toStdString(), FreqToText(c.MaxHz));
+        if (!starts) continue;
+        Step(5); // the receiver sweeps the typed range
+        EXPECT_GE(Sim->GetFrequency(), c.MinHz);
+        EXPECT_LE(Sim->GetFrequency(), c.MaxHz);
+    }
 }
 
 // Each button and modifier on the display: a plain left click and the middle button tune

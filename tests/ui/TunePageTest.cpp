@@ -1,6 +1,8 @@
 // The Tune page and the frequency display, acted on through the widgets.
 #include "WindowFixture.h"
 
+#include "FreqBox.h"
+
 #include "SearchPageProbe.h"
 
 #include "ConsolePage.h"
@@ -80,6 +82,12 @@ TEST_F(WindowTest, EnterTunesAndResetsTheInput) {
     Settle();
     EXPECT_EQ(Sim->GetFrequency(), 10000000);
     EXPECT_TRUE(Boxes.empty());
+    // Typed without a unit (the "M" deleted): MHz all the same.
+    Control<QLineEdit>(&t, "Frequency")->setText(QStringLiteral("118.1"));
+    Control<QPushButton>(&t, "ENT")->click();
+    Settle();
+    EXPECT_EQ(Sim->GetFrequency(), 118100000);
+    Tune(10000000, 12500);
 
     // What the receiver cannot tune is told in red on the status bar, quoting the entry,
     // and nothing is sent; the next result's text is plain again.
@@ -228,6 +236,53 @@ TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {
     EXPECT_EQ(Boxes, std::vector<std::string>{"Bad frequency step supplied."});
     EXPECT_EQ(Sim->GetStep(), 6250);
     EXPECT_EQ(Control<QComboBox>(&t, "Step")->currentText().toStdString(), "6.25kHz");
+}
+
+// A bare number in the step box is hertz, and the box shows what it read. What is no step
+// is marked and said on the status bar, and nothing is sent.
+TEST_F(WindowTest, TypedStepIsReadAsHertzAndShownAsRead) {
+    MainWindow& w = Open();
+    TunePage& t = *w.TuneSheet;
+    w.SearchTimer->stop();
+    QComboBox* step = Control<QComboBox>(&t, "Step");
+    const struct {
+        const char* Typed;
+        int32_t StepHz; // 0: refused
+        const char* Shown;
+        const char* Said;
+    } cases[] = {
+        {"25000", 25000, "25kHz", ""},
+        {"6250", 6250, "6.25kHz", ""},
+        {"12.5k", 12500, "12.5kHz", ""},
+        {"12.5", 0, "12.5",
+         "Step: \"12.5\" is not a step: type it in whole hertz (12500) or with its unit (12.5k)"},
+        {"abc", 0, "abc",
+         "Step: \"abc\" is not a step: type it in whole hertz (12500) or with its unit (12.5k)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Settle();
+        const int32_t before = Sim->GetStep();
+        w.StatusBar->clearMessage();
+        Log.clear();
+        TypeInto(step, c.Typed);
+        QTest::keyClick(step->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(step->currentText().toStdString(), c.Shown); // at once, before the receiver
+        Settle();
+        EXPECT_EQ(Sim->GetStep(), c.StepHz ? c.StepHz : before);
+        EXPECT_EQ(step->currentText().toStdString(), c.Shown);
+        EXPECT_EQ(w.StatusBar->currentMessage().toStdString(), c.Said);
+        EXPECT_EQ(step->lineEdit()->palette().color(QPalette::Base) == RefusedColour,
+                  c.StepHz == 0);
+        if (!c.StepHz) {
+            EXPECT_TRUE(Log.empty()) << Log.front();
+        }
+    }
+    EXPECT_TRUE(Boxes.empty());
+    PickItem(step, "50kHz"); // a step picked takes the mark off
+    Settle();
+    EXPECT_EQ(Sim->GetStep(), 50000);
+    EXPECT_NE(step->lineEdit()->palette().color(QPalette::Base), RefusedColour);
 }
 
 TEST_F(WindowTest, TypedStepAppliesWhenTheBoxLosesTheFocus) {

@@ -1,5 +1,6 @@
 #include "ControlSet.h"
 
+#include "FreqBox.h"
 #include "FreqText.h"
 #include "Look.h"
 
@@ -63,6 +64,7 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
 void ControlSet::ShowSet(int32_t stepHz, int32_t flags) {
     Updating = true;
     StepSent.clear();
+    MarkBox(StepInput->lineEdit(), {});
     StepInput->setEditText(QString::fromStdString(FreqToText(stepHz)));
     const int modulation = flags & ModulationMask;
     ModeInput->setCurrentIndex(modulation < ModeInput->count() ? modulation : -1);
@@ -98,7 +100,16 @@ void ControlSet::ModeInputChange() {
 
 void ControlSet::StepInputChange() {
     if (Updating || Host.Ignoring()) return;
-    const int32_t step = TextToFreq(StepInput->currentText().toStdString());
+    const FreqReading read = ReadStepBox(StepInput->currentText());
+    MarkBox(StepInput->lineEdit(), read.Problem);
+    if (!read.Read()) {
+        Host.ShowProblem(tr("Step: %1").arg(read.Problem));
+        return;
+    }
+    // What was read, as the receiver's own step is shown: a bare "12500" is 12.5 kHz.
+    const int32_t step = read.Hz;
+    StepSent = QString::fromStdString(FreqToText(step));
+    if (StepInput->currentText() != StepSent) StepInput->setEditText(StepSent);
     Host.Engine().Post(
         Host.CurrentOrigin(), [step](AR8000& r) { r.SetStep(step); },
         [this] { emit StepApplied(); });
@@ -107,9 +118,10 @@ void ControlSet::StepInputChange() {
 void ControlSet::StepInputEdited() {
     if (Updating || Host.Ignoring()) return;
     const QString typed = StepInput->currentText();
-    if (typed == StepSent || TextToFreq(typed.toStdString()) == Host.Engine().State().StepHz)
-        return;
-    StepSent = typed;
+    if (typed == StepSent) return;
+    const FreqReading read = ReadStepBox(typed);
+    if (read.Read() && read.Hz == Host.Engine().State().StepHz) return;
+    StepSent = typed; // a text that cannot be read is said once, not again as the focus leaves
     StepInputChange();
 }
 

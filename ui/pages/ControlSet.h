@@ -42,6 +42,8 @@ public:
     void SetSwitchesAvailable(bool available);
 
     void ModeInputChange();
+    // The step box's text (a bare number is hertz) goes to the receiver, and the box shows
+    // it as read; a text that cannot be read is marked and said instead.
     void StepInputChange();
     // A typed step applies on Enter or when the box loses the focus, and only when it differs.
     void StepInputEdited();
@@ -60,7 +62,8 @@ private:
     PageHost& Host;
     QString SwitchHints[4]; // the switches' own hints, while they are available
     bool Updating = false;  // ShowSet is writing the controls
-    // The typed step last sent, until a state is shown: one Enter in the box can finish the
-    // editing twice, and the second must not send (and be refused) again.
+    // The step last sent (as the box shows it), or the typed text last refused, until a
+    // state is shown: one Enter in the box can finish the editing twice, and the second must
+    // not send (and be refused) again.
     QString StepSent;
 };

@@ -6,6 +6,7 @@
 
 #include "ControlSet.h"
 
+#include "FreqBox.h"
 #include "FreqText.h"
 #include "FreqTreeModel.h"
 #include "FreqTreeView.h"
@@ -39,10 +40,6 @@ constexpr int ColumnFitRows = 100;
 
 QString Text(int32_t hz) {
     return QString::fromStdString(FreqToText(hz));
-}
-
-int32_t Hz(const QString& text) {
-    return TextToFreq(text.toStdString());
 }
 
 } // namespace
@@ -348,6 +345,8 @@ void FreqsPage::ShowFreqEntry() {
     const int32_t flags = entry->GetFlags();
     const int modulation = flags & ModulationMask;
     FillingFreqPanel = true;
+    for (QLineEdit* box : {FreqMinFreq, FreqMaxFreq, FreqStep->lineEdit()})
+        MarkBox(box, {});
     FreqMinFreq->setText(Text(entry->GetMinFreq()));
     FreqMaxFreq->setText(Text(entry->GetMaxFreq()));
     FreqStep->setEditText(Text(entry->GetStep()));
@@ -378,17 +377,43 @@ void FreqsPage::ApplyFreqPanel() {
     if (FreqAuto->isChecked()) flags |= FlagAuto;
     if (FreqMute->isChecked()) flags |= FlagMute;
     if (FreqSquelch->isChecked()) flags |= FlagSquelch;
-    const int32_t step = Hz(FreqStep->currentText());
+    // What cannot be read, or what the tree refuses, changes nothing: the user's text stays
+    // in the panel to be put right, the box marked and the status bar saying why.
     const bool root = entry == &Db.Root();
-    const int32_t maxHz = root ? entry->GetMaxFreq() : Hz(FreqMaxFreq->text());
-    const int32_t minHz = root ? entry->GetMinFreq() : Hz(FreqMinFreq->text());
-    const QString why = Db.Edit(*entry, {entry->GetName(), minHz, maxHz, step, flags},
-                                QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
+    const struct {
+        QLineEdit* Box;
+        QString Caption;
+        FreqReading Read;
+    } boxes[] = {
+        {FreqMinFreq, tr("From"),
+         root ? FreqReading{entry->GetMinFreq(), {}} : ReadFreqBox(FreqMinFreq->text())},
+        {FreqMaxFreq, tr("To"),
+         root ? FreqReading{entry->GetMaxFreq(), {}} : ReadFreqBox(FreqMaxFreq->text())},
+        {FreqStep->lineEdit(), tr("Step"), ReadStepBox(FreqStep->currentText())},
+    };
+    QString problem;
+    for (const auto& b : boxes) {
+        MarkBox(b.Box, b.Read.Problem);
+        if (!b.Read.Read() && problem.isEmpty())
+            problem = tr("%1: %2").arg(b.Caption, b.Read.Problem);
+    }
+    if (!problem.isEmpty()) {
+        Host.ShowProblem(problem);
+        return;
+    }
+    const EntryValues asked{entry->GetName(), boxes[0].Read.Hz, boxes[1].Read.Hz, boxes[2].Read.Hz,
+                            flags};
+    const QString why = Db.Edit(
+        *entry, asked, QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
     if (!why.isEmpty()) {
-        // The user's text stays in the panel to be put right.
+        MarkBox(FreqMinFreq, why);
+        if (FreqMaxFreq->isEnabled()) MarkBox(FreqMaxFreq, why);
         Host.ShowProblem(why);
         return;
     }
+    // Taken, but not all as typed: the panel shows what was stored, the status bar why.
+    const QString changed = WhatSetChanged(asked, *entry);
+    if (!changed.isEmpty()) Host.ShowProblem(changed);
     ShowFreqEntry();
     if (FreqList->isVisible()) FreqList->setFocus();
 }
@@ -421,7 +446,8 @@ void FreqsPage::FreqStepChange() {
 void FreqsPage::FreqStepEdited() {
     if (FillingFreqPanel || !SelectedEntry) return;
     // Leaving the box unchanged applies nothing (and keeps the focus where the user put it).
-    if (Hz(FreqStep->currentText()) == SelectedEntry->GetStep()) return;
+    const FreqReading step = ReadStepBox(FreqStep->currentText());
+    if (step.Read() && step.Hz == SelectedEntry->GetStep()) return;
     ApplyFreqPanel();
 }
 

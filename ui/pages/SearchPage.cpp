@@ -283,8 +283,9 @@ void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
         button(&Button3, "Zoom -", "Zoom out of the center", &SearchPage::Button3Click));
     zoom->addWidget(button(&Button1, "Clear", "Clear results", &SearchPage::Button1Click));
     grid->addLayout(zoom, 6, 2, 1, 2);
-    connect(MinFreqInput, &QLineEdit::returnPressed, this, &SearchPage::MinFreqInputKeyPress);
-    connect(MaxFreqInput, &QLineEdit::returnPressed, this, &SearchPage::MaxFreqInputKeyPress);
+    // Enter, and leaving the box (Tab, a click elsewhere, Start), apply what is typed.
+    for (QLineEdit* box : {MinFreqInput, MaxFreqInput})
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { RangeInputDone(box); });
 }
 
 void SearchPage::Start(const ReceiverState& state, const ReceiverLimits& limits,
@@ -480,16 +481,19 @@ void SearchPage::UpdateSliderLabels() {
 }
 
 void SearchPage::SearchDownClick() {
+    if (!SetSearchRangeFromInputs()) return;
     SearchDirection = AR8000::StepDownCommand;
     SetRunning(true);
 }
 
 void SearchPage::SearchUpClick() {
+    if (!SetSearchRangeFromInputs()) return;
     SearchDirection = AR8000::StepUpCommand;
     SetRunning(true);
 }
 
 void SearchPage::SearchStartClick() {
+    if (!SearchEnabled && !SetSearchRangeFromInputs()) return;
     SetRunning(!SearchEnabled);
 }
 

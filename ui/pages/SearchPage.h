@@ -80,6 +80,8 @@ public:
     void SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
                      bool fromAligned = false);
 
+    // A range must be wider than this many steps.
+    static constexpr int32_t SearchRangeMinSteps = 4;
     // Aligns the range to the search's step and clamps it to the receiver; false (nothing
     // changed) when it is not a range of more than four steps.
     bool SetSearchRange(int32_t fromHz, int32_t toHz);
@@ -126,7 +128,13 @@ private:
     void DrawSearchCursor(int32_t cell);
     // A range computed in 64 bits, clamped to the receiver's limits, then SetSearchRange.
     bool SetSearchRange64(int64_t fromHz, int64_t toHz);
-    void SetSearchRangeFromInputs();
+    // The range boxes' texts applied (a bare number is MHz) unless they hold the range in
+    // force already; true when they do now. A text that cannot be read or lies outside the
+    // receiver marks its box and is said on the status bar; so is a pair that is no range,
+    // unless quietPair (the user has gone on to the other box to finish the range).
+    bool SetSearchRangeFromInputs(bool quietPair = false);
+    // A range box (left) was left, or Enter pressed in it.
+    void RangeInputDone(QLineEdit* left);
     void ClearSearch();
     // The cell 0..999 that frequency falls into on the current range.
     int32_t SearchCellOf(int64_t freqHz) const;
@@ -146,8 +154,6 @@ private:
     void SearchUpClick();
     void SearchStartClick();
     void SearchTuneClick();
-    void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
-    void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
     void Button1Click() { ClearSearch(); }
     void Button2Click();
     void Button3Click();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t SearchRangeMinSteps = 4; // a range must be wider than this many steps
 constexpr int32_t LevelMask = 0xFF;        // a cell: level + 1 in bits 0-7,
 constexpr int BrightnessShift = 8;         // brightness in bits 8-15
 constexpr int32_t FullBrightness = 0xFF;
@@ -321,11 +320,6 @@ bool SearchPage::SetSearchRange64(int64_t fromHz, int64_t toHz) {
     const int64_t highest = Limits.MaxFreqHz;
     return SetSearchRange(static_cast<int32_t>(std::clamp(fromHz, lowest, highest)),
                           static_cast<int32_t>(std::clamp(toHz, lowest, highest)));
-}
-
-void SearchPage::SetSearchRangeFromInputs() {
-    SetSearchRange(TextToFreq(MinFreqInput->text().toStdString()),
-                   TextToFreq(MaxFreqInput->text().toStdString()));
 }
 
 // The sweep starts again from the middle: samples of the old range are void.

@@ -1,5 +1,6 @@
 #include "TunePage.h"
 
+#include "FreqBox.h"
 #include "FreqText.h"
 #include "Look.h"
 #include "UpDownPair.h"
@@ -237,7 +238,7 @@ void TunePage::TuneEnterButtonClick() {
     if (Host.Ignoring()) return;
     const std::string text = FreqInput->text().toStdString();
     FreqInput->setText(QStringLiteral("M"));
-    const int32_t hz = TextToFreq(text);
+    const int32_t hz = ReadFreqBox(QString::fromStdString(text)).Hz; // bare: MHz
     const ReceiverLimits& limits = Host.Engine().Limits();
     const bool known = limits.MaxFreqHz > 0;
     if (hz == 0 || (known && (hz < limits.MinFreqHz || hz > limits.MaxFreqHz))) {
