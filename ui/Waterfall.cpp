@@ -33,7 +33,7 @@ QRgb WaterfallColour(int32_t v, int32_t levels) {
 
 Waterfall::Waterfall(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("One row per sweep, the newest on top"));
+    setToolTip(tr("One row per sweep, the newest on top"));
 }
 
 void Waterfall::AddSweep(const int32_t* cells, int count, int32_t levels) {

@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,63 @@ QStringList TextsOf(QWidget& w) {
     return texts;
 }
 
+// Marks every text it is asked to translate: a text shown without the mark was never given to
+// tr(), and would stay English in any translation.
+class MarkingTranslator : public QTranslator {
+public:
+    static constexpr QChar Mark{0x2063}; // invisible separator: no caption holds one
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return Mark + QString::fromUtf8(source);
+    }
+};
+
+// Words a user reads: three letters or more with a small one. Frequencies, modulations
+// ("NFM"), units, numbers and device paths are data, shown as they are in any language.
+bool IsWording(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    static const QStringList units{QStringLiteral("MHz"), QStringLiteral("kHz"),
+                                   QStringLiteral("GHz"), QStringLiteral("KHz"),
+                                   QStringLiteral("Hz")};
+    if (text.startsWith(QLatin1Char('/'))) return false;
+    if (!text.contains(QLatin1Char(' ')) && text.contains(QLatin1Char('.'))) return false; // a file
+
+    for (auto m = word.globalMatch(text); m.hasNext();) {
+        const QString w = m.next().captured();
+        if (w.size() >= 3 && !units.contains(w)) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+TEST_F(WindowTest, EveryCaptionHintAndItemGoesThroughTranslation) {
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    MainWindow& w = Open();
+    Settle();
+    std::vector<std::string> bare;
+    QList<QWidget*> widgets = w.findChildren<QWidget*>();
+    widgets << &w;
+    for (QWidget* widget : widgets) {
+        // A file dialog's own parts are Qt's, translated by Qt's catalogue; its title is ours.
+        const QWidget* window = widget->window();
+        if (qobject_cast<const QFileDialog*>(window) && widget != window) continue;
+        for (const QString& text : TextsOf(*widget))
+            if (IsWording(text) && !text.contains(MarkingTranslator::Mark))
+                bare.push_back(widget->metaObject()->className() + (": " + text.toStdString()));
+    }
+    for (QAction* a : w.findChildren<QAction*>())
+        for (const QString& text : {a->text(), a->toolTip(), a->statusTip()})
+            if (IsWording(text) && !text.contains(MarkingTranslator::Mark))
+                bare.push_back("QAction: " + text.toStdString());
+    QCoreApplication::removeTranslator(&marking);
+    std::string list;
+    for (const std::string& text : bare)
+        list += "\n  " + text;
+    EXPECT_TRUE(bare.empty()) << bare.size() << " texts not translated:" << list;
+}
 
 TEST_F(WindowTest, NoCaptionHintOrItemIsGarbled) {
     MainWindow& w = Open();
