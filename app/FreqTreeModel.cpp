@@ -68,8 +68,9 @@ template <typename Before> void SortRows(std::vector<std::size_t>& order, Before
         for (std::size_t p = 0; p + width < bounds.size() - 1; p += 2 * width) {
             const auto first = order.begin() + static_cast<std::ptrdiff_t>(bounds[p]);
             const auto middle = order.begin() + static_cast<std::ptrdiff_t>(bounds[p + width]);
-            const auto last = order.begin() + static_cast<std::ptrdiff_t>(
-                                                  bounds[std::min(p + 2 * width, bounds.size() - 1)]);
+            const auto last =
+                order.begin() +
+                static_cast<std::ptrdiff_t>(bounds[std::min(p + 2 * width, bounds.size() - 1)]);
             std::inplace_merge(first, middle, last, before);
         }
 }
@@ -104,8 +105,9 @@ FreqTreeModel::FreqTreeModel(FrequencyDatabase& database, QObject* parent)
 FreqTreeModel::~FreqTreeModel() = default;
 
 FreqEntry* FreqTreeModel::EntryAt(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this ? static_cast<FreqEntry*>(index.internalPointer())
-                                                    : nullptr;
+    return index.isValid() && index.model() == this
+               ? static_cast<FreqEntry*>(index.internalPointer())
+               : nullptr;
 }
 
 // Kept from one making of a folder's rows to the next (the find box makes them anew at each
@@ -115,8 +117,9 @@ QCollatorSortKey FreqTreeModel::KeyOf(const FreqEntry& entry) const {
     return SortKeys.emplace(&entry, Collator.sortKey(ToQString(entry.GetName()))).first->second;
 }
 
-bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a, const QCollatorSortKey& aKey,
-                           const FreqEntry& b, const QCollatorSortKey& bKey) const {
+bool FreqTreeModel::Before(const FreqEntry& folder, const FreqEntry& a,
+                           const QCollatorSortKey& aKey, const FreqEntry& b,
+                           const QCollatorSortKey& bKey) const {
     return RowBefore(Db.IsMarkedHuntFolder(&folder), aKey, Range(a), bKey, Range(b));
 }
 
@@ -275,8 +278,7 @@ QVariant FreqTreeModel::data(const QModelIndex& index, int role) const {
 QVariant FreqTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const names[TreeColumnCount] = {"Name", "Frequency", "Modulation", "Step"};
-    return section >= 0 && section < TreeColumnCount ? QString::fromLatin1(names[section])
-                                                     : QVariant();
+    return section >= 0 && section < TreeColumnCount ? tr(names[section]) : QVariant();
 }
 
 Qt::ItemFlags FreqTreeModel::flags(const QModelIndex& index) const {
@@ -310,8 +312,8 @@ QMimeData* FreqTreeModel::mimeData(const QModelIndexList& indexes) const {
     auto& dragged = const_cast<std::vector<FreqEntry*>&>(Dragged);
     dragged.clear();
     for (const QModelIndex& i : indexes)
-        if (FreqEntry* e = EntryAt(i); e && e != &Db.Root() &&
-                                       std::find(dragged.begin(), dragged.end(), e) == dragged.end())
+        if (FreqEntry* e = EntryAt(i);
+            e && e != &Db.Root() && std::find(dragged.begin(), dragged.end(), e) == dragged.end())
             dragged.push_back(e);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(DragMimeType), QByteArray::number(quintptr(this)));

@@ -1,5 +1,6 @@
 #include "FolderLock.h"
 
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,10 +32,12 @@ bool FolderLock::Take(const std::vector<std::filesystem::path>& folders) {
         qint64 pid = 0;
         QString host, app;
         Why = lock->getLockInfo(&pid, &host, &app)
-                  ? QStringLiteral("Another Tunerix (process %1) uses the folder %2")
+                  ? QCoreApplication::translate("FolderLock",
+                                                "Another Tunerix (process %1) uses the folder %2")
                         .arg(pid)
                         .arg(where)
-                  : QStringLiteral("Another Tunerix uses the folder %1").arg(where);
+                  : QCoreApplication::translate("FolderLock", "Another Tunerix uses the folder %1")
+                        .arg(where);
         return false;
     }
     return true;
@@ -42,10 +45,11 @@ bool FolderLock::Take(const std::vector<std::filesystem::path>& folders) {
 
 SecondInstanceQuestion& AskSecondInstance() {
     static SecondInstanceQuestion ask = [](const QString& text) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tunerix"), text);
-        QPushButton* readOnly =
-            box.addButton(QStringLiteral("Open Read-Only"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("FolderLock", "Tunerix"),
+                        text);
+        QPushButton* readOnly = box.addButton(
+            QCoreApplication::translate("FolderLock", "Open Read-Only"), QMessageBox::AcceptRole);
+        box.addButton(QCoreApplication::translate("FolderLock", "Quit"), QMessageBox::RejectRole);
         box.setDefaultButton(readOnly);
         box.exec();
         return box.clickedButton() == readOnly;

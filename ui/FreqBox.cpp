@@ -54,7 +54,7 @@ FreqReading ReadFreqBox(const QString& text, int32_t lowHz, int32_t highHz) {
     r.Hz = TextToFreq(withUnit.toStdString());
     const bool limited = highHz > 0;
     if (r.Hz == 0 && IsTooHigh(withUnit)) {
-        const QString typed = bare ? tidy + QStringLiteral(" MHz") : tidy;
+        const QString typed = bare ? tidy + QCoreApplication::translate("FreqBox", " MHz") : tidy;
         r.Problem = limited ? Tr("%1 is outside the receiver's range %2–%3 MHz")
                                   .arg(typed, Mhz(lowHz), Mhz(highHz))
                             : Tr("%1 is above the highest frequency the program holds, %2 MHz")

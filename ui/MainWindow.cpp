@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,8 +46,8 @@ constexpr int32_t DisplayPeriodMs = 500; // fading, repainting and the gauge, th
 } // namespace
 
 void ShowReceiverErrorBox(const char* text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("AR8000 Error"), QString::fromUtf8(text),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "AR8000 Error"),
+                    QString::fromUtf8(text), QMessageBox::Ok);
     box.exec();
 }
 
@@ -62,17 +63,17 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
                        std::filesystem::path configDir)
     : ConfigDir(std::move(configDir)), MakeReceiver(std::move(factory)),
       ErrorBox(std::move(errorBox)) {
-    setWindowTitle(QStringLiteral("Tunerix 1.0 for Linux"));
+    setWindowTitle(tr("Tunerix 1.0 for Linux"));
     // The program's own box opens centred on this window rather than on the screen.
     if (auto* plain = ErrorBox.target<void (*)(const char*)>();
         plain && *plain == ShowReceiverErrorBox)
         ErrorBox = [this](const char* text) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("AR8000 Error"),
-                            QString::fromUtf8(text), QMessageBox::Ok, this);
+            QMessageBox box(QMessageBox::Warning, tr("AR8000 Error"), QString::fromUtf8(text),
+                            QMessageBox::Ok, this);
             box.exec();
         };
     TellBeforeClosing = [this](const QString& text) {
-        QMessageBox::warning(this, QStringLiteral("Tunerix"), text);
+        QMessageBox::warning(this, tr("Tunerix"), text);
     };
     BuildFrame();
     Network = new RigctlServer(NetworkRadio(), this);
@@ -93,7 +94,7 @@ void MainWindow::BuildFrame() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    FreqDisplay = new QLabel(QStringLiteral("NO CONNECTION"), central);
+    FreqDisplay = new QLabel(tr("NO CONNECTION"), central);
     FreqDisplay->setAlignment(Qt::AlignCenter);
     FreqDisplay->setAutoFillBackground(true);
     QPalette p = FreqDisplay->palette();
@@ -101,7 +102,7 @@ void MainWindow::BuildFrame() {
     p.setColor(QPalette::WindowText, Qt::yellow);
     FreqDisplay->setPalette(p);
     FreqDisplay->setFont(DisplayFont(FreqDisplayPixels));
-    FreqDisplay->setToolTip(QStringLiteral("Current scanner frequency and modulation"));
+    FreqDisplay->setToolTip(tr("Current scanner frequency and modulation"));
     column->addWidget(FreqDisplay);
 
     PageControl = new QTabWidget(central);
@@ -127,15 +128,15 @@ void MainWindow::BuildFrame() {
                  {AboutSheet, "About", "Tunerix!"},
                  {ScannerSheet, "AR8000", nullptr}};
     for (const auto& page : pages) {
-        int index = PageControl->addTab(page.Sheet, QString::fromLatin1(page.Caption));
-        if (page.Hint) PageControl->setTabToolTip(index, QString::fromLatin1(page.Hint));
+        int index = PageControl->addTab(page.Sheet, tr(page.Caption));
+        if (page.Hint) PageControl->setTabToolTip(index, tr(page.Hint));
     }
     column->addWidget(PageControl, 1);
     setCentralWidget(central);
 
     StatusBar = new StatusLine(this); // long messages wrap
     setStatusBar(StatusBar);
-    StatusBar->showMessage(QStringLiteral("Welcome to Tunerix!"));
+    StatusBar->showMessage(tr("Welcome to Tunerix!"));
     // A problem's red goes with its text, whatever replaces it.
     connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (text != ProblemShown) StatusBar->setStyleSheet(QString());
@@ -161,7 +162,7 @@ void MainWindow::WireEngine() {
 // The window and the database stay usable; the engine reopens the device by itself.
 void MainWindow::ReceiverLost(const QString& device) {
     LostDevice = device;
-    const QString text = QStringLiteral("Receiver lost: %1 \u2014 reconnecting").arg(LostDevice);
+    const QString text = tr("Receiver lost: %1 \u2014 reconnecting").arg(LostDevice);
     FreqDisplay->setText(text);
     StatusBar->showMessage(text);
 }
@@ -170,7 +171,7 @@ void MainWindow::ReceiverLost(const QString& device) {
 // where it was.
 void MainWindow::ReceiverBack() {
     if (!IsConnected() || ShuttingDown) return;
-    StatusBar->showMessage(QStringLiteral("Receiver back on %1").arg(LostDevice));
+    StatusBar->showMessage(tr("Receiver back on %1").arg(LostDevice));
     if (Current) Current->Enter();
     ShowReceiverState(Origin::None, Engine().State());
     ActivityChanged();
@@ -438,8 +439,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     FormDestroy();
     if (!SettingsProblem.isEmpty() && TellBeforeClosing)
         TellBeforeClosing(SettingsProblem +
-                          QStringLiteral(" What was set in this session is lost when Tunerix "
-                                         "closes; make the folder writable to keep it next time."));
+                          tr(" What was set in this session is lost when Tunerix "
+                             "closes; make the folder writable to keep it next time."));
     event->accept();
 }
 
@@ -484,7 +485,7 @@ void MainWindow::ServeRigctl() {
     const AboutPage::ServerSettings server = AboutSheet->Server();
     if (!server.On) {
         Network->Close();
-        AboutSheet->ShowRigctl(QStringLiteral("Other programs cannot tune the receiver."), false);
+        AboutSheet->ShowRigctl(tr("Other programs cannot tune the receiver."), false);
         return;
     }
     const QString address = QString::fromStdString(server.Address);
@@ -495,8 +496,8 @@ void MainWindow::ServeRigctl() {
         return;
     }
     AboutSheet->ShowRigctl(
-        QStringLiteral("Listening on %1 port %2: point Hamlib's \"NET rigctl\" (rigctl -m 2 -r "
-                       "%1:%2) at it.")
+        tr("Listening on %1 port %2: point Hamlib's \"NET rigctl\" (rigctl -m 2 -r "
+           "%1:%2) at it.")
             .arg(address)
             .arg(Network->Port()),
         false);
@@ -570,7 +571,7 @@ void MainWindow::NetworkTune(const QString& client, int32_t freqHz, int32_t flag
         Origin::None, [](AR8000&) {},
         [this, client, reply] {
             const ReceiverState& now = Engine().State();
-            ShowStatus(QStringLiteral("Tuned to %1 [%2] by %3")
+            ShowStatus(tr("Tuned to %1 [%2] by %3")
                            .arg(QString::fromStdString(FreqToText(now.FreqHz)),
                                 QString::fromLatin1(ModulationOf(now.Flags)), client));
             (*reply)(Rigctl::RigOk);

@@ -29,13 +29,13 @@ void MainWindow::FindFolders() {
     QString where;
     switch (Folders.How) {
     case AppFolders::Rule::Portable:
-        where = QStringLiteral("Files in %1 (a Tunerix.ini there keeps them with it)").arg(config);
+        where = tr("Files in %1 (a Tunerix.ini there keeps them with it)").arg(config);
         break;
     case AppFolders::Rule::Chosen:
-        where = QStringLiteral("Files in %1 (--config-dir)").arg(config);
+        where = tr("Files in %1 (--config-dir)").arg(config);
         break;
     case AppFolders::Rule::Xdg:
-        where = QStringLiteral("Settings in %1, lists and logs in %2").arg(config, data);
+        where = tr("Settings in %1, lists and logs in %2").arg(config, data);
         break;
     }
     AboutSheet->ShowFolders(where, QString::fromStdString(Folders.Problem));
@@ -48,13 +48,13 @@ bool MainWindow::TakeFolders() {
         return true;
     }
     const QString text =
-        Lock.Problem() + QStringLiteral(". Open Tunerix read-only (nothing is saved there: not the "
-                                        "frequencies, the lockouts nor the settings), or quit?");
+        Lock.Problem() + tr(". Open Tunerix read-only (nothing is saved there: not the "
+                            "frequencies, the lockouts nor the settings), or quit?");
     if (!AskSecondInstance()(text)) {
         QuitAtStart = true;
         return false;
     }
-    ReadOnlyReason = Lock.Problem() + QStringLiteral(", so this one is read-only");
+    ReadOnlyReason = Lock.Problem() + tr(", so this one is read-only");
     return true;
 }
 
@@ -81,11 +81,11 @@ QStringList MainWindow::StartKeptFiles(const IniFile& ini) {
 void MainWindow::LockoutsChanged() {
     if (ReadOnlyReason.isEmpty() && LockedOut.ChangedOnDisk() &&
         !FreqSheet->ConfirmOverwrite(
-            QStringLiteral("%1 was changed by another program since Tunerix read it. Overwrite "
-                           "it with this list of lockouts, and lose those changes?")
+            tr("%1 was changed by another program since Tunerix read it. Overwrite "
+               "it with this list of lockouts, and lose those changes?")
                 .arg(QString::fromStdString(LockedOut.Path().string())))) {
-        ShowProblem(QStringLiteral("The lockouts were not saved: %1 is kept as the other program "
-                                   "left it. They apply until Tunerix ends.")
+        ShowProblem(tr("The lockouts were not saved: %1 is kept as the other program "
+                       "left it. They apply until Tunerix ends.")
                         .arg(QString::fromStdString(LockedOut.Path().filename().string())));
     } else {
         LockedOut.Save();

@@ -55,7 +55,7 @@ void MainWindow::FormCreate() {
     if (FrqPath.empty()) {
         FrqPath = defaultFrq;
     } else if (!std::filesystem::exists(FrqPath, ec)) {
-        FrqGone = QStringLiteral("%1 is not there: read %2 instead")
+        FrqGone = tr("%1 is not there: read %2 instead")
                       .arg(QString::fromStdString(FrqPath.string()),
                            QString::fromStdString(defaultFrq.string()));
         FrqPath = defaultFrq;
@@ -75,10 +75,10 @@ void MainWindow::FormCreate() {
     const QStringList keptProblems = StartKeptFiles(ini);
     const QString frqProblem = FreqSheet->Start(FrqPath, IniPath);
     if (!ReadOnlyReason.isEmpty()) FreqSheet->SetReadOnly(ReadOnlyReason, Folders.Data);
-    StatusBar->showMessage(!FrqGone.isEmpty()
-                               ? FrqGone
-                               : QStringLiteral("Frequencies from %1")
-                                     .arg(QString::fromStdString(FrqPath.filename().string())));
+    StatusBar->showMessage(
+        !FrqGone.isEmpty()
+            ? FrqGone
+            : tr("Frequencies from %1").arg(QString::fromStdString(FrqPath.filename().string())));
     // What the user must know of the files, all in one line: a later one would hide it.
     QStringList problems;
     for (const std::string& p : {Folders.Problem, ini.Problem(), LockedOut.Problem()})
@@ -151,9 +151,8 @@ void MainWindow::FinishStartup(bool answered) {
 void MainWindow::ShowWhatTheReceiverCan(const ReceiverLimits& limits) {
     const int memory = PageControl->indexOf(ScannerSheet);
     PageControl->setTabEnabled(memory, limits.HasMemory);
-    PageControl->setTabToolTip(memory, limits.HasMemory
-                                           ? QString()
-                                           : QStringLiteral("This receiver has no AR8000 memory"));
+    PageControl->setTabToolTip(memory, limits.HasMemory ? QString()
+                                                        : tr("This receiver has no AR8000 memory"));
     TuneSheet->SetSwitchesAvailable(limits.HasSwitches);
     SearchSheet->SetSwitchesAvailable(limits.HasSwitches);
 }
@@ -218,7 +217,7 @@ void MainWindow::TakeReceiver(const std::string& port) {
     StartDisplayTimer();
     AboutSheet->SetConnected(true);
     AboutSheet->ShowConnection(port, "");
-    StatusBar->showMessage(QStringLiteral("Connected on %1").arg(QString::fromStdString(port)));
+    StatusBar->showMessage(tr("Connected on %1").arg(QString::fromStdString(port)));
 }
 
 // The link there is goes: the engine is told to stop and ends on its own thread (the Tune
@@ -230,7 +229,7 @@ void MainWindow::Disconnect() {
     Current = nullptr;
     Link.Disconnect(std::move(last));
     ShowPage(PageId::About);
-    FreqDisplay->setText(QStringLiteral("NO CONNECTION"));
+    FreqDisplay->setText(tr("NO CONNECTION"));
     AboutSheet->SetConnected(false);
 }
 

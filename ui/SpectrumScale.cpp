@@ -1,5 +1,6 @@
 #include "SpectrumScale.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -34,7 +35,8 @@ AxisLabels FrequencyTicks(int64_t minHz, int64_t maxHz, int widthPx, const QFont
     const int64_t span = maxHz - minHz;
     if (span <= 0 || widthPx <= 0) return out;
     const int64_t unit = maxHz >= 1000000 ? 1000000 : 1000;
-    out.Unit = unit == 1000000 ? QStringLiteral("MHz") : QStringLiteral("kHz");
+    out.Unit = unit == 1000000 ? QCoreApplication::translate("SpectrumScale", "MHz")
+                               : QCoreApplication::translate("SpectrumScale", "kHz");
     const int gap = 2 * metrics.averageCharWidth();
     int64_t step = 0;
     int decimals = 0;

@@ -39,7 +39,7 @@ int WaterfallRowHeight(int heightPx, std::chrono::milliseconds pass) {
 
 Waterfall::Waterfall(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("One row per sweep, the newest on top"));
+    setToolTip(tr("One row per sweep, the newest on top"));
 }
 
 void Waterfall::AddSweep(const int32_t* cells, int count, int32_t levels,

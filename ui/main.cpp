@@ -9,13 +9,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,20 +57,22 @@ Options ReadOptions(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tunerix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TUNERIX_VERSION));
     QCommandLineParser options;
-    options.setApplicationDescription(
-        QStringLiteral("Controls an AR8000 scanning receiver over a serial cable."));
+    options.setApplicationDescription(QCoreApplication::translate(
+        "main", "Controls an AR8000 scanning receiver over a serial cable."));
     options.addHelpOption();
     options.addVersionOption();
     const QCommandLineOption rigctlPort(
         QStringLiteral("rigctl-port"),
-        QStringLiteral("Let other programs tune the receiver: a rigctld-compatible server on "
-                       "<port> of the About page's address (127.0.0.1 unless set otherwise)."),
+        QCoreApplication::translate(
+            "main", "Let other programs tune the receiver: a rigctld-compatible server on "
+                    "<port> of the About page's address (127.0.0.1 unless set otherwise)."),
         QStringLiteral("port"));
     options.addOption(rigctlPort);
     const QCommandLineOption configDir(
         QStringLiteral("config-dir"),
-        QStringLiteral("Keep the settings, the frequency database, the lockouts and the activity "
-                       "logs in <folder> instead of the usual folders."),
+        QCoreApplication::translate(
+            "main", "Keep the settings, the frequency database, the lockouts and the activity "
+                    "logs in <folder> instead of the usual folders."),
         QStringLiteral("folder"));
     options.addOption(configDir);
     options.process(reader); // help and version are printed, a wrong option is told: then exit
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
         Main.show();
         QApplication::exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Tunerix"), QString::fromUtf8(e.what()));
+        QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Tunerix"),
+                              QString::fromUtf8(e.what()));
     }
     return 0;
 }

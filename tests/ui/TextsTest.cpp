@@ -10,7 +10,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,11 +20,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -60,16 +64,18 @@ void ModelTexts(const QAbstractItemModel& model, const QModelIndex& parent, QStr
 }
 
 // The texts of one widget that a user can see: its own, its hints, and those of its items
-// (buttons, tabs, list and tree entries, headers, a spin box's units).
-QStringList TextsOf(QWidget& w) {
+// (buttons, tabs, list and tree entries, headers, a spin box's units). Without the data, only
+// what the program itself writes: not what is typed, received or read from the user's files.
+QStringList TextsOf(QWidget& w, bool withData = true) {
     QStringList texts{w.windowTitle(),   w.toolTip(),        w.statusTip(),
                       w.whatsThis(),     w.accessibleName(), w.accessibleDescription(),
                       w.windowIconText()};
     if (auto* b = qobject_cast<QAbstractButton*>(&w)) texts << b->text();
     if (auto* l = qobject_cast<QLabel*>(&w)) texts << l->text();
-    if (auto* e = qobject_cast<QLineEdit*>(&w)) texts << e->text() << e->placeholderText();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(&w)) texts << e->toPlainText();
-    if (auto* e = qobject_cast<QTextEdit*>(&w)) texts << e->toPlainText();
+    if (auto* e = qobject_cast<QLineEdit*>(&w)) texts << e->placeholderText();
+    if (auto* e = qobject_cast<QLineEdit*>(&w); e && withData) texts << e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(&w); e && withData) texts << e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(&w); e && withData) texts << e->toPlainText();
     if (auto* g = qobject_cast<QGroupBox*>(&w)) texts << g->title();
     if (auto* m = qobject_cast<QMenu*>(&w)) texts << m->title();
     if (auto* p = qobject_cast<QProgressBar*>(&w)) texts << p->text();
@@ -84,7 +90,7 @@ QStringList TextsOf(QWidget& w) {
     if (auto* c = qobject_cast<QComboBox*>(&w))
         for (int i = 0; i < c->count(); ++i)
             texts << c->itemText(i) << c->itemData(i, Qt::ToolTipRole).toString();
-    if (auto* v = qobject_cast<QAbstractItemView*>(&w); v && v->model())
+    if (auto* v = qobject_cast<QAbstractItemView*>(&w); v && v->model() && withData)
         ModelTexts(*v->model(), v->rootIndex(), texts);
     if (auto* h = qobject_cast<QHeaderView*>(&w); h && h->model())
         for (int i = 0; i < h->count(); ++i)
@@ -92,22 +98,67 @@ QStringList TextsOf(QWidget& w) {
     return texts;
 }
 
-// What is garbled in the window, its dialogs and menus, and every action's texts.
-std::vector<std::string> GarbledTexts(MainWindow& w, int* actionsWithEllipsis) {
-    std::vector<std::string> garbled;
+// The texts of the window, its dialogs and menus, and every action's, for which bad(text).
+template <typename Bad>
+std::vector<std::string> TextsWhere(MainWindow& w, Bad bad, bool withData = true) {
+    std::vector<std::string> found;
     QList<QWidget*> widgets = w.findChildren<QWidget*>();
     widgets << &w;
-    for (QWidget* widget : widgets)
-        for (const QString& text : TextsOf(*widget))
-            if (Garbled(text))
-                garbled.push_back(widget->metaObject()->className() + (": " + text.toStdString()));
-    for (QAction* a : w.findChildren<QAction*>()) {
+    for (QWidget* widget : widgets) {
+        // A file dialog's own parts are Qt's, with Qt's translations; its title is ours.
+        const QWidget* window = widget->window();
+        if (!withData && qobject_cast<const QFileDialog*>(window) && widget != window) continue;
+        for (const QString& text : TextsOf(*widget, withData))
+            if (bad(text))
+                found.push_back(widget->metaObject()->className() + (": " + text.toStdString()));
+    }
+    for (QAction* a : w.findChildren<QAction*>())
         for (const QString& text :
              {a->text(), a->iconText(), a->toolTip(), a->statusTip(), a->whatsThis()})
-            if (Garbled(text)) garbled.push_back("QAction: " + text.toStdString());
+            if (bad(text)) found.push_back("QAction: " + text.toStdString());
+    return found;
+}
+
+// What is garbled in the window, its dialogs and menus, and every action's texts.
+std::vector<std::string> GarbledTexts(MainWindow& w, int* actionsWithEllipsis) {
+    for (QAction* a : w.findChildren<QAction*>())
         if (a->text().contains(QChar(0x2026))) ++*actionsWithEllipsis;
+    return TextsWhere(w, Garbled);
+}
+
+// Marks every text it is asked to translate: a text shown without the mark was never given to
+// tr(), and would stay English in any translation.
+class MarkingTranslator : public QTranslator {
+public:
+    static constexpr QChar Mark{0x2063}; // invisible separator: no caption holds one
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return Mark + QString::fromUtf8(source);
     }
-    return garbled;
+};
+
+// Words a user reads: three letters or more with a small one. Frequencies, modulations
+// ("NFM"), units, numbers, file names and device paths are shown as they are in any language.
+bool IsUntranslatedWording(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    static const QStringList units{QStringLiteral("MHz"), QStringLiteral("kHz"),
+                                   QStringLiteral("GHz"), QStringLiteral("KHz"),
+                                   QStringLiteral("Hz")};
+    if (text.contains(MarkingTranslator::Mark) || text.startsWith(QLatin1Char('/'))) return false;
+    if (!text.contains(QLatin1Char(' ')) && text.contains(QLatin1Char('.'))) return false;
+    for (auto m = word.globalMatch(text); m.hasNext();) {
+        const QString w = m.next().captured();
+        if (w.size() >= 3 && !units.contains(w)) return true;
+    }
+    return false;
+}
+
+std::string Listed(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts)
+        list += "\n  " + text;
+    return list;
 }
 
 } // namespace
@@ -135,4 +186,31 @@ TEST_F(WindowTest, NoCaptionHintOrItemIsGarbled) {
     int ellipses = 0;
     const std::vector<std::string> garbled = GarbledTexts(first, &ellipses);
     EXPECT_TRUE(garbled.empty()) << ::testing::PrintToString(garbled);
+}
+
+// Under a translator, every caption, hint, menu item and message the window writes itself is
+// the translator's: connected with the lockout dialog made, and on a first start without a port.
+TEST_F(WindowTest, EveryCaptionHintAndItemGoesThroughTranslation) {
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    {
+        MainWindow& w = Open();
+        ClickTab(w.SearchSheet);
+        // Found by its name as translated: the probe knows the untranslated one.
+        for (QPushButton* b : w.SearchSheet->findChildren<QPushButton*>())
+            if (b->accessibleName() == MarkingTranslator::Mark + QStringLiteral("Lockouts"))
+                b->click();
+        Settle();
+        ASSERT_FALSE(w.findChildren<QDialog*>().isEmpty()); // the lockout dialog is walked
+        const std::vector<std::string> bare = TextsWhere(w, IsUntranslatedWording, false);
+        EXPECT_TRUE(bare.empty()) << bare.size() << " texts not translated:" << Listed(bare);
+        Close();
+    }
+    std::filesystem::create_directories(Dir / "no-devices");
+    setenv("TUNERIX_DEV_DIR", (Dir / "no-devices").c_str(), 1);
+    WriteFile("Tunerix.ini", "");
+    MainWindow& first = Open();
+    const std::vector<std::string> bare = TextsWhere(first, IsUntranslatedWording, false);
+    EXPECT_TRUE(bare.empty()) << bare.size() << " texts not translated:" << Listed(bare);
+    QCoreApplication::removeTranslator(&marking);
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -45,7 +46,7 @@ private:
 };
 
 QLabel* PanelTitle(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    auto* label = new QLabel(QCoreApplication::translate("AboutPage", text), parent);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -88,28 +89,28 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     column->addWidget(FilesLabel);
 
     Panel8 = new QGroupBox(this);
-    Panel8->setToolTip(QStringLiteral("Restart Tunerix to activate new comms settings"));
+    Panel8->setToolTip(tr("Restart Tunerix to activate new comms settings"));
     auto* comms = new QVBoxLayout(Panel8);
     Label7 = PanelTitle("Comms", Panel8);
     PortSelect = new PortBox(this, Panel8);
     PortSelect->setEditable(true); // any device path, or COM1..COMn of old settings
     PortSelect->setInsertPolicy(QComboBox::NoInsert);
     PortSelect->lineEdit()->setPlaceholderText(tr("Choose the receiver's port"));
-    PortSelect->setToolTip(QStringLiteral("Communication port: pick one or type a device"));
+    PortSelect->setToolTip(tr("Communication port: pick one or type a device"));
     SpeedSelect = new QComboBox(Panel8);
     for (const char* speed : Speeds)
         SpeedSelect->addItem(QString::fromLatin1(speed));
-    SpeedSelect->setToolTip(QStringLiteral("Communication speed"));
-    CheckCRLF = new QCheckBox(QStringLiteral("Use CR+LF"), Panel8);
-    CheckCRLF->setToolTip(QStringLiteral("Check if scanner uses CR+LF"));
-    Label9 = new QLabel(
-        QStringLiteral("You have to restart Tunerix to activate the new comms settings."), Panel8);
+    SpeedSelect->setToolTip(tr("Communication speed"));
+    CheckCRLF = new QCheckBox(tr("Use CR+LF"), Panel8);
+    CheckCRLF->setToolTip(tr("Check if scanner uses CR+LF"));
+    Label9 =
+        new QLabel(tr("You have to restart Tunerix to activate the new comms settings."), Panel8);
     Label9->setWordWrap(true);
     ConnectionState = new QLabel(Panel8);
     ConnectionState->setWordWrap(true);
     ConnectionState->setTextInteractionFlags(Qt::TextSelectableByMouse); // commands to copy
-    ConnectButton = new QPushButton(QStringLiteral("Connect"), Panel8);
-    ConnectButton->setToolTip(QStringLiteral("Connect to the receiver on this port and speed"));
+    ConnectButton = new QPushButton(tr("Connect"), Panel8);
+    ConnectButton->setToolTip(tr("Connect to the receiver on this port and speed"));
     for (QWidget* w : std::initializer_list<QWidget*>{Label7, PortSelect, SpeedSelect, CheckCRLF,
                                                       ConnectButton, ConnectionState})
         comms->addWidget(w);
@@ -120,24 +121,24 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     auto* general = new QVBoxLayout(Panel15);
     Label12 = PanelTitle("General", Panel15);
     ScanSearchSpeedDisplay = new QLabel(Panel15);
-    ScanSearchSpeedDisplay->setToolTip(QStringLiteral("Number of steps per second"));
+    ScanSearchSpeedDisplay->setToolTip(tr("Number of steps per second"));
     ScanSearchSpeed = new QScrollBar(Qt::Horizontal, Panel15);
     ScanSearchSpeed->setRange(Limit::MinScans, Limit::FastestScans);
     ScanSearchSpeed->setValue(Default::Scans);
-    ScanSearchSpeed->setToolTip(QStringLiteral("Number of steps per second"));
-    SettleLabel = new QLabel(QStringLiteral("Settle time after a retune"), Panel15);
+    ScanSearchSpeed->setToolTip(tr("Number of steps per second"));
+    SettleLabel = new QLabel(tr("Settle time after a retune"), Panel15);
     SettleTime = new QSpinBox(Panel15);
     SettleTime->setRange(0, Limit::MaxSettleMs);
     SettleTime->setSuffix(QStringLiteral(" ms"));
     SettleTime->setValue(Default::SettleMs);
     SettleTime->setToolTip(
-        QStringLiteral("How long the receiver is left after a retune before its level is read"));
+        tr("How long the receiver is left after a retune before its level is read"));
     SettleLabel->setToolTip(SettleTime->toolTip());
     auto* settle = new QHBoxLayout;
     settle->addWidget(SettleLabel);
     settle->addWidget(SettleTime);
-    CheckHints = new QCheckBox(QStringLiteral("Show hints"), Panel15);
-    CheckHints->setToolTip(QStringLiteral("Check to see hints"));
+    CheckHints = new QCheckBox(tr("Show hints"), Panel15);
+    CheckHints->setToolTip(tr("Check to see hints"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{Label12, ScanSearchSpeedDisplay, ScanSearchSpeed})
         general->addWidget(w);
@@ -168,7 +169,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
                  {RigctlWarning, "Server warning"},
                  {RigctlState, "Server state"}};
     for (const auto& n : names)
-        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+        n.Control->setAccessibleName(tr(n.Name));
 
     connect(CheckCRLF, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
     connect(CheckHints, &QCheckBox::clicked, this, &AboutPage::CheckHintsClick);
@@ -180,23 +181,22 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
 void AboutPage::BuildNetworkPanel() {
     NetworkPanel = new QGroupBox(this);
     auto* network = new QVBoxLayout(NetworkPanel);
-    CheckRigctl = new QCheckBox(QStringLiteral("Let other programs tune the receiver (rigctld)"),
-                                NetworkPanel);
-    CheckRigctl->setToolTip(QStringLiteral(
-        "Programs that speak Hamlib's rigctld protocol (Hamlib NET rigctl) read and tune the "
-        "receiver through Tunerix"));
+    CheckRigctl = new QCheckBox(tr("Let other programs tune the receiver (rigctld)"), NetworkPanel);
+    CheckRigctl->setToolTip(
+        tr("Programs that speak Hamlib's rigctld protocol (Hamlib NET rigctl) read and tune the "
+           "receiver through Tunerix"));
     RigctlPort = new QSpinBox(NetworkPanel);
     RigctlPort->setRange(Limit::MinPort, Limit::MaxPort);
     RigctlPort->setValue(Default::RigctlPort);
-    RigctlPort->setToolTip(QStringLiteral("TCP port the programs connect to"));
+    RigctlPort->setToolTip(tr("TCP port the programs connect to"));
     RigctlAddress = new QLineEdit(QString::fromLatin1(Default::RigctlAddress), NetworkPanel);
     RigctlAddress->setMaxLength(int(Limit::AddressChars));
     RigctlAddress->setToolTip(
-        QStringLiteral("127.0.0.1: programs on this computer only; 0.0.0.0: from any network"));
+        tr("127.0.0.1: programs on this computer only; 0.0.0.0: from any network"));
     auto* where = new QHBoxLayout;
-    where->addWidget(new QLabel(QStringLiteral("Address"), NetworkPanel));
+    where->addWidget(new QLabel(tr("Address"), NetworkPanel));
     where->addWidget(RigctlAddress, 1);
-    where->addWidget(new QLabel(QStringLiteral("Port"), NetworkPanel));
+    where->addWidget(new QLabel(tr("Port"), NetworkPanel));
     where->addWidget(RigctlPort);
     RigctlWarning = new QLabel(NetworkPanel);
     RigctlWarning->setWordWrap(true);
@@ -239,7 +239,7 @@ void AboutPage::Start(const QString& title, const std::string& port, int32_t spe
     SelectOrAdd(PortSelect, QString::fromStdString(port));
     SelectOrAdd(SpeedSelect, QString::number(speed));
     TitleLabel->setText(title);
-    CompiledOn->setText(QStringLiteral("compiled on ") + QString::fromLatin1(BuildDate(__DATE__)));
+    CompiledOn->setText(tr("compiled on ") + QString::fromLatin1(BuildDate(__DATE__)));
     CheckHints->setChecked(ini.ReadBool(Key::Hints, Default::Hints));
     // The top position only as itself: other values clamp to 1..20 as they always did.
     const int32_t scans = ini.ReadInt(Key::Scans, Default::Scans);
@@ -293,9 +293,8 @@ void AboutPage::RigctlEdited() {
 void AboutPage::ShowRigctlWarning() {
     const QHostAddress address(RigctlAddress->text().trimmed());
     const bool wide = CheckRigctl->isChecked() && !address.isLoopback();
-    RigctlWarning->setText(
-        QStringLiteral("Listening on %1: anyone on that network can tune the receiver.")
-            .arg(RigctlAddress->text().trimmed()));
+    RigctlWarning->setText(tr("Listening on %1: anyone on that network can tune the receiver.")
+                               .arg(RigctlAddress->text().trimmed()));
     RigctlWarning->setVisible(wide);
 }
 
@@ -310,9 +309,9 @@ void AboutPage::ShowConnection(const std::string& port, const std::string& probl
     QPalette p = ConnectionState->palette();
     p.setColor(QPalette::WindowText, problem.empty() ? Qt::darkGreen : Qt::red);
     ConnectionState->setPalette(p);
-    ConnectionState->setText(
-        problem.empty() ? QStringLiteral("Connected on %1.").arg(QString::fromStdString(port))
-                        : QString::fromStdString(problem));
+    ConnectionState->setText(problem.empty()
+                                 ? tr("Connected on %1.").arg(QString::fromStdString(port))
+                                 : QString::fromStdString(problem));
 }
 
 void AboutPage::ListPorts() {
@@ -338,13 +337,12 @@ std::string AboutPage::PortValue() const {
 void AboutPage::ShowConnecting(const std::string& port) {
     ConnectButton->setEnabled(false);
     ConnectionState->setPalette(palette());
-    ConnectionState->setText(
-        QStringLiteral("Connecting on %1...").arg(QString::fromStdString(port)));
+    ConnectionState->setText(tr("Connecting on %1...").arg(QString::fromStdString(port)));
 }
 
 void AboutPage::SetConnected(bool connected) {
     ConnectButton->setEnabled(true);
-    ConnectButton->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    ConnectButton->setText(connected ? tr("Disconnect") : tr("Connect"));
 }
 
 void AboutPage::WriteSettings(IniFile& ini) const {
@@ -369,8 +367,8 @@ void AboutPage::CheckHintsClick() {
 void AboutPage::ScanSearchSpeedChange() {
     const int speed = ScanSearchSpeed->value();
     ScanSearchSpeedDisplay->setText(speed == Limit::FastestScans
-                                        ? QStringLiteral("As fast as the line allows")
-                                        : QStringLiteral("Speed %1 scans/s").arg(speed));
+                                        ? tr("As fast as the line allows")
+                                        : tr("Speed %1 scans/s").arg(speed));
     emit SpeedChanged(speed);
 }
 

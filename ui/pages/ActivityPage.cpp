@@ -50,10 +50,10 @@ ActivityPage::ActivityPage(PageHost& host, FrequencyDatabase& database, QWidget*
     Tracker.NameOf = [this](int32_t hz) { return NameAt(hz); };
     AskExportPath = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export activity"), QString(),
-                                            QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+                                            tr("CSV Files (*.csv);;All Files (*)"));
     };
     ShowExportProblem = [this](const QString& text) {
-        QMessageBox::warning(this, QStringLiteral("Tunerix"), text);
+        QMessageBox::warning(this, tr("Tunerix"), text);
     };
     DailyRetry = new QTimer(this);
     DailyRetry->setInterval(DailyRetryMs);
@@ -65,30 +65,29 @@ void ActivityPage::BuildControls() {
     column->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
     FilterInput = new QLineEdit(this);
-    FilterInput->setPlaceholderText(QStringLiteral("Filter by name or frequency"));
+    FilterInput->setPlaceholderText(tr("Filter by name or frequency"));
     FilterInput->setClearButtonEnabled(true);
     SourceInput = new QComboBox(this);
     for (const char* s : Sources)
-        SourceInput->addItem(QString::fromLatin1(s));
-    SourceInput->setToolTip(QStringLiteral("Rows from the search, the scan or both"));
+        SourceInput->addItem(tr(s));
+    SourceInput->setToolTip(tr("Rows from the search, the scan or both"));
     ThresholdInput = new QSpinBox(this);
     ThresholdInput->setRange(1, 100);
     ThresholdInput->setSuffix(QStringLiteral(" %"));
     ThresholdInput->setValue(Default::ActivityThreshold);
-    ThresholdInput->setToolTip(QStringLiteral("Signals from this level on are logged"));
+    ThresholdInput->setToolTip(tr("Signals from this level on are logged"));
     HoldInput = new QSpinBox(this);
     HoldInput->setRange(0, Limit::MaxActivityHoldS);
     HoldInput->setSuffix(QStringLiteral(" s"));
     HoldInput->setValue(Default::ActivityHoldS);
-    HoldInput->setToolTip(
-        QStringLiteral("A scanned channel's row ends after this long below the level"));
-    ExportButton = new QPushButton(QStringLiteral("Export…"), this);
-    ExportButton->setToolTip(QStringLiteral("Save the selected rows, or all, as CSV"));
+    HoldInput->setToolTip(tr("A scanned channel's row ends after this long below the level"));
+    ExportButton = new QPushButton(tr("Export…"), this);
+    ExportButton->setToolTip(tr("Save the selected rows, or all, as CSV"));
     bar->addWidget(FilterInput, 1);
     bar->addWidget(SourceInput);
-    bar->addWidget(new QLabel(QStringLiteral("Log at"), this));
+    bar->addWidget(new QLabel(tr("Log at"), this));
     bar->addWidget(ThresholdInput);
-    bar->addWidget(new QLabel(QStringLiteral("Hold"), this));
+    bar->addWidget(new QLabel(tr("Hold"), this));
     bar->addWidget(HoldInput);
     bar->addWidget(ExportButton);
     column->addLayout(bar);
@@ -97,13 +96,11 @@ void ActivityPage::BuildControls() {
     ActivityList->setRootIsDecorated(false);
     ActivityList->setUniformRowHeights(true);
     ActivityList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ActivityList->setHeaderLabels({QStringLiteral("Start"), QStringLiteral("Duration"),
-                                   QStringLiteral("Frequency"), QStringLiteral("Name"),
-                                   QStringLiteral("Modulation"), QStringLiteral("Peak"),
-                                   QStringLiteral("Source")});
+    ActivityList->setHeaderLabels({tr("Start"), tr("Duration"), tr("Frequency"), tr("Name"),
+                                   tr("Modulation"), tr("Peak"), tr("Source")});
     ActivityList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ActivityList->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    ActivityList->setToolTip(QStringLiteral("Signals heard; double-click tunes to one"));
+    ActivityList->setToolTip(tr("Signals heard; double-click tunes to one"));
     column->addWidget(ActivityList, 1);
     const struct {
         QWidget* Control;
@@ -111,7 +108,7 @@ void ActivityPage::BuildControls() {
     } names[] = {{FilterInput, "Filter"}, {SourceInput, "Source"},  {ThresholdInput, "Log at"},
                  {HoldInput, "Hold"},     {ExportButton, "Export"}, {ActivityList, "Activity"}};
     for (const auto& n : names)
-        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+        n.Control->setAccessibleName(tr(n.Name));
 
     connect(FilterInput, &QLineEdit::textChanged, this, &ActivityPage::ApplyFilter);
     connect(SourceInput, &QComboBox::currentIndexChanged, this, &ActivityPage::ApplyFilter);
@@ -178,7 +175,7 @@ std::string ActivityPage::NameAt(int32_t freqHz) const {
     }
     // Else the scan list's channel there: a list downloaded from the receiver, say.
     for (const FreqEntry* c = Db.ScanList().GetFirstChild(); c; c = c->GetNext())
-            if (c->GetMinFreq() == freqHz) return c->GetName();
+        if (c->GetMinFreq() == freqHz) return c->GetName();
     return {};
 }
 
@@ -225,16 +222,14 @@ void ActivityPage::DailyWritten(bool written) {
         if (!DailyFailed) return;
         DailyFailed = false;
         const ActivityFile::CatchUp& done = Daily.CaughtUp();
-        QString text =
-            QStringLiteral("Activity log writing again: %1 rows caught up").arg(done.Written);
-        if (done.Lost > 0)
-            text += QStringLiteral(", %1 older rows lost for want of room").arg(done.Lost);
+        QString text = tr("Activity log writing again: %1 rows caught up").arg(done.Written);
+        if (done.Lost > 0) text += tr(", %1 older rows lost for want of room").arg(done.Lost);
         Host.ShowStatus(text);
         return;
     }
     if (!DailyFailed)
-        Host.ShowProblem(QStringLiteral("The activity log could not be written: %1. Rows wait and "
-                                        "are written once it can be; Export saves them.")
+        Host.ShowProblem(tr("The activity log could not be written: %1. Rows wait and "
+                            "are written once it can be; Export saves them.")
                              .arg(QString::fromStdString(Daily.Problem())));
     DailyFailed = true;
     if (!DailyRetry->isActive()) DailyRetry->start();
@@ -242,8 +237,7 @@ void ActivityPage::DailyWritten(bool written) {
 
 void ActivityPage::ShowRow(QTreeWidgetItem* item, const ActivityRow& row) {
     item->setText(StartColumn, StartText(row.Start));
-    item->setText(DurationColumn,
-                  Duration(row.Duration()) + (row.Open ? QStringLiteral(" on") : QString()));
+    item->setText(DurationColumn, Duration(row.Duration()) + (row.Open ? tr(" on") : QString()));
     item->setText(FreqColumn, QString::fromStdString(FreqToText(row.FreqHz)));
     item->setText(NameColumn, QString::fromStdString(row.Name));
     item->setText(ModeColumn, QString::fromLatin1(ModeNameOf(row.Flags).data(),
@@ -287,11 +281,11 @@ bool ActivityPage::ExportTo(const QString& path) {
               [](const ActivityRow& a, const ActivityRow& b) { return a.Id < b.Id; });
     std::string why;
     if (WriteFileAtomically(path.toStdString(), ActivityCsv(rows), &why)) {
-        Host.ShowStatus(QStringLiteral("Exported %1 rows to %2").arg(rows.size()).arg(path));
+        Host.ShowStatus(tr("Exported %1 rows to %2").arg(rows.size()).arg(path));
         return true;
     }
-    ShowExportProblem(QStringLiteral("The activity could not be exported to %1: %2")
-                          .arg(path, QString::fromStdString(why)));
+    ShowExportProblem(
+        tr("The activity could not be exported to %1: %2").arg(path, QString::fromStdString(why)));
     return false;
 }
 

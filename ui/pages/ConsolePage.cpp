@@ -30,7 +30,7 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     column->setSpacing(0);
 
     TermOutput = new QPlainTextEdit(this);
-    TermOutput->setAccessibleName(QStringLiteral("Output"));
+    TermOutput->setAccessibleName(tr("Output"));
     TermOutput->setReadOnly(true);
     TermOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = TermOutput->palette();
@@ -38,7 +38,7 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     p.setColor(QPalette::Text, TermText);
     TermOutput->setPalette(p);
     TermOutput->setFont(MonoFont(TermFontPixels));
-    TermOutput->setToolTip(QStringLiteral("Scanner output"));
+    TermOutput->setToolTip(tr("Scanner output"));
     column->addWidget(TermOutput, 1);
 
     auto* panel = new QWidget(this);
@@ -46,15 +46,15 @@ ConsolePage::ConsolePage(PageHost& host, QWidget* parent) : QWidget(parent), Hos
     auto* line = new QVBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
     TermInput = new QLineEdit(panel);
-    TermInput->setAccessibleName(QStringLiteral("Command"));
+    TermInput->setAccessibleName(tr("Command"));
     TermInput->setFixedHeight(TermInputHeight);
-    TermInput->setToolTip(QStringLiteral("Input command here"));
+    TermInput->setToolTip(tr("Input command here"));
     PaintAsInput(TermInput);
     line->addWidget(TermInput);
     column->addWidget(panel);
 
-    TermOutput->appendPlainText(QStringLiteral("Direct console to the scanner."));
-    TermOutput->appendPlainText(QStringLiteral("Proceed at your own risk!"));
+    TermOutput->appendPlainText(tr("Direct console to the scanner."));
+    TermOutput->appendPlainText(tr("Proceed at your own risk!"));
 
     connect(TermInput, &QLineEdit::returnPressed, this, &ConsolePage::TermInputKeyPress);
     TermInput->installEventFilter(this);

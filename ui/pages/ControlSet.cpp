@@ -30,15 +30,15 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
     ModeInput = new QComboBox(parent);
     for (const char* name : ModulationName)
         ModeInput->addItem(QString::fromLatin1(name));
-    ModeInput->setToolTip(QString::fromLatin1(modeHint));
-    ModeInput->setAccessibleName(QStringLiteral("Modulation"));
+    ModeInput->setToolTip(tr(modeHint));
+    ModeInput->setAccessibleName(tr("Modulation"));
     StepInput = new QComboBox(parent);
     StepInput->setEditable(true);
     StepInput->setInsertPolicy(QComboBox::NoInsert);
     for (const char* item : StepItemText)
         StepInput->addItem(QString::fromLatin1(item));
-    StepInput->setToolTip(QString::fromLatin1(stepHint));
-    StepInput->setAccessibleName(QStringLiteral("Step"));
+    StepInput->setToolTip(tr(stepHint));
+    StepInput->setAccessibleName(tr("Step"));
     PaintAsInput(ModeInput);
     PaintAsInput(StepInput);
     const struct {
@@ -51,9 +51,9 @@ ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, co
                     {&CheckMute, "Mute", "Mute sound", &ControlSet::CheckMuteClick},
                     {&CheckSquelch, "Squelch", "Activate squelch", &ControlSet::CheckSquelchClick}};
     for (const auto& s : switches) {
-        *s.Box = new QCheckBox(QString::fromLatin1(s.Caption), parent);
-        (*s.Box)->setToolTip(QString::fromLatin1(s.Hint));
-        (*s.Box)->setAccessibleName(QString::fromLatin1(s.Caption));
+        *s.Box = new QCheckBox(tr(s.Caption), parent);
+        (*s.Box)->setToolTip(tr(s.Hint));
+        (*s.Box)->setAccessibleName(tr(s.Caption));
         connect(*s.Box, &QCheckBox::clicked, this, s.Handler);
     }
     connect(ModeInput, &QComboBox::currentIndexChanged, this, &ControlSet::ModeInputChange);
@@ -82,8 +82,7 @@ void ControlSet::SetSwitchesAvailable(bool available) {
     for (int i = 0; i < 4; ++i) {
         if (SwitchHints[i].isEmpty()) SwitchHints[i] = boxes[i]->toolTip();
         boxes[i]->setEnabled(available);
-        boxes[i]->setToolTip(available ? SwitchHints[i]
-                                       : QStringLiteral("This receiver has no such switch"));
+        boxes[i]->setToolTip(available ? SwitchHints[i] : tr("This receiver has no such switch"));
     }
 }
 

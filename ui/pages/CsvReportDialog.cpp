@@ -34,9 +34,9 @@ CsvReportDialog::CsvReportDialog(QWidget* parent, const QString& title, const QS
     column->addWidget(Details, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    CopyButton = new QPushButton(QStringLiteral("Copy"), this);
-    CopyButton->setToolTip(QStringLiteral("Copy the whole report"));
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    CopyButton = new QPushButton(tr("Copy"), this);
+    CopyButton->setToolTip(tr("Copy the whole report"));
+    CloseButton = new QPushButton(tr("Close"), this);
     CloseButton->setDefault(true);
     buttons->addWidget(CopyButton);
     buttons->addWidget(CloseButton);

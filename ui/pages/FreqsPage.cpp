@@ -69,7 +69,7 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
     FreqList->setUniformRowHeights(true);
     FreqList->setEditTriggers(QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
-    FreqList->setToolTip(QStringLiteral("Frequency database"));
+    FreqList->setToolTip(tr("Frequency database"));
     FreqList->installEventFilter(this); // "*"
     QFont font(FirstInstalledFamily({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"}));
     font.setPixelSize(TreeFontPixels);
@@ -85,9 +85,8 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
     FreqTree->MoveDropped = [this](const std::vector<FreqEntry*>& entries, FreqEntry& into) {
         bool moved = false;
         for (FreqEntry* e : entries)
-            moved = Db.Move(*e, into,
-                            QStringLiteral("Move %1").arg(QString::fromStdString(e->GetName()))) ||
-                    moved;
+            moved =
+                Db.Move(*e, into, tr("Move %1").arg(QString::fromStdString(e->GetName()))) || moved;
         if (moved && !entries.empty()) SelectEntry(entries.front());
         return moved;
     };
@@ -113,7 +112,7 @@ FreqsPage::FreqsPage(PageHost& host, FrequencyDatabase& database, QWidget* paren
                  {FreqMinFreq, "From"}, {FreqMaxFreq, "To"},         {FreqModn, "Modulation"},
                  {FreqStep, "Step"},    {FreqMenu, "Frequency menu"}};
     for (const auto& n : names)
-        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+        n.Control->setAccessibleName(tr(n.Name));
 
     connect(FreqList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FreqsPage::FreqListChange);
@@ -195,13 +194,13 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     auto* column = new QVBoxLayout(Panel7);
     column->setContentsMargins(3, 3, 3, 3);
     auto label = [&](QLabel** l, const char* caption, const char* hint) {
-        *l = new QLabel(QString::fromLatin1(caption), Panel7);
-        (*l)->setToolTip(QString::fromLatin1(hint));
+        *l = new QLabel(tr(caption), Panel7);
+        (*l)->setToolTip(tr(hint));
         column->addWidget(*l);
     };
     auto edit = [&](QLineEdit** e, const char* hint) {
         *e = new QLineEdit(Panel7);
-        (*e)->setToolTip(QString::fromLatin1(hint));
+        (*e)->setToolTip(tr(hint));
         PaintAsInput(*e);
         column->addWidget(*e);
     };
@@ -213,7 +212,7 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     FreqModn = new QComboBox(Panel7);
     for (const char* name : ModulationName)
         FreqModn->addItem(QString::fromLatin1(name));
-    FreqModn->setToolTip(QStringLiteral("Modulation type"));
+    FreqModn->setToolTip(tr("Modulation type"));
     PaintAsInput(FreqModn);
     column->addWidget(FreqModn);
     label(&Label16, "Step", "Frequency step");
@@ -222,7 +221,7 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     FreqStep->setInsertPolicy(QComboBox::NoInsert);
     for (const char* item : StepItemText)
         FreqStep->addItem(QString::fromLatin1(item));
-    FreqStep->setToolTip(QStringLiteral("Frequency step"));
+    FreqStep->setToolTip(tr("Frequency step"));
     PaintAsInput(FreqStep);
     column->addWidget(FreqStep);
     const struct {
@@ -240,9 +239,9 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     QWidget::setTabOrder(FreqModn, FreqStep);
     QWidget* previous = FreqStep;
     for (const auto& b : boxes) {
-        *b.Box = new QCheckBox(QString::fromLatin1(b.Caption), Panel7);
-        (*b.Box)->setAccessibleName(QString::fromLatin1(b.Caption));
-        (*b.Box)->setToolTip(QString::fromLatin1(b.Hint));
+        *b.Box = new QCheckBox(tr(b.Caption), Panel7);
+        (*b.Box)->setAccessibleName(tr(b.Caption));
+        (*b.Box)->setToolTip(tr(b.Hint));
         column->addWidget(*b.Box);
         connect(*b.Box, &QCheckBox::clicked, this, b.Handler);
         QWidget::setTabOrder(previous, *b.Box);
@@ -294,10 +293,10 @@ void FreqsPage::BuildMenu() {
          &FreqsPage::FreqExportMenuClick},
     };
     for (const auto& i : items) {
-        *i.Item = FreqMenu->addAction(QString::fromUtf8(i.Caption));
+        *i.Item = FreqMenu->addAction(tr(i.Caption));
         // A menu shows no tool tips: the hint goes to the status bar while the item is hovered.
-        (*i.Item)->setToolTip(QString::fromLatin1(i.Hint));
-        (*i.Item)->setStatusTip(QString::fromLatin1(i.Hint));
+        (*i.Item)->setToolTip(tr(i.Hint));
+        (*i.Item)->setStatusTip(tr(i.Hint));
         (*i.Item)->setShortcut(i.Shortcut);
         // Only while the tree itself has the focus: not while a label is edited, and not on
         // the Scan page, whose menu uses the same keys.
@@ -306,11 +305,11 @@ void FreqsPage::BuildMenu() {
         connect(*i.Item, &QAction::triggered, this, i.Handler);
     }
     // Undo and Redo name the step they take back or do again ("Undo Import CHIRP file").
-    FreqUndoMenu = Db.History().createUndoAction(this, QStringLiteral("Undo"));
-    FreqRedoMenu = Db.History().createRedoAction(this, QStringLiteral("Redo"));
+    FreqUndoMenu = Db.History().createUndoAction(this, tr("Undo"));
+    FreqRedoMenu = Db.History().createRedoAction(this, tr("Redo"));
     FreqUndoMenu->setShortcut(QKeySequence::Undo);
-    FreqRedoMenu->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    FreqRedoMenu->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     QAction* first = FreqMenu->actions().value(0);
     for (QAction* a : {FreqUndoMenu, FreqRedoMenu}) {
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -322,8 +321,7 @@ void FreqsPage::BuildMenu() {
         const bool entry = SelectedEntry && SelectedEntry != &Db.Root();
         FreqDeleteMenu->setEnabled(entry);
         FreqLockMenu->setEnabled(entry);
-        FreqLockMenu->setText(entry && IsLockedOut(*SelectedEntry) ? QStringLiteral("Unlock")
-                                                                   : QStringLiteral("Lock out"));
+        FreqLockMenu->setText(entry && IsLockedOut(*SelectedEntry) ? tr("Unlock") : tr("Lock out"));
     });
     FreqList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FreqList, &QWidget::customContextMenuRequested, this,
@@ -403,8 +401,8 @@ void FreqsPage::ApplyFreqPanel() {
     }
     const EntryValues asked{entry->GetName(), boxes[0].Read.Hz, boxes[1].Read.Hz, boxes[2].Read.Hz,
                             flags};
-    const QString why = Db.Edit(
-        *entry, asked, QStringLiteral("Edit %1").arg(QString::fromStdString(entry->GetName())));
+    const QString why =
+        Db.Edit(*entry, asked, tr("Edit %1").arg(QString::fromStdString(entry->GetName())));
     if (!why.isEmpty()) {
         MarkBox(FreqMinFreq, why);
         if (FreqMaxFreq->isEnabled()) MarkBox(FreqMaxFreq, why);
@@ -425,8 +423,8 @@ void FreqsPage::FreqListEdited(const QString& text) {
     if (!entry || name.isEmpty() || FillingFreqPanel) return;
     EntryValues values = ValuesOf(*entry);
     values.Name = name.toStdString();
-    const QString why = Db.Edit(*entry, values,
-                                QStringLiteral("Rename %1").arg(QString::fromStdString(entry->GetName())));
+    const QString why =
+        Db.Edit(*entry, values, tr("Rename %1").arg(QString::fromStdString(entry->GetName())));
     if (!why.isEmpty()) Host.ShowProblem(why);
 }
 

@@ -59,18 +59,18 @@ void FreqsPage::FreqNewMenuClick() {
     if (freq != 0) {
         auto entry = std::make_unique<FreqEntry>();
         entry->Store(NewEntryName, freq, freq, stepHz, flags);
-        made = Db.Add(*holder, std::move(entry), QStringLiteral("New entry"));
+        made = Db.Add(*holder, std::move(entry), tr("New entry"));
     }
     if (!made) {
-        Host.ShowStatus(QStringLiteral("No free frequency in %1 for a new entry").arg(folder));
+        Host.ShowStatus(tr("No free frequency in %1 for a new entry").arg(folder));
         return;
     }
     SelectEntry(made);
     FreqList->setFocus();
     const QString text = QString::fromStdString(FreqToText(freq));
     const QString said = freq == fromHz
-                             ? QStringLiteral("New entry at %1").arg(text)
-                             : QStringLiteral("New entry at %1: %2 is taken in %3")
+                             ? tr("New entry at %1").arg(text)
+                             : tr("New entry at %1: %2 is taken in %3")
                                    .arg(text, QString::fromStdString(FreqToText(fromHz)), folder);
     Host.ShowStatus(outsideHz == 0
                         ? said
@@ -100,10 +100,10 @@ void FreqsPage::FreqDeleteMenuClick() {
     if (!entry || entry == &Db.Root()) return;
     const std::size_t below = entry->CountBelow();
     const QString name = QString::fromStdString(entry->GetName());
-    Db.Remove({entry}, QStringLiteral("Delete %1").arg(name));
-    Host.ShowStatus(below == 0 ? QStringLiteral("Deleted %1; Undo brings it back").arg(name)
-                               : QStringLiteral("Deleted %1 and the %2 entries it held; Undo "
-                                                "brings them back")
+    Db.Remove({entry}, tr("Delete %1").arg(name));
+    Host.ShowStatus(below == 0 ? tr("Deleted %1; Undo brings it back").arg(name)
+                               : tr("Deleted %1 and the %2 entries it held; Undo "
+                                    "brings them back")
                                      .arg(name)
                                      .arg(below));
 }

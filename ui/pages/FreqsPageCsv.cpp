@@ -34,15 +34,14 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 } // namespace
 
 void FreqsPage::BuildCsvDialogs() {
-    FreqImportDialog = new QFileDialog(this, QStringLiteral("Import Channels From..."));
+    FreqImportDialog = new QFileDialog(this, tr("Import Channels From..."));
     FreqImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
     FreqImportDialog->setFileMode(QFileDialog::ExistingFile);
-    FreqImportDialog->setNameFilter(QString::fromLatin1(ImportFilter));
-    FreqExportDialog = new QFileDialog(this, QStringLiteral("Export Channels As..."));
+    FreqImportDialog->setNameFilter(tr(ImportFilter));
+    FreqExportDialog = new QFileDialog(this, tr("Export Channels As..."));
     FreqExportDialog->setAcceptMode(QFileDialog::AcceptSave);
     FreqExportDialog->setDefaultSuffix(QString::fromLatin1(CsvSuffix));
-    FreqExportDialog->setNameFilters(
-        {QString::fromLatin1(ChirpFilter), QString::fromLatin1(GqrxFilter)});
+    FreqExportDialog->setNameFilters({tr(ChirpFilter), tr(GqrxFilter)});
     for (QFileDialog* d : {FreqImportDialog, FreqExportDialog})
         d->setOption(QFileDialog::DontUseNativeDialog);
     ShowCsvReport = [this](const QString& title, const QString& report) {
@@ -66,7 +65,7 @@ bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
     FreqEntry* target = SelectedFolder();
     if (!target) return false;
     if (Reading) {
-        Host.ShowProblem(QStringLiteral("A file is still being read; import %1 once it is done")
+        Host.ShowProblem(tr("A file is still being read; import %1 once it is done")
                              .arg(PathText(path.filename())));
         return false;
     }
@@ -89,7 +88,7 @@ bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
     }
     Reading = true;
     ImportInto = target;
-    Host.ShowStatus(QStringLiteral("Importing %1…").arg(PathText(path.filename())), true);
+    Host.ShowStatus(tr("Importing %1…").arg(PathText(path.filename())), true);
     FileWork.Run<CsvRead>(this, std::move(read), [this, path](CsvRead& r) {
         Reading = false;
         FreqEntry* into = std::exchange(ImportInto, nullptr);
@@ -98,37 +97,36 @@ bool FreqsPage::ImportCsvFile(const std::filesystem::path& path) {
     return true;
 }
 
-bool FreqsPage::FinishImport(const std::filesystem::path& path, CsvRead& read,
-                             FreqEntry* target) {
+bool FreqsPage::FinishImport(const std::filesystem::path& path, CsvRead& read, FreqEntry* target) {
     if (!read.Why.empty()) {
-        ShowFreqMessage(QStringLiteral("Could not import %1: %2. Choose a CSV file that can be "
-                                       "read; the tree is unchanged.")
+        ShowFreqMessage(tr("Could not import %1: %2. Choose a CSV file that can be "
+                           "read; the tree is unchanged.")
                             .arg(PathText(path), QString::fromStdString(read.Why)));
         return false;
     }
     ImportResult& result = read.Result;
     const QString report = QString::fromStdString(result.Report);
     if (!result.Folder) {
-        ShowFreqMessage(QStringLiteral("Nothing was imported from %1.\n\n%2\n\nImport reads "
-                                       "CHIRP CSV files, gqrx's bookmarks.csv and Frequency,Name "
-                                       "lists, each channel within the range of the folder it "
-                                       "goes into; the tree is unchanged.")
+        ShowFreqMessage(tr("Nothing was imported from %1.\n\n%2\n\nImport reads "
+                           "CHIRP CSV files, gqrx's bookmarks.csv and Frequency,Name "
+                           "lists, each channel within the range of the folder it "
+                           "goes into; the tree is unchanged.")
                             .arg(PathText(path), report.trimmed()));
         return false;
     }
     // As after a Load, the whole tree is shown, so the new folder is in sight.
     FreqFind->clear();
-    const FreqEntry* added = Db.Add(*target, std::move(result.Folder),
-                                    QStringLiteral("Import %1").arg(PathText(path.filename())));
+    const FreqEntry* added =
+        Db.Add(*target, std::move(result.Folder), tr("Import %1").arg(PathText(path.filename())));
     if (!added) {
-        ShowFreqMessage(QStringLiteral("Could not add the channels of %1 under %2. Select "
-                                       "another folder and import again.")
+        ShowFreqMessage(tr("Could not add the channels of %1 under %2. Select "
+                           "another folder and import again.")
                             .arg(PathText(path), Quoted(target->GetName())));
         return false;
     }
     SelectEntry(added);
     Host.ShowStatus(report.left(report.indexOf(QLatin1Char('\n'))));
-    ShowCsvReport(QStringLiteral("Import of %1").arg(PathText(path.filename())), report);
+    ShowCsvReport(tr("Import of %1").arg(PathText(path.filename())), report);
     return true;
 }
 
@@ -137,38 +135,38 @@ void FreqsPage::FreqExportMenuClick() {
     if (!from) return;
     const QString chosen = RunFileDialog(*FreqExportDialog);
     if (chosen.isEmpty()) return;
-    const bool gqrx = FreqExportDialog->selectedNameFilter() == QString::fromLatin1(GqrxFilter);
+    const bool gqrx = FreqExportDialog->selectedNameFilter() == tr(GqrxFilter);
     ExportCsvFile(*from, chosen.toStdString(), gqrx ? CsvFormat::Gqrx : CsvFormat::Chirp);
 }
 
 bool FreqsPage::ExportCsvFile(const FreqEntry& from, const std::filesystem::path& path,
                               CsvFormat format) {
     if (SameFile(path, FreqFilePath)) {
-        ShowFreqMessage(QStringLiteral("%1 is the frequency database's own file. Choose another "
-                                       "name for the CSV file.")
+        ShowFreqMessage(tr("%1 is the frequency database's own file. Choose another "
+                           "name for the CSV file.")
                             .arg(PathText(path)));
         return false;
     }
     const ExportResult result = ExportCsv(from, format);
     const QString report = QString::fromStdString(result.Report);
     if (result.Channels == 0) {
-        ShowFreqMessage(QStringLiteral("%1 holds no single frequencies, so there is nothing to "
-                                       "export. Select a folder with channels.")
+        ShowFreqMessage(tr("%1 holds no single frequencies, so there is nothing to "
+                           "export. Select a folder with channels.")
                             .arg(Quoted(from.GetName())));
         return false;
     }
     std::string why;
     if (!WriteFileAtomically(path, result.Text, &why)) {
         // The reason says what to do, and that an old file of that name is kept.
-        ShowFreqMessage(QStringLiteral("Could not export to %1: %2")
-                            .arg(PathText(path), QString::fromStdString(why)));
+        ShowFreqMessage(
+            tr("Could not export to %1: %2").arg(PathText(path), QString::fromStdString(why)));
         return false;
     }
-    Host.ShowStatus(QStringLiteral("Exported %1 channels of %2 to %3")
+    Host.ShowStatus(tr("Exported %1 channels of %2 to %3")
                         .arg(result.Channels)
                         .arg(Quoted(from.GetName()), PathText(path)));
     // Only what was left out needs a box; the status bar tells the rest.
     if (result.LeftOut > 0)
-        ShowCsvReport(QStringLiteral("Export to %1").arg(PathText(path.filename())), report);
+        ShowCsvReport(tr("Export to %1").arg(PathText(path.filename())), report);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +39,9 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 // What a reading had to change, as the report box shows it: a summary line, then each note.
 QString NotesReport(const std::filesystem::path& path, const std::vector<std::string>& notes) {
-    QString text = QStringLiteral("%1 was read with changes; the tree counts as changed, so "
-                                  "that you decide whether to save it.")
+    QString text = QCoreApplication::translate(
+                       "FreqsPage", "%1 was read with changes; the tree counts as changed, so "
+                                    "that you decide whether to save it.")
                        .arg(PathText(path.filename()));
     for (const std::string& note : notes)
         text += QStringLiteral("\n") + QString::fromStdString(note);
@@ -47,9 +49,9 @@ QString NotesReport(const std::filesystem::path& path, const std::vector<std::st
 }
 
 QString CannotRead(const std::filesystem::path& path, const FreqFileReport& report) {
-    return QStringLiteral("Could not read %1: %2")
+    return QCoreApplication::translate("FreqsPage", "Could not read %1: %2")
         .arg(PathText(path), report.Result == FileOpen::Missing
-                                 ? QStringLiteral("it is not there")
+                                 ? QCoreApplication::translate("FreqsPage", "it is not there")
                                  : QString::fromStdString(report.Problem));
 }
 
@@ -71,30 +73,28 @@ QString PathText(const std::filesystem::path& path) {
 }
 
 void FreqsPage::BuildDialogs() {
-    FreqSaveAsDialog = new QFileDialog(this, QStringLiteral("Save Frequencies As..."));
+    FreqSaveAsDialog = new QFileDialog(this, tr("Save Frequencies As..."));
     FreqSaveAsDialog->setAcceptMode(QFileDialog::AcceptSave);
     FreqSaveAsDialog->setDefaultSuffix(QString::fromLatin1(FreqFileSuffix));
-    FreqLoadDialog = new QFileDialog(this, QStringLiteral("Load Frequencies From..."));
+    FreqLoadDialog = new QFileDialog(this, tr("Load Frequencies From..."));
     FreqLoadDialog->setAcceptMode(QFileDialog::AcceptOpen);
     FreqLoadDialog->setFileMode(QFileDialog::ExistingFile);
     for (QFileDialog* d : {FreqSaveAsDialog, FreqLoadDialog}) {
-        d->setNameFilter(QString::fromLatin1(FreqFileFilter));
+        d->setNameFilter(tr(FreqFileFilter));
         d->setOption(QFileDialog::DontUseNativeDialog);
     }
     RunFileDialog = DefaultRunFileDialog;
     AskFreqQuestion = [this](const QString& text) {
         return static_cast<int>(QMessageBox::question(
-            this, QString::fromLatin1(MessageTitle), text,
+            this, tr(MessageTitle), text,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save));
     };
     ShowFreqMessage = [this](const QString& text) {
-        QMessageBox::warning(this, QString::fromLatin1(MessageTitle), text);
+        QMessageBox::warning(this, tr(MessageTitle), text);
     };
     AskOverwrite = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(MessageTitle), text,
-                        QMessageBox::Cancel, this);
-        QPushButton* overwrite =
-            box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+        QMessageBox box(QMessageBox::Warning, tr(MessageTitle), text, QMessageBox::Cancel, this);
+        QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
         box.setDefaultButton(QMessageBox::Cancel);
         box.exec();
         return box.clickedButton() == overwrite;
@@ -116,7 +116,7 @@ QString FreqsPage::Start(const std::filesystem::path& frqPath,
     SelectEntry(&Db.Root());
     // A small file is read before the window shows; a large one after, the list filling in.
     QString problem;
-    ReadTree(frqPath, QStringLiteral("Reading %1…"),
+    ReadTree(frqPath, tr("Reading %1…"),
              [this, frqPath, generation = Db.Generation(), &problem](FreqRead& r, bool atOnce) {
                  const QString p = FinishStart(frqPath, std::move(r.Tree), r.Report, generation);
                  if (atOnce) { // problem is alive only then: Start has not returned
@@ -127,7 +127,7 @@ QString FreqsPage::Start(const std::filesystem::path& frqPath,
                  if (!p.isEmpty())
                      Host.ShowProblem(p);
                  else
-                     Host.ShowStatus(QStringLiteral("Read %1 entries from %2")
+                     Host.ShowStatus(tr("Read %1 entries from %2")
                                          .arg(Db.EntryCount())
                                          .arg(PathText(frqPath.filename())));
              });
@@ -164,17 +164,16 @@ QString FreqsPage::FinishStart(const std::filesystem::path& frqPath,
     if (Db.Generation() == generation)
         Db.Start(std::move(tree), !report.Notes.empty());
     else
-        Db.ReplaceAll(std::move(tree),
-                      QStringLiteral("Read %1").arg(PathText(frqPath.filename())));
+        Db.ReplaceAll(std::move(tree), tr("Read %1").arg(PathText(frqPath.filename())));
     FreqFileStamp = report.Stamp;
     if (!report.Notes.empty()) FreqFileName->setToolTip(NotesReport(frqPath, report.Notes));
     if (report.Result == FileOpen::Refused)
-        return CannotRead(frqPath, report) + QStringLiteral(". The tree starts empty.");
+        return CannotRead(frqPath, report) + tr(". The tree starts empty.");
     if (report.Notes.empty()) return {};
-    return QStringLiteral("%1 was read with changes (%2%3); the tree counts as changed. The "
-                          "file's name on the Freqs page lists them.")
+    return tr("%1 was read with changes (%2%3); the tree counts as changed. The "
+              "file's name on the Freqs page lists them.")
         .arg(PathText(frqPath.filename()), QString::fromStdString(report.Notes.front()),
-             report.Notes.size() > 1 ? QStringLiteral(", and more") : QString());
+             report.Notes.size() > 1 ? tr(", and more") : QString());
 }
 
 void FreqsPage::SetReadOnly(const QString& why, const std::filesystem::path& folder) {
@@ -191,7 +190,7 @@ void FreqsPage::DestroyEntries() {
     FreqList->disconnect(this);
     FreqList->selectionModel()->disconnect(this);
     Db.disconnect(this);
-    CompleteSave(); // a save under way ends with the whole new file in place
+    CompleteSave();              // a save under way ends with the whole new file in place
     FreqList->setModel(nullptr); // the view keeps no index of an entry past this
     SelectedEntry = nullptr;
 }
@@ -228,15 +227,15 @@ QString FreqsPage::SaveRefused(const std::filesystem::path& path) {
     if (!ReadOnlyReason.isEmpty() &&
         std::filesystem::equivalent(std::filesystem::absolute(path, ec).parent_path(),
                                     ReadOnlyFolder, ec))
-        return ReadOnlyReason + QStringLiteral(". Save As to another folder keeps the changes.");
+        return ReadOnlyReason + tr(". Save As to another folder keeps the changes.");
     // Another program's version is replaced only when the user says so.
     if (!SameFile(path, FreqFilePath) || !ChangedSince(path, FreqFileStamp)) return {};
-    if (AskOverwrite(QStringLiteral("%1 was changed by another program since Tunerix read it. "
-                                    "Overwrite it with this tree, and lose those changes?")
+    if (AskOverwrite(tr("%1 was changed by another program since Tunerix read it. "
+                        "Overwrite it with this tree, and lose those changes?")
                          .arg(PathText(path))))
         return {};
-    return QStringLiteral("it was changed by another program and is kept as that program left "
-                          "it. Load it, or Save As another file");
+    return tr("it was changed by another program and is kept as that program left "
+              "it. Load it, or Save As another file");
 }
 
 bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
@@ -251,15 +250,14 @@ bool FreqsPage::LoadFreqs(const std::filesystem::path& path) {
         return false;
     }
     if (FileWorkRunning()) {
-        Host.ShowProblem(QStringLiteral("A file is still being read or saved; load %1 once it "
-                                        "is done")
+        Host.ShowProblem(tr("A file is still being read or saved; load %1 once it "
+                            "is done")
                              .arg(PathText(path.filename())));
         return false;
     }
     FreqFind->clear(); // the new tree is shown whole
-    ReadTree(path, QStringLiteral("Loading %1…"), [this, path](FreqRead& r, bool) {
-        FinishLoad(path, std::move(r.Tree), r.Report);
-    });
+    ReadTree(path, tr("Loading %1…"),
+             [this, path](FreqRead& r, bool) { FinishLoad(path, std::move(r.Tree), r.Report); });
     return true;
 }
 
@@ -268,7 +266,7 @@ void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<Fr
     // A load counts as a change until a Save writes it (an undo step).
     // Undone, the tree read before is Save's again, with the file it came from: Save must not
     // write it over the file loaded.
-    Db.ReplaceAll(std::move(tree), QStringLiteral("Load %1").arg(PathText(path.filename())),
+    Db.ReplaceAll(std::move(tree), tr("Load %1").arg(PathText(path.filename())),
                   [this, before = FreqFilePath, beforeStamp = FreqFileStamp, path,
                    stamp = report.Stamp](bool redone) {
                       TakeFreqFile(redone ? path : before);
@@ -276,20 +274,18 @@ void FreqsPage::FinishLoad(const std::filesystem::path& path, std::unique_ptr<Fr
                   });
     TakeFreqFile(path);
     FreqFileStamp = report.Stamp;
-    Host.ShowStatus(QStringLiteral("Loaded %1 entries from %2")
-                        .arg(Db.EntryCount())
-                        .arg(PathText(path)));
+    Host.ShowStatus(tr("Loaded %1 entries from %2").arg(Db.EntryCount()).arg(PathText(path)));
     if (report.Result == FileOpen::Refused) Host.ShowProblem(CannotRead(path, report));
     if (!report.Notes.empty())
-        ShowCsvReport(QStringLiteral("Reading of %1").arg(PathText(path.filename())),
+        ShowCsvReport(tr("Reading of %1").arg(PathText(path.filename())),
                       NotesReport(path, report.Notes));
 }
 
 bool FreqsPage::FreqsSavedOrDiscarded() {
     CompleteSave(); // a save the user began is no question to ask
     if (!Db.IsModified()) return true;
-    const int answer = AskFreqQuestion(
-        QString::fromUtf8(SaveChangesQuestion).arg(PathText(FreqFilePath.filename())));
+    const int answer =
+        AskFreqQuestion(tr(SaveChangesQuestion).arg(PathText(FreqFilePath.filename())));
     // Whatever comes next (a load, the window closing) needs the file written now.
     if (answer == QMessageBox::Save) return SaveNow(FreqFilePath);
     return answer == QMessageBox::Discard;

@@ -9,10 +9,10 @@
 #include "PageHost.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -23,10 +23,10 @@
 void FreqsPage::BuildFind(QVBoxLayout* column) {
     auto* line = new QHBoxLayout;
     FreqFind = new QLineEdit(this);
-    FreqFind->setPlaceholderText(QStringLiteral("Find a name or a frequency (145.5 is MHz)"));
-    FreqFind->setToolTip(QStringLiteral(
-        "Shows the entries whose name holds the text, or whose frequency or range holds the "
-        "frequency; Escape shows them all again"));
+    FreqFind->setPlaceholderText(tr("Find a name or a frequency (145.5 is MHz)"));
+    FreqFind->setToolTip(
+        tr("Shows the entries whose name holds the text, or whose frequency or range holds the "
+           "frequency; Escape shows them all again"));
     FreqFind->setClearButtonEnabled(true);
     FreqFind->installEventFilter(this); // Escape, and the focus taken
     connect(FreqFind, &QLineEdit::textChanged, this, &FreqsPage::FreqFindChange);
@@ -37,7 +37,7 @@ void FreqsPage::BuildFind(QVBoxLayout* column) {
     connect(FreqFindTimer, &QTimer::timeout, this, &FreqsPage::ApplyFreqFind);
     line->addWidget(FreqFind, 1);
     FreqFileName = new QLabel(this);
-    FreqFileName->setToolTip(QStringLiteral("The file Save writes"));
+    FreqFileName->setToolTip(tr("The file Save writes"));
     line->addWidget(FreqFileName);
     column->addLayout(line);
 }
@@ -61,7 +61,8 @@ bool FreqsPage::eventFilter(QObject* watched, QEvent* event) {
 
 // The texts are read a slice at a time while the user starts typing.
 void FreqsPage::PrepareFind() {
-    if (!FreqTree->PrepareFilter(FindIndexSlice)) QTimer::singleShot(0, this, &FreqsPage::PrepareFind);
+    if (!FreqTree->PrepareFilter(FindIndexSlice))
+        QTimer::singleShot(0, this, &FreqsPage::PrepareFind);
 }
 
 void FreqsPage::FreqFindChange(const QString& text) {
@@ -80,7 +81,8 @@ void FreqsPage::ApplyFreqFind() {
     if (!was && FreqFind->text().trimmed().isEmpty()) return;
     const int found = FreqTree->SetFilter(FreqFind->text());
     if (FreqTree->Filtering()) {
-        for (const QModelIndex& folder : FreqTree->FoldersToOpen(FilterShownRows, FilterSyncedItems))
+        for (const QModelIndex& folder :
+             FreqTree->FoldersToOpen(FilterShownRows, FilterSyncedItems))
             FreqList->expand(folder);
     } else {
         ExpandRoot();
@@ -94,8 +96,7 @@ void FreqsPage::ApplyFreqFind() {
         FreqList->scrollTo(at);
     }
     if (FreqTree->Filtering())
-        Host.ShowStatus(found == 1 ? QStringLiteral("1 entry matches")
-                                   : QStringLiteral("%1 entries match").arg(found));
+        Host.ShowStatus(found == 1 ? tr("1 entry matches") : tr("%1 entries match").arg(found));
 }
 
 // Everything below closed first, the layout Qt still owes done now while the tree is shallow;

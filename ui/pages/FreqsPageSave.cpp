@@ -12,7 +12,7 @@
 
 bool FreqsPage::SaveFreqs(const std::filesystem::path& path) {
     if (Reading) {
-        Host.ShowProblem(QStringLiteral("A file is still being read; save once it is in the tree"));
+        Host.ShowProblem(tr("A file is still being read; save once it is in the tree"));
         return false;
     }
     if (FileWorkRunning()) {
@@ -33,9 +33,8 @@ void FreqsPage::SaveSlice() {
     const bool more = run.Slicer.Slice(run.Text, SaveSliceEntries);
     run.Entries += SaveSliceEntries;
     if (more) {
-        Host.ShowStatus(QStringLiteral("Saving %1… (%2 entries)")
-                            .arg(PathText(run.Path.filename()))
-                            .arg(run.Entries));
+        Host.ShowStatus(
+            tr("Saving %1… (%2 entries)").arg(PathText(run.Path.filename())).arg(run.Entries));
         QTimer::singleShot(0, this, &FreqsPage::SaveSlice);
         return;
     }
@@ -43,7 +42,7 @@ void FreqsPage::SaveSlice() {
     std::unique_ptr<SaveRun> done = std::move(Saving);
     const std::size_t entries = Db.EntryCount();
     Db.MarkSaved();
-    Host.ShowStatus(QStringLiteral("Writing %1…").arg(PathText(done->Path.filename())));
+    Host.ShowStatus(tr("Writing %1…").arg(PathText(done->Path.filename())));
     struct Written {
         bool Saved = false;
         std::string Why;
@@ -64,7 +63,7 @@ void FreqsPage::FinishSave(const std::filesystem::path& path, bool saved, const 
                            std::size_t entries) {
     if (!saved) {
         Db.MarkUnsaved();
-        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
+        ShowFreqMessage(tr("Could not save the frequency database to %1: %2")
                             .arg(PathText(path), QString::fromStdString(why)));
     } else {
         SavedTo(path, entries);
@@ -75,15 +74,15 @@ void FreqsPage::FinishSave(const std::filesystem::path& path, bool saved, const 
 bool FreqsPage::SaveAllowed(const std::filesystem::path& path) {
     const QString refused = SaveRefused(path);
     if (refused.isEmpty()) return true;
-    ShowFreqMessage(QStringLiteral("Did not save the frequency database to %1: %2")
-                        .arg(PathText(path), refused));
+    ShowFreqMessage(
+        tr("Did not save the frequency database to %1: %2").arg(PathText(path), refused));
     return false;
 }
 
 void FreqsPage::SavedTo(const std::filesystem::path& path, std::size_t entries) {
     TakeFreqFile(path);
     FreqFileStamp = StampOf(path);
-    Host.ShowStatus(QStringLiteral("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
+    Host.ShowStatus(tr("Saved %1 entries to %2").arg(entries).arg(PathText(path)));
 }
 
 // A change since the last slice: what was made no longer matches the tree.
@@ -99,7 +98,7 @@ bool FreqsPage::SaveNow(const std::filesystem::path& path) {
     if (!SaveAllowed(path)) return false;
     std::string why;
     if (!WriteFreqFile(Db.Root(), path, &why)) {
-        ShowFreqMessage(QStringLiteral("Could not save the frequency database to %1: %2")
+        ShowFreqMessage(tr("Could not save the frequency database to %1: %2")
                             .arg(PathText(path), QString::fromStdString(why)));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Lockouts.h"
 #include "PageHost.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -17,18 +18,19 @@
 QString LockoutSaveProblem(const Lockouts& list) {
     if (list.Problem().empty()) return QString();
     return QString::fromStdString(list.Problem()) +
-           QStringLiteral(" They apply until Tunerix ends; check that the folder can be written "
-                          "to, then change a lockout to save them again.");
+           QCoreApplication::translate(
+               "LockoutDialog",
+               " They apply until Tunerix ends; check that the folder can be written "
+               "to, then change a lockout to save them again.");
 }
 
 LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
     : QDialog(parent), Host(host), List(list) {
-    setWindowTitle(QStringLiteral("Lockouts"));
+    setWindowTitle(tr("Lockouts"));
     auto* column = new QVBoxLayout(this);
-    auto* where =
-        new QLabel(QStringLiteral("The search steps over these and the scan skips them. Kept in %1")
-                       .arg(QString::fromStdString(list.Path().string())),
-                   this);
+    auto* where = new QLabel(tr("The search steps over these and the scan skips them. Kept in %1")
+                                 .arg(QString::fromStdString(list.Path().string())),
+                             this);
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(where);
@@ -43,7 +45,7 @@ LockoutDialog::LockoutDialog(PageHost& host, Lockouts& list, QWidget* parent)
     LockoutList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     column->addWidget(LockoutList, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    UnlockButton = buttons->addButton(QStringLiteral("Unlock"), QDialogButtonBox::ActionRole);
+    UnlockButton = buttons->addButton(tr("Unlock"), QDialogButtonBox::ActionRole);
     column->addWidget(buttons);
     connect(UnlockButton, &QPushButton::clicked, this, &LockoutDialog::UnlockClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);

@@ -8,6 +8,7 @@
 #include "Timestamp.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ QVBoxLayout* MakePanel(QWidget* parent, QLayout* into, const char* heading, cons
     panel->setToolTip(hint);
     into->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
-    auto* title = new QLabel(QString::fromLatin1(heading), panel);
+    auto* title = new QLabel(QCoreApplication::translate("MemoryPage", heading), panel);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -45,8 +46,9 @@ QVBoxLayout* MakePanel(QWidget* parent, QLayout* into, const char* heading, cons
 }
 
 QLabel* MakeLabel(QVBoxLayout* column, const char* caption, const char* hint) {
-    auto* label = new QLabel(QString::fromLatin1(caption), column->parentWidget());
-    label->setToolTip(QString::fromLatin1(hint));
+    auto* label =
+        new QLabel(QCoreApplication::translate("MemoryPage", caption), column->parentWidget());
+    label->setToolTip(QCoreApplication::translate("MemoryPage", hint));
     column->addWidget(label);
     return label;
 }
@@ -55,19 +57,21 @@ QLabel* MakeLabel(QVBoxLayout* column, const char* caption, const char* hint) {
 QComboBox* MakeLetterBox(QVBoxLayout* column, const char* name, const char* itemPrefix,
                          const char* hint) {
     auto* box = new QComboBox(column->parentWidget());
-    box->setAccessibleName(QString::fromLatin1(name));
+    box->setAccessibleName(QCoreApplication::translate("MemoryPage", name));
     for (int i = 0; i < AR8000::BankCount; ++i)
-        box->addItem(QString::fromLatin1(itemPrefix) + QChar::fromLatin1(AR8000::BankLetter(i)));
+        box->addItem(QCoreApplication::translate("MemoryPage", itemPrefix) +
+                     QChar::fromLatin1(AR8000::BankLetter(i)));
     box->setCurrentIndex(0);
-    box->setToolTip(QString::fromLatin1(hint));
+    box->setToolTip(QCoreApplication::translate("MemoryPage", hint));
     column->addWidget(box);
     return box;
 }
 
 QPushButton* MakeButton(QVBoxLayout* column, const char* caption, const char* hint) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), column->parentWidget());
+    auto* button =
+        new QPushButton(QCoreApplication::translate("MemoryPage", caption), column->parentWidget());
     button->setAccessibleName(button->text());
-    button->setToolTip(QString::fromLatin1(hint));
+    button->setToolTip(QCoreApplication::translate("MemoryPage", hint));
     column->addWidget(button);
     return button;
 }
@@ -103,7 +107,7 @@ MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* par
     row->addLayout(left, 1);
 
     QVBoxLayout* ranges =
-        MakePanel(this, left, "Search Ranges", "Commands that work on scanner search ranges");
+        MakePanel(this, left, "Search Ranges", tr("Commands that work on scanner search ranges"));
     MakeLabel(ranges, "Current Search Range", "Current search range");
     CurrentSearchRange =
         MakeLetterBox(ranges, "Current Search Range", "Range #", "Current search range");
@@ -133,7 +137,7 @@ MemoryPage::MemoryPage(PageHost& host, FrequencyDatabase& database, QWidget* par
             [this] { ARUnlock->setEnabled(!LockoutList->selectedItems().isEmpty()); });
 
     QVBoxLayout* banks =
-        MakePanel(this, row, "Scan Banks", "Commands that work on scanner scan banks");
+        MakePanel(this, row, "Scan Banks", tr("Commands that work on scanner scan banks"));
     MakeLabel(banks, "Current Scan Bank", "Current scan bank");
     CurrentScanBank = MakeLetterBox(banks, "Current Scan Bank", "Bank #", "Current scan bank");
     ARSaveScanBank =
@@ -185,13 +189,12 @@ void MemoryPage::AddDownload(const std::string& name, const FreqEntry* plain) {
     folder->Store(name, MinEntryFreq, MaxEntryFreq, BlankEntryStep, 0);
     folder->CopyChildren(*plain);
     if (folder->GetFirstChild())
-        Db.Add(Db.Root(), std::move(folder),
-               QStringLiteral("Download %1").arg(QString::fromStdString(name)));
+        Db.Add(Db.Root(), std::move(folder), tr("Download %1").arg(QString::fromStdString(name)));
 }
 
 void MemoryPage::ARDLAllSearchRangesClick() {
     if (Host.Ignoring()) return;
-    Host.ShowStatus(QStringLiteral("Downloading search ranges..."), true);
+    Host.ShowStatus(tr("Downloading search ranges..."), true);
     Host.Engine().Ask<std::shared_ptr<FreqEntry>>(
         Origin::Memory,
         [](AR8000& r) {
@@ -201,7 +204,7 @@ void MemoryPage::ARDLAllSearchRangesClick() {
         },
         [this, name = Timestamped("Search Ranges")](std::shared_ptr<FreqEntry> group) {
             AddDownload(name, group.get());
-            Host.ShowStatus(QString::fromLatin1(IdleText));
+            Host.ShowStatus(tr(IdleText));
         });
 }
 
@@ -219,7 +222,7 @@ void MemoryPage::ARDLScanBankClick() {
         },
         [this, name = Timestamped(Named("Scan Bank #%c", letter))](std::shared_ptr<FreqEntry> g) {
             AddDownload(name, g.get());
-            Host.ShowStatus(QString::fromLatin1(IdleText));
+            Host.ShowStatus(tr(IdleText));
         });
 }
 
@@ -233,7 +236,7 @@ void MemoryPage::ARDLAllScanBanksClick() {
 void MemoryPage::DownloadBankOfAll(int index, std::shared_ptr<FreqEntry> banks, std::string name) {
     if (index == UpperCaseBanks) {
         AddDownload(name, banks.get());
-        Host.ShowStatus(QString::fromLatin1(IdleText));
+        Host.ShowStatus(tr(IdleText));
         return;
     }
     const char letter = AR8000::BankLetter(index);
@@ -268,7 +271,7 @@ void MemoryPage::ARAddScanBankClick() {
         [letter](AR8000& r) -> std::shared_ptr<FreqEntry> { return DownloadScanBank(r, letter); },
         [this](std::shared_ptr<FreqEntry> bank) {
             if (bank) emit ScanRequested(bank.get());
-            Host.ShowStatus(QString::fromLatin1(IdleText));
+            Host.ShowStatus(tr(IdleText));
         });
 }
 
@@ -322,7 +325,7 @@ void MemoryPage::ARSaveScanBankClick() {
     if (Host.Ignoring() || index < 0) return;
     const char letter = AR8000::BankLetter(index);
     if (!HasSingleFrequency(Db.ScanList())) {
-        Host.ShowStatus(QStringLiteral("The scan list is empty"), true);
+        Host.ShowStatus(tr("The scan list is empty"), true);
         return;
     }
     Host.ShowStatus(QString::asprintf("Saving scan bank #%c...", letter), true);
@@ -350,7 +353,7 @@ void MemoryPage::ARClearAllScanBanksClick() {
 
 void MemoryPage::ClearBankOfAll(int index) {
     if (index == UpperCaseBanks) {
-        Host.ShowStatus(QString::fromLatin1(IdleText));
+        Host.ShowStatus(tr(IdleText));
         return;
     }
     const char letter = AR8000::BankLetter(index);

@@ -68,7 +68,7 @@ ScanPage::ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
     ScanList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines fit the width
     ScanList->setSelectionMode(QAbstractItemView::SingleSelection);
     ScanList->setFont(MonoFamily()); // the size is the application's
-    ScanList->setToolTip(QStringLiteral("Scanned frequencies"));
+    ScanList->setToolTip(tr("Scanned frequencies"));
     ScanList->setItemDelegate(new ScanListDelegate(
         &ScanPage::LineHeight,
         [this](QPainter& p, int index, const QRect& r, bool focused) {
@@ -88,29 +88,29 @@ ScanPage::ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
                  {HoldBox, "Hold on signal"},          {HoldThreshold, "Hold threshold"},
                  {HoldThresholdDisplay, "Hold level"}, {ResumeInput, "Resume after"}};
     for (const auto& n : names)
-        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+        n.Control->setAccessibleName(tr(n.Name));
 }
 
 void ScanPage::BuildHoldControls(QLayout* column) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
-    HoldBox = new QCheckBox(QStringLiteral("Hold on signal"), this);
-    HoldBox->setToolTip(QStringLiteral("Stay on a channel while its level is at the threshold; "
-                                       "a key or a click on the list goes on"));
+    HoldBox = new QCheckBox(tr("Hold on signal"), this);
+    HoldBox->setToolTip(tr("Stay on a channel while its level is at the threshold; "
+                           "a key or a click on the list goes on"));
     HoldThresholdDisplay = new QLabel(this);
     HoldThreshold = new QScrollBar(Qt::Horizontal, this);
     HoldThreshold->setRange(Limit::MinHunt, LevelsPlusOne);
     HoldThreshold->setValue(LevelsPlusOne / 2);
-    HoldThreshold->setToolTip(QStringLiteral("Signal level the scan holds at"));
+    HoldThreshold->setToolTip(tr("Signal level the scan holds at"));
     ResumeInput = new QSpinBox(this);
     ResumeInput->setRange(0, Limit::MaxResumeDelayS);
     ResumeInput->setSuffix(QStringLiteral(" s"));
     ResumeInput->setValue(Default::ResumeDelayS);
-    ResumeInput->setToolTip(QStringLiteral("Go on this long after the signal is gone"));
+    ResumeInput->setToolTip(tr("Go on this long after the signal is gone"));
     bar->addWidget(HoldBox);
     bar->addWidget(HoldThresholdDisplay);
     bar->addWidget(HoldThreshold, 1);
-    bar->addWidget(new QLabel(QStringLiteral("Resume after"), this));
+    bar->addWidget(new QLabel(tr("Resume after"), this));
     bar->addWidget(ResumeInput);
     static_cast<QVBoxLayout*>(column)->addLayout(bar);
     UpdateHoldLabel();
@@ -123,8 +123,7 @@ void ScanPage::BuildHoldControls(QLayout* column) {
 }
 
 void ScanPage::UpdateHoldLabel() {
-    HoldThresholdDisplay->setText(
-        QStringLiteral("at %1%").arg(HoldThreshold->value() * 100 / LevelsPlusOne));
+    HoldThresholdDisplay->setText(tr("at %1%").arg(HoldThreshold->value() * 100 / LevelsPlusOne));
 }
 
 ScanPage::~ScanPage() = default;
@@ -133,8 +132,8 @@ void ScanPage::BuildMenu() {
     ScanMenu = new QMenu(ScanList);
     auto item = [&](const char* caption, const char* hint, QKeySequence keys) {
         // The captions are UTF-8 ("Lockouts…").
-        QAction* a = ScanMenu->addAction(QString::fromUtf8(caption));
-        if (hint) a->setStatusTip(QString::fromUtf8(hint));
+        QAction* a = ScanMenu->addAction(tr(caption));
+        if (hint) a->setStatusTip(tr(hint));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         ScanList->addAction(a); // the shortcuts work while the list has the focus
@@ -152,8 +151,7 @@ void ScanPage::BuildMenu() {
     connect(ScanMenu, &QMenu::aboutToShow, this, [this] {
         const FreqEntry* c = Root() ? Root()->GetChild(ScanList->currentRow()) : nullptr;
         ScanLockMenu->setEnabled(c != nullptr);
-        ScanLockMenu->setText(c && IsLocked(*c) ? QStringLiteral("Unlock")
-                                                : QStringLiteral("Lock out"));
+        ScanLockMenu->setText(c && IsLocked(*c) ? tr("Unlock") : tr("Lock out"));
     });
     connect(ScanLockMenu, &QAction::triggered, this, &ScanPage::ScanLockMenuClick);
     connect(ScanLockoutsMenu, &QAction::triggered, this, &ScanPage::LockoutsWanted);
@@ -299,7 +297,7 @@ ScanLineText ScanPage::LineText(int index) const {
     line.Sampled = index == SampledPos;
     line.Locked = IsLocked(*channel);
     line.Holding = index == HeldPos;
-    if (line.Holding) line.Level = QStringLiteral("HOLD ") + line.Level;
+    if (line.Holding) line.Level = tr("HOLD ") + line.Level;
     return line;
 }
 

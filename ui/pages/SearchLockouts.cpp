@@ -76,10 +76,9 @@ QMenu* SearchPage::LockoutMenu(int32_t lowHz, int32_t highHz) {
                             if (list->Add({lowHz, highHz, ""})) Host.LockoutsChanged();
                         });
     if (lowHz == highHz && list->Contains(lowHz))
-        LockMenu->addAction(
-            QStringLiteral("Unlock %1").arg(QString::fromStdString(FreqToText(lowHz))), this,
-            [this, list, lowHz] {
-                if (list->RemoveAt(lowHz)) Host.LockoutsChanged();
-            });
+        LockMenu->addAction(tr("Unlock %1").arg(QString::fromStdString(FreqToText(lowHz))), this,
+                            [this, list, lowHz] {
+                                if (list->RemoveAt(lowHz)) Host.LockoutsChanged();
+                            });
     return LockMenu;
 }

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ constexpr int DisplayMinHeight = 80;
 constexpr int WaterfallMinHeight = 24;
 
 QLabel* Caption(const char* text, QWidget* parent) {
-    return new QLabel(QString::fromLatin1(text), parent);
+    return new QLabel(QCoreApplication::translate("SearchPage", text), parent);
 }
 
 // Clamps a 64-bit value into a 32-bit range.
@@ -63,9 +64,9 @@ void SearchPage::BuildPanel() {
     auto* grid = new QGridLayout(panel);
 
     MinFreqInput = new QLineEdit(panel);
-    MinFreqInput->setToolTip(QStringLiteral("Left range edge"));
+    MinFreqInput->setToolTip(tr("Left range edge"));
     MaxFreqInput = new QLineEdit(panel);
-    MaxFreqInput->setToolTip(QStringLiteral("Right range edge"));
+    MaxFreqInput->setToolTip(tr("Right range edge"));
     PaintAsInput(MinFreqInput);
     PaintAsInput(MaxFreqInput);
     grid->addWidget(Caption("From", panel), 0, 0);
@@ -77,12 +78,12 @@ void SearchPage::BuildPanel() {
     SearchDecayRate = new QScrollBar(Qt::Horizontal, panel);
     SearchDecayRate->setRange(Limit::MinDecay, Limit::MaxDecay);
     SearchDecayRate->setValue(Default::Decay);
-    SearchDecayRate->setToolTip(QStringLiteral("Decay rate for search results"));
+    SearchDecayRate->setToolTip(tr("Decay rate for search results"));
     HuntThresholdDisplay = Caption("Hunt Threshold", panel);
     HuntThreshold = new QScrollBar(Qt::Horizontal, panel);
     HuntThreshold->setRange(Limit::MinHunt, DefaultHuntMax);
     HuntThreshold->setValue(Default::Hunt);
-    HuntThreshold->setToolTip(QStringLiteral("Signal level at which search detects a station"));
+    HuntThreshold->setToolTip(tr("Signal level at which search detects a station"));
     grid->addWidget(DecayRateDisplay, 3, 0, 1, 2);
     grid->addWidget(SearchDecayRate, 4, 0, 1, 2);
     grid->addWidget(HuntThresholdDisplay, 5, 0, 1, 2);
@@ -105,28 +106,28 @@ void SearchPage::BuildPanel() {
     grid->addWidget(CheckMute2, 4, 3);
     grid->addWidget(CheckSquelch2, 5, 3);
 
-    PeakHoldBox = new QCheckBox(QStringLiteral("Peak hold"), panel);
-    PeakHoldBox->setToolTip(QStringLiteral("Trace the strongest level seen at each frequency"));
-    WaterfallBox = new QCheckBox(QStringLiteral("Waterfall"), panel);
-    WaterfallBox->setToolTip(QStringLiteral("One row per sweep under the display"));
+    PeakHoldBox = new QCheckBox(tr("Peak hold"), panel);
+    PeakHoldBox->setToolTip(tr("Trace the strongest level seen at each frequency"));
+    WaterfallBox = new QCheckBox(tr("Waterfall"), panel);
+    WaterfallBox->setToolTip(tr("One row per sweep under the display"));
     grid->addWidget(PeakHoldBox, 2, 2);
     grid->addWidget(WaterfallBox, 3, 2);
-    HoldOnHitBox = new QCheckBox(QStringLiteral("Hold on hit"), panel);
+    HoldOnHitBox = new QCheckBox(tr("Hold on hit"), panel);
     HoldOnHitBox->setToolTip(
-        QStringLiteral("Stay on a frequency at the hunt threshold until it has gone quiet"));
+        tr("Stay on a frequency at the hunt threshold until it has gone quiet"));
     ResumeInput2 = new QSpinBox(panel);
     ResumeInput2->setRange(0, Limit::MaxResumeDelayS);
     ResumeInput2->setSuffix(QStringLiteral(" s"));
     ResumeInput2->setValue(Default::ResumeDelayS);
-    ResumeInput2->setToolTip(QStringLiteral("Go on this long after the signal is gone"));
+    ResumeInput2->setToolTip(tr("Go on this long after the signal is gone"));
     auto* hold = new QHBoxLayout;
     hold->addWidget(HoldOnHitBox);
     hold->addWidget(ResumeInput2);
     grid->addLayout(hold, 4, 2);
-    LockoutsButton = new QPushButton(QStringLiteral("Lockouts…"), panel);
+    LockoutsButton = new QPushButton(tr("Lockouts…"), panel);
     LockoutsButton->setToolTip(
-        QStringLiteral("Frequencies the search steps over; Shift+click or Shift+drag on the "
-                       "display locks out more"));
+        tr("Frequencies the search steps over; Shift+click or Shift+drag on the "
+           "display locks out more"));
     LockoutsButton->setAutoDefault(false);
     grid->addWidget(LockoutsButton, 5, 2);
     connect(LockoutsButton, &QPushButton::clicked, this, &SearchPage::LockoutsWanted);
@@ -156,7 +157,7 @@ void SearchPage::BuildPanel() {
                  {AxisUnit, "Frequency unit"},
                  {Fall, "Waterfall display"}};
     for (const auto& n : names)
-        n.Control->setAccessibleName(QString::fromLatin1(n.Name));
+        n.Control->setAccessibleName(tr(n.Name));
     connect(SearchDecayRate, &QScrollBar::valueChanged, this, &SearchPage::SearchDecayRateChange);
     connect(HuntThreshold, &QScrollBar::valueChanged, this, &SearchPage::HuntThresholdChange);
 }
@@ -261,9 +262,9 @@ void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
     // Each named by its caption, the arrows and the switching Start/Stop by what they do.
     auto button = [&](QPushButton** b, const char* caption, const char* hint,
                       void (SearchPage::*handler)(), const char* name = nullptr) {
-        *b = new QPushButton(QString::fromLatin1(caption), panel);
-        (*b)->setToolTip(QString::fromLatin1(hint));
-        (*b)->setAccessibleName(QString::fromLatin1(name ? name : caption));
+        *b = new QPushButton(tr(caption), panel);
+        (*b)->setToolTip(tr(hint));
+        (*b)->setAccessibleName(tr(name ? name : caption));
         (*b)->setAutoDefault(false);
         connect(*b, &QPushButton::clicked, this, handler);
         return *b;
@@ -343,7 +344,7 @@ void SearchPage::ReadSettings(const IniFile& ini) {
     const bool up = ini.ReadBool(Key::SearchDirection, Default::DirectionUp);
     SearchDirection = up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
     SearchEnabled = ini.ReadBool(Key::SearchEnabled, Default::SearchEnabled) ? 1 : 0;
-    SearchStart->setText(SearchEnabled ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    SearchStart->setText(SearchEnabled ? tr("Stop") : tr("Start"));
     PeakHoldBox->setChecked(ini.ReadBool(Key::SearchPeakHold, Default::PeakHold));
     {
         QSignalBlocker quiet(HoldOnHitBox), still(ResumeInput2);
@@ -453,7 +454,7 @@ void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32
 
 void SearchPage::SetRunning(bool on) {
     SearchEnabled = on ? 1 : 0;
-    SearchStart->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    SearchStart->setText(on ? tr("Stop") : tr("Start"));
     Host.ActivityChanged();
 }
 
@@ -472,12 +473,10 @@ void SearchPage::UpdateSliderLabels() {
     if (Limits.MaxLevel <= 0) return; // the labels are first written at start-up
     const int levels = Limits.MaxLevel + 1;
     const int decay = SearchDecayRate->value();
-    DecayRateDisplay->setText(decay == 0 ? QStringLiteral("Don't Decay")
-                                         : QStringLiteral("Decay Rate %1").arg(decay));
+    DecayRateDisplay->setText(decay == 0 ? tr("Don't Decay") : tr("Decay Rate %1").arg(decay));
     const int hunt = HuntThreshold->value();
     HuntThresholdDisplay->setText(
-        hunt > levels ? QStringLiteral("Don't Hunt")
-                      : QStringLiteral("Hunt Threshold %1%").arg(hunt * 100 / levels));
+        hunt > levels ? tr("Don't Hunt") : tr("Hunt Threshold %1%").arg(hunt * 100 / levels));
 }
 
 void SearchPage::SearchDownClick() {

@@ -52,8 +52,8 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     FreqInput = new QLineEdit(this);
     FreqInput->setMaxLength(FreqInputChars);
     FreqInput->setFont(DisplayFont(FreqInputPixels));
-    FreqInput->setToolTip(QStringLiteral("Input frequency here"));
-    FreqInput->setAccessibleName(QStringLiteral("Frequency"));
+    FreqInput->setToolTip(tr("Input frequency here"));
+    FreqInput->setAccessibleName(tr("Frequency"));
     PaintAsInput(FreqInput);
     grid->addWidget(FreqInput, 0, 0, 1, 3);
 
@@ -80,11 +80,11 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     key(&TuneDotButton, QStringLiteral("."), 4, 0, &TunePage::TuneDotButtonClick);
     key(digits[0], QStringLiteral("0"), 4, 1, digitClick[0]);
     key(&TuneUnitsButton, QStringLiteral("M/k"), 4, 2, &TunePage::TuneUnitsButtonClick);
-    key(&TuneClearButton, QStringLiteral("CLR"), 5, 0, &TunePage::TuneClearButtonClick);
-    key(&TuneEnterButton, QStringLiteral("ENT"), 5, 1, &TunePage::TuneEnterButtonClick, 2);
-    TuneUnitsButton->setToolTip(QStringLiteral("Switch MHz/kHz"));
-    TuneClearButton->setToolTip(QStringLiteral("Clear frequency input"));
-    TuneEnterButton->setToolTip(QStringLiteral("Set frequency"));
+    key(&TuneClearButton, tr("CLR"), 5, 0, &TunePage::TuneClearButtonClick);
+    key(&TuneEnterButton, tr("ENT"), 5, 1, &TunePage::TuneEnterButtonClick, 2);
+    TuneUnitsButton->setToolTip(tr("Switch MHz/kHz"));
+    TuneClearButton->setToolTip(tr("Clear frequency input"));
+    TuneEnterButton->setToolTip(tr("Set frequency"));
 
     auto* side = new QVBoxLayout;
     Set = new ControlSet(host, this, "Current modulation type", "Current frequency step");
@@ -101,8 +101,8 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     UpDown1->Min = -UpDownWindow;
     UpDown1->Max = UpDownWindow;
     UpDown1->Position = 1;
-    UpDown1->setToolTip(QStringLiteral("Manual tuning controls"));
-    UpDown1->setAccessibleName(QStringLiteral("Manual tuning"));
+    UpDown1->setToolTip(tr("Manual tuning controls"));
+    UpDown1->setAccessibleName(tr("Manual tuning"));
     side->addWidget(UpDown1, 0, Qt::AlignHCenter);
     side->addStretch(1);
     grid->addLayout(side, 0, 3, 6, 1);
@@ -110,7 +110,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     LevelGauge = new QProgressBar(this);
     LevelGauge->setTextVisible(false);
     LevelGauge->setValue(0);
-    LevelGauge->setToolTip(QStringLiteral("Signal strength"));
+    LevelGauge->setToolTip(tr("Signal strength"));
     LevelGauge->setAccessibleName(LevelGauge->toolTip());
     grid->addWidget(LevelGauge, 6, 0, 1, 4);
     grid->setRowStretch(7, 1);
@@ -242,10 +242,9 @@ void TunePage::TuneEnterButtonClick() {
     const ReceiverLimits& limits = Host.Engine().Limits();
     const bool known = limits.MaxFreqHz > 0;
     if (hz == 0 || (known && (hz < limits.MinFreqHz || hz > limits.MaxFreqHz))) {
-        QString problem =
-            QStringLiteral("Bad frequency supplied: \"%1\".").arg(QString::fromStdString(text));
+        QString problem = tr("Bad frequency supplied: \"%1\".").arg(QString::fromStdString(text));
         if (known)
-            problem += QStringLiteral(" Type one from %1 to %2, such as 145.5M.")
+            problem += tr(" Type one from %1 to %2, such as 145.5M.")
                            .arg(QString::fromStdString(FreqToText(limits.MinFreqHz)),
                                 QString::fromStdString(FreqToText(limits.MaxFreqHz)));
         Host.ShowProblem(problem);
