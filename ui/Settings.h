@@ -48,6 +48,8 @@ inline constexpr IniKey RigctlPort{"Network", "RigctlPort"};
 inline constexpr IniKey RigctlAddress{"Network", "RigctlAddress"};
 // Seconds a network client may send no command before it is closed; 0: never.
 inline constexpr IniKey RigctlIdleTimeout{"Network", "RigctlIdleTimeout"};
+// The page shown last, shown again at the next start once the receiver answered.
+inline constexpr IniKey WindowPage{"Window", "Page"};
 
 // Every key of the file: a line per section.
 // clang-format off
@@ -60,6 +62,7 @@ inline constexpr IniKey All[] = {
     ScanMute, ScanHold, ScanHoldLevel, ScanResume,
     ActivityThreshold, ActivityHold,
     RigctlEnabled, RigctlPort, RigctlAddress, RigctlIdleTimeout,
+    WindowPage,
 };
 // clang-format on
 } // namespace Key

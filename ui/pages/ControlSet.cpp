@@ -85,6 +85,18 @@ void ControlSet::SetSwitchesAvailable(bool available) {
     }
 }
 
+void ControlSet::HoldFor(Origin owner, int32_t& stepHz, int32_t& flags) {
+    Owner = owner;
+    HeldStep = &stepHz;
+    HeldFlags = &flags;
+}
+
+void ControlSet::ChangeHeld(int32_t stepHz, int32_t flags) {
+    *HeldStep = stepHz;
+    *HeldFlags = flags;
+    ShowSet(stepHz, flags);
+}
+
 void ControlSet::ModeInputChange() {
     if (Updating || Host.Ignoring()) return;
     if (ModeInput->currentIndex() < 0) {
@@ -92,6 +104,10 @@ void ControlSet::ModeInputChange() {
         ModeInput->setCurrentIndex(0);
     }
     const int modulation = ModeInput->currentIndex();
+    if (Held()) {
+        ChangeHeld(*HeldStep, (*HeldFlags & ~ModulationMask) | modulation);
+        return;
+    }
     Host.Engine().Post(Host.CurrentOrigin(),
                        [modulation](AR8000& r) { r.SetModulation(modulation); });
 }
@@ -99,6 +115,22 @@ void ControlSet::ModeInputChange() {
 void ControlSet::StepInputChange() {
     if (Updating || Host.Ignoring()) return;
     const int32_t step = TextToFreq(StepInput->currentText().toStdString());
+    if (Held()) {
+        // Refused as the receiver would refuse it, but said on the status bar, not in a box.
+        const ReceiverLimits& limits = Host.Engine().Limits();
+        if (step < limits.MinStepHz || step > limits.MaxStepHz) {
+            Host.ShowProblem(tr("\"%1\" is not a step this receiver takes: choose one from %2 "
+                                "to %3.")
+                                 .arg(StepInput->currentText(),
+                                      QString::fromStdString(FreqToText(limits.MinStepHz)),
+                                      QString::fromStdString(FreqToText(limits.MaxStepHz))));
+            ShowSet(*HeldStep, *HeldFlags);
+            return;
+        }
+        ChangeHeld(step, *HeldFlags);
+        emit StepApplied();
+        return;
+    }
     Host.Engine().Post(
         Host.CurrentOrigin(), [step](AR8000& r) { r.SetStep(step); },
         [this] { emit StepApplied(); });
@@ -107,8 +139,8 @@ void ControlSet::StepInputChange() {
 void ControlSet::StepInputEdited() {
     if (Updating || Host.Ignoring()) return;
     const QString typed = StepInput->currentText();
-    if (typed == StepSent || TextToFreq(typed.toStdString()) == Host.Engine().State().StepHz)
-        return;
+    const int32_t now = Held() ? *HeldStep : Host.Engine().State().StepHz;
+    if (typed == StepSent || TextToFreq(typed.toStdString()) == now) return;
     StepSent = typed;
     StepInputChange();
 }
@@ -116,6 +148,10 @@ void ControlSet::StepInputEdited() {
 // Toggled on the flags the receiver has when the request runs, so quick clicks add up.
 void ControlSet::ToggleFlags(int32_t toggle, int32_t clear) {
     if (Updating || Host.Ignoring()) return;
+    if (Held()) {
+        ChangeHeld(*HeldStep, (*HeldFlags & ~clear) ^ toggle);
+        return;
+    }
     Host.Engine().Post(Host.CurrentOrigin(), [toggle, clear](AR8000& r) {
         r.SetFlags((r.GetFlags() & ~clear) ^ toggle);
     });

@@ -9,6 +9,7 @@
 #include "SearchDisplay.h"
 #include "Settings.h"
 #include "SpectrumScale.h"
+#include "StatusText.h"
 #include "Waterfall.h"
 
 #include <QCheckBox>
@@ -89,6 +90,7 @@ void SearchPage::BuildPanel() {
     grid->addWidget(HuntThreshold, 6, 0, 1, 2);
 
     Set = new ControlSet(Host, panel, "Modulation type", "Frequency step");
+    Set->HoldFor(Origin::Search, SearchStep, SearchFlags);
     connect(Set, &ControlSet::StepApplied, this, &SearchPage::StepApplied);
     ModeInput2 = Set->ModeInput;
     StepInput2 = Set->StepInput;
@@ -296,6 +298,7 @@ void SearchPage::Start(const ReceiverState& state, const ReceiverLimits& limits,
     MaxFreqInput->setText(QString::fromStdString(FreqToText(SearchMax)));
     ClearSearch();
     UpdateSliderLabels();
+    Set->ShowSet(SearchStep, SearchFlags);
 }
 
 void SearchPage::ReadSettings(const IniFile& ini) {
@@ -377,6 +380,21 @@ void SearchPage::Enter() {
     Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
 }
 
+void SearchPage::Replaced() {
+    SearchEnabled = 0;
+    SearchStart->setText(tr("Start"));
+}
+
+// Switched on, yet another page holds the receiver: the settings file said the search ran, or
+// it ran when the receiver was disconnected.
+void SearchPage::Shown() {
+    if (SearchEnabled && Host.CurrentOrigin() != Origin::Search) Host.TakeFor(PageId::Search);
+}
+
+QString SearchPage::Doing() const {
+    return SearchEnabled ? tr("Searching %1").arg(RangeSpaced(SearchMin, SearchMax)) : QString();
+}
+
 void SearchPage::SetSwitchesAvailable(bool available) {
     Set->SetSwitchesAvailable(available);
 }
@@ -407,8 +425,8 @@ bool SearchPage::Plan(SweepPlan& plan) const {
     plan.Up = SweepsUp();
     plan.FromHz = SearchFreq;
     for (const LockedRange& r : Db.LockedOut().Ranges())
-            if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
-                plan.Skipped.push_back({r.LowHz, r.HighHz});
+        if (r.HighHz >= SearchMin && r.LowHz <= SearchMax)
+            plan.Skipped.push_back({r.LowHz, r.HighHz});
     // A hit is a level + 1 at the hunt threshold; "Don't Hunt" has none to hold on.
     if (HoldOnHitBox->isChecked() && HuntLevel <= Limits.MaxLevel + 1)
         plan.Hold = {HuntLevel - 1, std::chrono::seconds(ResumeInput2->value())};
@@ -423,6 +441,7 @@ void SearchPage::TakeState(const ReceiverState& state) {
     SearchFreq = state.FreqHz;
     SearchStep = state.StepHz;
     SearchFlags = state.Flags;
+    Set->ShowSet(SearchStep, SearchFlags);
 }
 
 void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
@@ -476,16 +495,25 @@ void SearchPage::UpdateSliderLabels() {
 
 void SearchPage::SearchDownClick() {
     SearchDirection = AR8000::StepDownCommand;
-    SetRunning(true);
+    StartSearch();
 }
 
 void SearchPage::SearchUpClick() {
     SearchDirection = AR8000::StepUpCommand;
-    SetRunning(true);
+    StartSearch();
 }
 
 void SearchPage::SearchStartClick() {
-    SetRunning(!SearchEnabled);
+    if (SearchEnabled)
+        SetRunning(false);
+    else
+        StartSearch();
+}
+
+// The search takes the receiver from whatever ran, with the Search settings, then sweeps.
+void SearchPage::StartSearch() {
+    Host.TakeFor(PageId::Search);
+    SetRunning(true);
 }
 
 void SearchPage::SearchTuneClick() {

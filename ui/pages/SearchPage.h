@@ -45,11 +45,15 @@ public:
 
     // Start-up: the receiver's state, then the settings file.
     void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
-    // ReceiverClient. Enter: the receiver gets the Search settings back; a sample is a
-    // sweep step, plotted at the frequency it was read on, shown and hunted; Tick: fading
-    // and painting.
+    // ReceiverClient. Enter: the receiver gets the Search settings back; Replaced: the
+    // search stops; Shown: a search still switched on that does not run (it ran when the
+    // program closed, or when the receiver was disconnected) starts; a sample is a sweep step,
+    // plotted at the frequency it was read on, shown and hunted; Tick: fading and painting.
     Origin Tag() const override { return Origin::Search; }
     void Enter() override;
+    void Replaced() override;
+    void Shown() override;
+    QString Doing() const override;
     ActivityPlan PlanNow() const override;
     void TakeState(const ReceiverState& state) override;
     void TakeSample(const Sample& sample) override;
@@ -142,6 +146,7 @@ private:
     void SearchDownClick();
     void SearchUpClick();
     void SearchStartClick();
+    void StartSearch();
     void SearchTuneClick();
     void MinFreqInputKeyPress() { SetSearchRangeFromInputs(); }
     void MaxFreqInputKeyPress() { SetSearchRangeFromInputs(); }
