@@ -284,6 +284,7 @@ Origin MainWindow::CurrentOrigin() const {
 }
 
 void MainWindow::SetCurrent(ReceiverClient* client) {
+    if (client != Current) ProgressDisplay->clear(); // the last one's progress is not this one's
     Current = client;
     for (ReceiverClient* other : Clients())
         if (other != client) other->Replaced();
@@ -307,6 +308,7 @@ void MainWindow::TakeFor(PageId page) {
 void MainWindow::ShowPage(PageId page) {
     QSignalBlocker quiet(PageControl);
     PageControl->setCurrentWidget(Sheet(page));
+    if (IsConnected()) LastPage = page; // not the About page a lost receiver leaves the window on
 }
 
 PageId MainWindow::ShownPage() const {
@@ -356,7 +358,8 @@ void MainWindow::ShowDoing() {
                           : Current->Doing().isEmpty() ? tr("Tuned")
                                                        : Current->Doing();
     DoingDisplay->setText(doing);
-    // Until the first sample tells how it gets on, the corner says what started.
+    // Until the first sample tells how it gets on, the corner says what started; nothing
+    // running, it says so.
     if (Activity == 0 || ProgressDisplay->text().isEmpty()) ProgressDisplay->setText(doing);
     for (ReceiverClient* client : Clients()) {
         const int tab = PageControl->indexOf(dynamic_cast<QWidget*>(client));

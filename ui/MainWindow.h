@@ -197,8 +197,8 @@ private:
     // The frequency display's second line, the status bar's corner when nothing runs, and the
     // mark on the tab of the page the receiver works for.
     void ShowDoing();
-    // The receiver's state after an exchange: the display, the triple of the page the
-    // exchange served, and the controls of the page shown when that page is current.
+    // The receiver's state after an exchange: the display, and the triple and the controls of
+    // the page the exchange served.
     void ShowReceiverState(Origin origin, const ReceiverState& state);
     void TakeSweepSample(const Sample& sample);
     void TakeScanSample(const Sample& sample);

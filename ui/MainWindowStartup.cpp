@@ -258,7 +258,7 @@ void MainWindow::FormShow() {
     if (IsConnected()) {
         ShowReceiverState(CurrentOrigin(), Engine().State());
         // The keyboard reaches the page at once (the frequency entry), not the tab bar.
-        if (ClientOf(ShownPage())) ClientOf(ShownPage())->Shown();
+        PageShown(ShownPage());
     }
     PageControl->repaint();
 }

@@ -136,6 +136,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     EXPECT_EQ(menu->actions()[0]->text(), "Lock out 145.025 - 145.05 MHz");
     menu->actions()[0]->trigger();
     Probe(w.SearchSheet).SearchStart()->click();
+    Settle(); // Start gives the receiver the Search settings first: the sweep's pivot
     Sim->Model().ClearCommands();
     for (int i = 0; i < 20; ++i)
         Step();
