@@ -399,10 +399,6 @@ void SearchPage::SetSwitchesAvailable(bool available) {
     Set->SetSwitchesAvailable(available);
 }
 
-void SearchPage::ShowSet(int32_t stepHz, int32_t flags) {
-    Set->ShowSet(stepHz, flags);
-}
-
 void SearchPage::ShowLockouts() {
     SearchDisplay->update();
 }

@@ -72,8 +72,6 @@ public:
     SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
     // The switches greyed, with a hint, for a receiver that has none.
     void SetSwitchesAvailable(bool available);
-    // Shows the modulation, step and switches of a state; sends nothing.
-    void ShowSet(int32_t stepHz, int32_t flags);
     // The lockouts changed: the display shows them anew.
     void ShowLockouts();
     // Searches a range with a step and flags (an entry's or a receiver range's), making this

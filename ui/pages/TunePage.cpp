@@ -140,10 +140,6 @@ void TunePage::SetSwitchesAvailable(bool available) {
     Set->SetSwitchesAvailable(available);
 }
 
-void TunePage::ShowSet(int32_t stepHz, int32_t flags) {
-    Set->ShowSet(stepHz, flags);
-}
-
 void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     TuneFreq = state.FreqHz;
     TuneStep = state.StepHz;

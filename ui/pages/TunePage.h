@@ -32,8 +32,6 @@ public:
     void FocusEntry();
     // The switches greyed, with a hint, for a receiver that has none.
     void SetSwitchesAvailable(bool available);
-    // Shows the modulation, step and switches of a state; sends nothing.
-    void ShowSet(int32_t stepHz, int32_t flags);
 
     // Start-up, once the receiver has been read.
     void Start(const ReceiverState& state, int32_t maxLevel);
