@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QWidget>
 
 QString FirstInstalledFamily(std::initializer_list<const char*> families) {
@@ -48,4 +51,18 @@ void PaintAsInput(QWidget* widget) {
         }
     }
     widget->setPalette(p);
+}
+
+QIcon DrivingMark() {
+    constexpr int Size = 16;
+    QPixmap picture(Size, Size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0, 90, 0));
+    p.setBrush(QColor(40, 190, 40));
+    const QPolygonF triangle({QPointF(3.5, 2.5), QPointF(13.5, 8), QPointF(3.5, 13.5)});
+    p.drawPolygon(triangle);
+    p.end();
+    return QIcon(picture);
 }

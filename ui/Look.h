@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -22,3 +23,5 @@ QString FirstInstalledFamily(std::initializer_list<const char*> families);
 // Gives an input box the shared light-green background while it is enabled; disabled, it
 // keeps the palette's greyed look.
 void PaintAsInput(QWidget* widget);
+// The mark on the tab of the page the receiver works for: a small green "playing" triangle.
+QIcon DrivingMark();

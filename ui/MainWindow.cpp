@@ -104,6 +104,14 @@ void MainWindow::BuildFrame() {
     FreqDisplay->setFont(DisplayFont(FreqDisplayPixels));
     FreqDisplay->setToolTip(tr("Current scanner frequency and modulation"));
     column->addWidget(FreqDisplay);
+    // On the display's black band: what the receiver does, whichever page is shown.
+    DoingDisplay = new QLabel(central);
+    DoingDisplay->setAlignment(Qt::AlignCenter);
+    DoingDisplay->setAutoFillBackground(true);
+    DoingDisplay->setPalette(p);
+    DoingDisplay->setToolTip(tr("What the receiver is doing"));
+    DoingDisplay->setAccessibleName(tr("Receiver activity"));
+    column->addWidget(DoingDisplay);
 
     PageControl = new QTabWidget(central);
     PageControl->setUsesScrollButtons(false);
@@ -213,10 +221,10 @@ void MainWindow::WirePages() {
     connect(TuneSheet, &TunePage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(SearchSheet, &SearchPage::StepApplied, SearchSheet, &SearchPage::RealignRange);
     connect(ScannerSheet, &MemoryPage::ScanClearRequested, ScanSheet, &ScanPage::ClearList);
-    // A list given to the scan makes scanning current behind the page shown.
+    // A list given to the scan is scanned at once, behind the page shown.
     auto scan = [this](const FreqEntry* entry) {
         ScanSheet->AddToScanList(entry);
-        if (IsConnected()) MakeCurrent(PageId::Scan);
+        ScanSheet->StartScan();
     };
     connect(FreqSheet, &FreqsPage::ScanRequested, ScanSheet, scan);
     connect(ScannerSheet, &MemoryPage::ScanRequested, ScanSheet, scan);
@@ -275,14 +283,32 @@ Origin MainWindow::CurrentOrigin() const {
     return Current ? Current->Tag() : Origin::None;
 }
 
+void MainWindow::SetCurrent(ReceiverClient* client) {
+    if (client != Current) ProgressDisplay->clear(); // the last one's progress is not this one's
+    Current = client;
+    for (ReceiverClient* other : Clients())
+        if (other != client) other->Replaced();
+}
+
 void MainWindow::MakeCurrent(PageId page) {
-    Current = ClientOf(page);
+    SetCurrent(ClientOf(page));
+    ActivityChanged();
+}
+
+// The settings go before the activity starts, so that its first turn already runs on them.
+void MainWindow::TakeFor(PageId page) {
+    ReceiverClient* client = ClientOf(page);
+    if (!client || !IsConnected() || Ignoring()) return;
+    const bool taken = client != Current;
+    SetCurrent(client);
+    if (taken) client->Enter();
     ActivityChanged();
 }
 
 void MainWindow::ShowPage(PageId page) {
     QSignalBlocker quiet(PageControl);
     PageControl->setCurrentWidget(Sheet(page));
+    if (IsConnected()) LastPage = page; // not the About page a lost receiver leaves the window on
 }
 
 PageId MainWindow::ShownPage() const {
@@ -323,7 +349,24 @@ void MainWindow::ActivityChanged() {
         Activity = 0;
     }
     EndActivityRows(sweeping, scanning);
-    if (Activity == 0) ProgressDisplay->clear(); // nothing runs: no progress to tell
+    ShowDoing();
+}
+
+void MainWindow::ShowDoing() {
+    const bool connected = IsConnected() && !ShuttingDown;
+    const QString doing = !connected                   ? QString()
+                          : Current->Doing().isEmpty() ? tr("Tuned")
+                                                       : Current->Doing();
+    DoingDisplay->setText(doing);
+    // Until the first sample tells how it gets on, the corner says what started; nothing
+    // running, it says so.
+    if (Activity == 0 || ProgressDisplay->text().isEmpty()) ProgressDisplay->setText(doing);
+    for (ReceiverClient* client : Clients()) {
+        const int tab = PageControl->indexOf(dynamic_cast<QWidget*>(client));
+        const bool mark = connected && client == Current;
+        if (mark != !PageControl->tabIcon(tab).isNull())
+            PageControl->setTabIcon(tab, mark ? DrivingMark() : QIcon());
+    }
 }
 
 void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
@@ -332,16 +375,9 @@ void MainWindow::ShowReceiverState(Origin origin, const ReceiverState& state) {
     const char* name = ModulationOf(state.Flags);
     FreqDisplay->setText(f >= MegaHz ? QString::asprintf("%4.5fMHz   [%s]", f * 0.000001, name)
                                      : QString::asprintf("%3.2fkHz   [%s]", f * 0.001, name));
+    // Only the page whose request it was takes the state, into its settings and its controls.
     for (ReceiverClient* client : Clients())
         if (client->Tag() == origin) client->TakeState(state);
-    // An exchange for a page that is no longer current (a step still on its way when the
-    // user switched) leaves the controls to the page now current.
-    if (origin != CurrentOrigin()) return;
-    QWidget* shown = PageControl->currentWidget();
-    if (shown == TuneSheet)
-        TuneSheet->ShowSet(state.StepHz, state.Flags);
-    else if (shown == SearchSheet)
-        SearchSheet->ShowSet(state.StepHz, state.Flags);
 }
 
 // A step of a sweep already stopped or replaced (still on its way when the user acted) is
@@ -390,7 +426,7 @@ void MainWindow::StartDisplayTimer() {
 // the channels' histories, so they stay in step with time.
 void MainWindow::SearchTimerTimer() {
     if (Ignoring()) return;
-    if (Current != ScanSheet) ScanSheet->MarkGap();
+    if (Current != ScanSheet || Activity == 0) ScanSheet->MarkGap();
     TickTime += SearchTimer->interval();
     if (TickTime < DisplayPeriodMs) return;
     TickTime = 0;

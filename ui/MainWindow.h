@@ -1,8 +1,9 @@
 // The main window: the frame (the frequency display, the page control, the status bar and
 // the display timer), the connection to the receiver, and the wiring between the pages and
-// the engine. Each page owns its controls and its state; the window decides which client the
-// receiver works for (Current), routes the receiver's state and samples to it, runs the
-// start-up and shut-down, and shows the receiver's errors.
+// the engine. Each page owns its controls and its state; the window holds which client the
+// receiver works for (Current: the page the user last started something on, never merely
+// the page shown), routes the receiver's state and samples to it, says what the receiver
+// does, runs the start-up and shut-down, and shows the receiver's errors.
 #pragma once
 
 #include "AppFolders.h"
@@ -90,6 +91,7 @@ public:
     ReceiverEngine& Engine() override { return Link.Engine(); }
     Origin CurrentOrigin() const override;
     void MakeCurrent(PageId page) override;
+    void TakeFor(PageId page) override;
     void ShowPage(PageId page) override;
     PageId ShownPage() const override;
     bool IsConnected() const override;
@@ -101,6 +103,7 @@ public:
     void LockoutsChanged() override;
 
     QLabel* FreqDisplay = nullptr;
+    QLabel* DoingDisplay = nullptr; // under the frequency: what the receiver does ("Tuned")
     QTabWidget* PageControl = nullptr;
     QStatusBar* StatusBar = nullptr;
     QTimer* SearchTimer = nullptr;
@@ -115,6 +118,7 @@ public:
     AboutPage* AboutSheet = nullptr;
     MemoryPage* ScannerSheet = nullptr;
     ReceiverClient* Current = nullptr; // the client the receiver works for; none: not taken
+    PageId LastPage = PageId::Tune;    // the page last shown while connected; kept in the settings
 
     Connection Link; // the receiver's engine and its life cycle
     RigctlServer* Network = nullptr;
@@ -162,7 +166,8 @@ private:
     // Start-up's part once the receiver was read: what depends on what it can do.
     void FinishStartup(bool answered);
     // The receiver answered: its state becomes the Tune settings (and, the first time, the
-    // search's defaults); the Tune page is current and the display timer runs.
+    // search's defaults); the Tune page is current, the last page shown, and the display
+    // timer runs.
     void TakeReceiver(const std::string& port);
     void ConnectFailed(const std::string& port);
     // What the window says while no port is chosen: what to do.
@@ -191,8 +196,18 @@ private:
     std::array<ReceiverClient*, 3> Clients() const;
     // The page's client, or none for a page that does not drive the receiver.
     ReceiverClient* ClientOf(PageId page) const;
-    // The receiver's state after an exchange: the display, the triple of the page the
-    // exchange served, and the controls of the page shown when that page is current.
+    // Current becomes client; what the other clients ran stops.
+    void SetCurrent(ReceiverClient* client);
+    // A page came into view (a tab, or the last page at start-up): its keyboard focus, and
+    // whatever it does on being shown; remembered as the last page.
+    void PageShown(PageId page);
+    // Once connected: the last page shown, as a tab shows it.
+    void ShowLastPage();
+    // The frequency display's second line, the status bar's corner when nothing runs, and the
+    // mark on the tab of the page the receiver works for.
+    void ShowDoing();
+    // The receiver's state after an exchange: the display, and the triple and the controls of
+    // the page the exchange served.
     void ShowReceiverState(Origin origin, const ReceiverState& state);
     void TakeSweepSample(const Sample& sample);
     void TakeScanSample(const Sample& sample);

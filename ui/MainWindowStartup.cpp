@@ -35,6 +35,30 @@ constexpr const char* LineEndCR = "\r";
 // Receive and send errors (codes 2 and 3) stop showing a box once start-up is over.
 constexpr int LinkErrorsSilenced = ~((1 << ErrReceive) | (1 << ErrSend));
 
+// The pages as the settings file names them: the tabs' English captions, whatever language
+// the tabs are shown in.
+constexpr struct {
+    PageId Page;
+    const char* Name;
+} PageNames[] = {{PageId::Tune, "Tune"},       {PageId::Freqs, "Freqs"},
+                 {PageId::Scan, "Scan"},       {PageId::Search, "Search"},
+                 {PageId::Console, "Console"}, {PageId::Activity, "Activity"},
+                 {PageId::About, "About"},     {PageId::Memory, "AR8000"}};
+
+// An unknown name (an older file's, or none) is the Tune page.
+PageId PageNamed(const std::string& name) {
+    for (const auto& p : PageNames)
+        if (QString::fromStdString(name).compare(QLatin1String(p.Name), Qt::CaseInsensitive) == 0)
+            return p.Page;
+    return PageId::Tune;
+}
+
+const char* NameOf(PageId page) {
+    for (const auto& p : PageNames)
+        if (p.Page == page) return p.Name;
+    return "Tune";
+}
+
 } // namespace
 
 // The receiver is opened and read on the engine thread: the window shows at once, saying
@@ -67,6 +91,7 @@ void MainWindow::FormCreate() {
     ConnectPort = ini.ReadString(Key::Port, Default::Port, Limit::PortChars);
     // No port chosen yet: the first one that keeps its name, never a guess at a built-in one.
     if (ConnectPort.empty()) ConnectPort = FirstStablePort(DeviceFolder());
+    LastPage = PageNamed(ini.ReadString(Key::WindowPage, NameOf(PageId::Tune)));
 
     Current = nullptr;
     AboutSheet->Start(windowTitle(), ConnectPort, speed, lineFeed, ini);
@@ -136,14 +161,20 @@ void MainWindow::FinishStartup(bool answered) {
         StatusBar->showMessage(FrqGone.isEmpty() ? told : told + QStringLiteral(" ") + FrqGone);
     }
     if (answered) {
+        // The receiver holds the Tune settings: it was just read.
         Current = TuneSheet;
-        ShowPage(PageId::Tune);
         ShowReceiverState(Origin::Tune, state);
-        // The keyboard reaches the frequency entry at once, not the tab bar.
-        if (Shown) TuneSheet->FocusEntry();
         StartDisplayTimer();
     }
     ActivityChanged();
+    if (answered) ShowLastPage();
+}
+
+// A page the receiver cannot use (the memory of a radio through rigctld) gives way to Tune.
+void MainWindow::ShowLastPage() {
+    if (!PageControl->isTabEnabled(PageControl->indexOf(Sheet(LastPage)))) LastPage = PageId::Tune;
+    ShowPage(LastPage);
+    PageShown(LastPage);
 }
 
 // What a receiver lacks (a radio through rigctld has no AR8000 memory and no switches) is
@@ -212,12 +243,13 @@ void MainWindow::TakeReceiver(const std::string& port) {
     Engine().SetSettleTime(std::chrono::milliseconds(AboutSheet->SettleMs()));
     if (StepsByHand) Engine().SetManualSteps(true);
     Current = TuneSheet;
-    ShowPage(PageId::Tune);
     ShowReceiverState(Origin::Tune, state);
     StartDisplayTimer();
     AboutSheet->SetConnected(true);
     AboutSheet->ShowConnection(port, "");
     StatusBar->showMessage(tr("Connected on %1").arg(QString::fromStdString(port)));
+    ActivityChanged();
+    ShowLastPage();
 }
 
 // The link there is goes: the engine is told to stop and ends on its own thread (the Tune
@@ -230,6 +262,7 @@ void MainWindow::Disconnect() {
     Link.Disconnect(std::move(last));
     ShowPage(PageId::About);
     FreqDisplay->setText(tr("NO CONNECTION"));
+    ShowDoing();
     AboutSheet->SetConnected(false);
 }
 
@@ -242,17 +275,17 @@ ReceiverEngine::Work MainWindow::TuneSettingsBack() const {
 
 void MainWindow::FormShow() {
     PageControl->setFocus();
-    {
-        QSignalBlocker quiet(PageControl);
-        auto* page = dynamic_cast<QWidget*>(Current);
-        PageControl->setCurrentWidget(page ? page : AboutSheet);
+    ShowPage(IsConnected() ? LastPage : PageId::About);
+    if (IsConnected()) {
+        ShowReceiverState(CurrentOrigin(), Engine().State());
+        // The keyboard reaches the page at once (the frequency entry), not the tab bar.
+        PageShown(ShownPage());
     }
-    if (IsConnected()) ShowReceiverState(CurrentOrigin(), Engine().State());
-    // The keyboard reaches the frequency entry at once, not the tab bar.
-    if (Current == TuneSheet) TuneSheet->FocusEntry();
     PageControl->repaint();
 }
 
+// Showing a page is only showing: the receiver goes on with what it does until the user
+// starts something on the page.
 void MainWindow::PageControlChange() {
     if (!Created || ShuttingDown) return;
     if (!IsConnected()) {
@@ -260,14 +293,13 @@ void MainWindow::PageControlChange() {
         return;
     }
     if (Ignoring()) return;
-    // Showing a page that drives the receiver makes it the receiver's client.
-    if (ReceiverClient* client = ClientOf(ShownPage())) {
-        Current = client;
-        client->Enter();
-    } else if (ShownPage() == PageId::Freqs) {
-        FreqSheet->FocusList();
-    }
-    ActivityChanged();
+    PageShown(ShownPage());
+}
+
+void MainWindow::PageShown(PageId page) {
+    LastPage = page;
+    if (page == PageId::Freqs) FreqSheet->FocusList();
+    if (ReceiverClient* client = ClientOf(page)) client->Shown();
 }
 
 // Written once, with every key: the window is still on the screen meanwhile.
@@ -278,6 +310,7 @@ QString MainWindow::WriteSettings() {
     AboutSheet->WriteSettings(ini);
     ActivitySheet->WriteSettings(ini);
     WriteWindowSettings(ini);
+    ini.WriteString(Key::WindowPage, NameOf(LastPage));
     if (IsConnected())
         for (ReceiverClient* client : Clients())
             client->WriteSettings(ini);

@@ -2,13 +2,16 @@
 // in the current folder as tunerix does, shows page PAGE (a tab caption; default the start
 // page) at the given size (default the window's own), and after DELAY_MS (default 3000)
 // saves a picture of it (of page SHOWN, when given: the receiver still works for PAGE), then
-// closes it. TUNERIX_SCREENSHOT_SCAN=NAME first gives the tree's entry NAME to the scan. For
-// the pictures of the docs; QT_SCALE_FACTOR=2 shows a 2x screen.
+// closes it. PAGE "Search" also starts the search, as its Start does. TUNERIX_SCREENSHOT_SCAN=
+// NAME first gives the tree's entry NAME to the scan and starts it. For the pictures of the
+// docs; QT_SCALE_FACTOR=2 shows a 2x screen.
 #include "MainWindow.h"
 
 #include "ScanPage.h"
+#include "SearchPage.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
@@ -60,9 +63,17 @@ int main(int argc, char** argv) {
         waitedMs += ready.interval();
         if (!window.IsConnected() && waitedMs < MaxConnectWaitMs) return;
         ready.stop();
-        if (const char* name = std::getenv("TUNERIX_SCREENSHOT_SCAN"))
+        if (const char* name = std::getenv("TUNERIX_SCREENSHOT_SCAN")) {
             window.ScanSheet->AddToScanList(Named(&window.Db.Root(), name));
+            window.ScanSheet->StartScan();
+        }
         show(page);
+        // Showing the page starts nothing: its Start does.
+        for (auto* b : window.SearchSheet->findChildren<QPushButton*>())
+            if (page == QLatin1String("Search") &&
+                b->accessibleName() == QLatin1String("Start/Stop") &&
+                b->text() == QLatin1String("Start"))
+                b->click();
         QTimer::singleShot(delayMs, &window, [&] {
             show(shown);
             QTimer::singleShot(500, &window, [&] {

@@ -56,6 +56,8 @@ inline constexpr IniKey WindowWidth{"Window", "Width"};
 inline constexpr IniKey WindowHeight{"Window", "Height"};
 inline constexpr IniKey WindowMaximised{"Window", "Maximised"};
 inline constexpr IniKey WindowSearchSplit{"Window", "SearchSplit"};
+// The page shown last, shown again at the next start once the receiver answered.
+inline constexpr IniKey WindowPage{"Window", "Page"};
 
 // Every key of the file: a line per section.
 // clang-format off
@@ -70,6 +72,7 @@ inline constexpr IniKey All[] = {
     RigctlEnabled, RigctlPort, RigctlAddress, RigctlIdleTimeout,
     WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximised,
     WindowSearchSplit,
+    WindowPage,
 };
 // clang-format on
 } // namespace Key

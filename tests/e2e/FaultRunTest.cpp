@@ -175,18 +175,16 @@ int StartUpCommands() {
 const std::vector<std::string> Tuning = {"tune 145.1M", "tune 145.125M", "tune 146.15M",
                                          "tune 147.175M"};
 const std::vector<std::string> Searching = {"tab Search", "click Search Start", "wait 2500"};
-const std::vector<std::string> Scanning = {"scanlist", "tab Scan", "wait 2500"};
+const std::vector<std::string> Scanning = {"scanlist", "tab Scan", "click Scan Scan", "wait 2500"};
 const std::vector<std::string> Downloading = {"click AR8000 Download All Banks"};
-const std::vector<std::string> Everything = {"tune 145.1M",
-                                             "tune 146.15M",
-                                             "tab Search",
-                                             "click Search Start",
-                                             "wait 2000",
-                                             "scanlist",
-                                             "tab Scan",
-                                             "wait 2000",
-                                             "click AR8000 Download All Banks",
-                                             "tab Tune"};
+const std::vector<std::string> Everything = {
+    "tune 145.1M", "tune 146.15M",
+    "tab Search",  "click Search Start",
+    "wait 2000",   "scanlist",
+    "tab Scan",    "click Scan Scan",
+    "wait 2000",   "click AR8000 Download All Banks",
+    "tab Tune",
+};
 
 struct LineFault {
     const char* Name;
@@ -316,7 +314,7 @@ TEST_P(Cable, TheWindowReconnectsByItselfAndGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Replugs, Cable,
     ::testing::Values(Replug{"Searching", {"tab Search", "click Search Start"}, R"(\x1E)"},
-                      Replug{"Scanning", {"scanlist", "tab Scan"}, "RF"},
+                      Replug{"Scanning", {"scanlist", "tab Scan", "click Scan Scan"}, "RF"},
                       Replug{"Idle", {"tab Tune"}, "LM"}),
     NamedBy<&Replug::Name>{});
 

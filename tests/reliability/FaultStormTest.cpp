@@ -103,6 +103,7 @@ TEST_P(FaultStorm, EveryPageSurvivesAndTuningComesBack) {
     Ticks(TicksPerPage);
     w.ScanSheet->AddToScanList(&w.Db.Root());
     ClickTab(w.ScanSheet);
+    Control<QPushButton>(w.ScanSheet, "Scan/Stop")->click();
     Ticks(TicksPerPage);
     for (QPushButton* b : {Control<QPushButton>(w.ScannerSheet, "Download All Ranges"),
                            Control<QPushButton>(w.ScannerSheet, "Download All Banks"),

@@ -49,6 +49,7 @@ protected:
         AddStation(146000000, 40);
         w.ScanSheet->AddToScanList(Group({145000000, 146000000, 147000000}).get());
         ClickTab(w.ScanSheet);
+        Press(w.ScanSheet, "Scan/Stop");
         return w;
     }
     void Turns(int n) {
@@ -135,6 +136,7 @@ TEST_F(ActivityTest, LockedOutFrequenciesAreNeverReadAndStayLockedAfterARestart)
     EXPECT_EQ(menu->actions()[0]->text(), "Lock out 145.025 - 145.05 MHz");
     menu->actions()[0]->trigger();
     Probe(w.SearchSheet).SearchStart()->click();
+    Settle(); // Start gives the receiver the Search settings first: the sweep's pivot
     Sim->Model().ClearCommands();
     for (int i = 0; i < 20; ++i)
         Step();
@@ -244,7 +246,8 @@ TEST_F(ActivityTest, HoldOnSignalStopsOnTheChannelAndResumes) {
     Turns(4);
     EXPECT_EQ(s.HeldPos, 1);
     EXPECT_TRUE(s.Page.LineText(1).Holding);
-    EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Holding #2 (Ch1) %1%").arg(40 * 100 / 64));
+    EXPECT_EQ(w.ProgressDisplay->text(),
+              QStringLiteral("Holding #2 (Ch1) · level %1 %").arg(40 * 100 / 64));
     Station().PeakLevel = 0;
     Turns(2); // below for 1 s, then 2 s: released
     EXPECT_EQ(s.HeldPos, -1);

@@ -64,6 +64,7 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     s.ScanList()->setCurrentRow(3);
     s.ScanCutMenu()->trigger(); // a channel held for Paste
     ClickTab(w.ScanSheet);
+    Press(w.ScanSheet, "Scan/Stop");
     auto fresh = std::make_unique<FreqEntry>();
     fresh->Adopt(Channel("New A", 144500000, 12500));
     fresh->Adopt(Channel("New B", 144600000, 12500));
@@ -94,26 +95,33 @@ TEST_F(ReentryTest, TheScanListTakesChangesWhileABoxIsOpen) {
     EXPECT_EQ(Sim->GetFrequency(), 144700000);
     EXPECT_EQ(Newest(root->GetChild(2)), Sim->Model().Level() + 1);
     EXPECT_EQ(s.ScanPos, 2);
-    EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Scanning #3 (New C)");
+    EXPECT_EQ(w.ProgressDisplay->text().toStdString(),
+              "Scanning #3 (New C) · level " + std::to_string(Sim->Model().Level() * 100 / 64) +
+                  " %");
 }
 
-// The box of a step on an AM channel; the user goes to the Tune page while it is open.
-TEST_F(ReentryTest, APageChangeDuringABoxStopsTheScanAndDropsItsSample) {
+// The box of a step on an AM channel; the user tunes on the Tune page while it is open.
+TEST_F(ReentryTest, TuningDuringABoxStopsTheScanAndDropsItsSample) {
     MainWindow& w = OpenStill();
     ScanPageProbe s(*w.ScanSheet);
     auto group = Group({144100000});
     group->Adopt(Channel("AM one", Rejected, 12500, 2));
     s.Page.AddToScanList(group.get());
     ClickTab(w.ScanSheet);
+    Press(w.ScanSheet, "Scan/Stop");
     size_t sentBySwitch = 0;
     WhileBoxOpen = [&] {
+        // Tuned before the sample of the step in the box is delivered (showing the page
+        // delivers it, and a page shown stops nothing).
+        Control<QLineEdit>(w.TuneSheet, "Frequency")->setText(QStringLiteral("145.5M"));
+        Control<QPushButton>(w.TuneSheet, "ENT")->click();
         ClickTab(w.TuneSheet);
         sentBySwitch = Sim->Model().Commands().size(); // settled: the Tune settings are on
     };
     Sim->Model().ClearCommands();
     Step();
     ASSERT_EQ(Boxes.size(), 1u);
-    Step(); // the scan stopped with the switch
+    Step(); // the scan stopped with the tune
     EXPECT_EQ(Sim->Model().Commands().size(), sentBySwitch);
     const std::vector<std::string> md = Commands("MD");
     // The channel's AM, if its step got that far, went before the Tune page's NFM.
@@ -210,7 +218,8 @@ TEST_F(ReentryTest, NoSampleOfAStoppedSweepReachesTheDisplayAfterStop) {
     EXPECT_EQ(s.SearchLevels, cells);
     EXPECT_EQ(s.SearchCursor, cursor);
     EXPECT_EQ(hits(), found);
-    EXPECT_EQ(w.ProgressDisplay->text(), QString()); // and the stopped search tells nothing
+    // The stopped search tells nothing more; the receiver sits tuned.
+    EXPECT_EQ(w.ProgressDisplay->text(), QStringLiteral("Tuned"));
     EXPECT_NE(status, QString());
     // Where the receiver now is stays known (the frequency display shows it), so Start goes
     // on one step from there rather than from the step before.

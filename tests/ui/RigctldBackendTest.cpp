@@ -192,6 +192,7 @@ TEST_P(RigctldWindowTest, TheWindowWorksARadioThroughRigctld) {
     }
     w.ScanSheet->AddToScanList(group.get());
     ClickTab(w.ScanSheet);
+    Press(w.ScanSheet, "Scan/Stop");
     std::vector<int32_t> visited;
     for (int i = 0; i < 3; ++i) {
         w.Engine().StepNow();

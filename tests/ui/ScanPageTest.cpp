@@ -3,6 +3,9 @@
 #include "SearchScanFixture.h"
 
 #include "ScanPageProbe.h"
+#include "UpDownPair.h"
+
+#include <QToolButton>
 
 #include "FreqText.h"
 #include "FreqsPage.h"
@@ -22,11 +25,13 @@
 
 class ScanPageTest : public SearchScanTest {
 protected:
-    // The window with the channels of freqsHz in the scan list, the Scan page current.
+    // The window with the channels of freqsHz in the scan list, the Scan page shown and
+    // scanning.
     MainWindow& OpenScanning(std::initializer_list<int32_t> freqsHz) {
         MainWindow& w = OpenStill();
         w.ScanSheet->AddToScanList(Group(freqsHz).get());
         ClickTab(w.ScanSheet);
+        Press(w.ScanSheet, "Scan/Stop");
         return w;
     }
     std::vector<std::string> Lines() const {
@@ -48,7 +53,9 @@ TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
         EXPECT_EQ(Sim->GetFrequency(), f);
     }
     EXPECT_EQ(s.ScanPos, 1);
-    EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Scanning #2 (Ch1)");
+    EXPECT_EQ(w.ProgressDisplay->text().toStdString(),
+              "Scanning #2 (Ch1) · level " + std::to_string(Sim->Model().Level() * 100 / 64) +
+                  " %");
 
     s.ScanClearMenu()->trigger();
     Settle();
@@ -64,7 +71,8 @@ TEST_F(ScanPageTest, TheFirstStepTunesIndexOneThenTheListWraps) {
 }
 
 // The scan's turns go on while another page is current, without the receiver: each visited
-// channel gets a "no sample", so the histories stay aligned in time and show the gap.
+// channel gets a "no sample", so the histories stay aligned in time and show the gap. A page
+// only shown leaves the scan running.
 TEST_F(ScanPageTest, HistoriesGetNoSampleWhileAnotherPageIsCurrent) {
     MainWindow& w = OpenScanning({144100000, 144200000});
     AddStation(144100000, 30);
@@ -76,17 +84,23 @@ TEST_F(ScanPageTest, HistoriesGetNoSampleWhileAnotherPageIsCurrent) {
     };
     pass();
     ClickTab(w.TuneSheet);
+    pass(); // shown only: still scanning
+    Control<UpDownPair>(w.TuneSheet, "Manual tuning")->RightArrow->click();
+    Settle();
+    ASSERT_EQ(w.Current, w.TuneSheet);
     Sim->Model().ClearCommands();
     pass();
     ClickTab(w.FreqSheet); // leaves the Tune page current
     pass();
-    EXPECT_TRUE(Commands("RF").empty());
-    ClickTab(w.ScanSheet);
+    ClickTab(w.ScanSheet); // and so does the Scan page, only shown
     pass();
-    const std::vector<int32_t> first(History(0) + 995, History(0) + 1000);
-    const std::vector<int32_t> second(History(1) + 995, History(1) + 1000);
-    EXPECT_EQ(first, (std::vector<int32_t>{-1, 31, -1, -1, 31}));
-    EXPECT_EQ(second, (std::vector<int32_t>{-1, 51, -1, -1, 51}));
+    EXPECT_TRUE(Commands("RF").empty());
+    Press(w.ScanSheet, "Scan/Stop");
+    pass();
+    const std::vector<int32_t> first(History(0) + 993, History(0) + 1000);
+    const std::vector<int32_t> second(History(1) + 993, History(1) + 1000);
+    EXPECT_EQ(first, (std::vector<int32_t>{-1, 31, 31, -1, -1, -1, 31}));
+    EXPECT_EQ(second, (std::vector<int32_t>{-1, 51, 51, -1, -1, -1, 51}));
 }
 
 TEST_F(ScanPageTest, MuteMenuForcesMuteOtherwiseTheChannelsOwnSwitches) {
@@ -100,7 +114,7 @@ TEST_F(ScanPageTest, MuteMenuForcesMuteOtherwiseTheChannelsOwnSwitches) {
         {true, 1 | FlagSquelch, FlagMute},
         {true, 1, FlagMute},
     };
-    MainWindow& w = OpenScanning({});
+    MainWindow& w = OpenScanning({144100000}); // scanning, through every Clear
     ScanPageProbe s(*w.ScanSheet);
     for (const auto& c : cases) {
         if (s.ScanMuteMenu()->isChecked() != c.Mute) s.ScanMuteMenu()->trigger();
@@ -141,6 +155,7 @@ TEST_F(ScanPageTest, ChannelsOffTheReceiversStepTuneTheirOwnStepFirst) {
         MainWindow& w = OpenStill();
         w.ScanSheet->AddToScanList(Channel("Channel", 145612500, 12500, 1).get());
         ClickTab(w.ScanSheet);
+        Press(w.ScanSheet, "Scan/Stop");
         Tune(145500000, 25000);
         Probe(w.ScanSheet).ScanList()->setCurrentRow(0);
         p.Do(w);
@@ -426,7 +441,7 @@ TEST_F(ScanPageTest, AResultSurvivesTheScansProgressWhichEndsWithTheScan) {
     EXPECT_TRUE(w.ProgressDisplay->text().startsWith("Scanning #"));
     Probe(w.ScanSheet).ScanClearMenu()->trigger(); // nothing left to scan
     Settle();
-    EXPECT_TRUE(w.ProgressDisplay->text().isEmpty());
+    EXPECT_EQ(w.ProgressDisplay->text().toStdString(), "Tuned");
 }
 
 // The list is kept in its own file as it changes, and the next start scans it in its order.
@@ -447,7 +462,7 @@ TEST_F(ScanPageTest, TheScanListIsKeptAcrossARestart) {
     EXPECT_EQ(tower->GetMinFreq(), 118100000);
     EXPECT_EQ(tower->GetStep(), 25000);
     EXPECT_EQ(tower->GetFlags(), 2 | FlagAttn);
-    again.MakeCurrent(PageId::Scan);
+    Press(again.ScanSheet, "Scan/Stop");
     Step();
     EXPECT_EQ(Sim->GetFrequency(), 144300000); // index one of the list read
     // Emptied, it stays empty.

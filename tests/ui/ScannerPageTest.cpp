@@ -560,8 +560,11 @@ TEST_F(ScannerPageTest, ClosingDuringDownloadAllBanksOnASilentReceiverEnds) {
     // The Search page leaves the receiver off the Tune settings, so the exit must send them.
     WriteFile("Tunerix.ini", "[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=25000\n");
     MainWindow& w = OpenSigningOff();
+    w.StepByHand(); // the search takes no turn of its own
     ClickTab(w.SearchSheet);
-    ClickTab(w.ScannerSheet); // the receiver goes on working for the Search page
+    Press(w.SearchSheet, "Start/Stop"); // the Search page takes the receiver
+    Press(w.SearchSheet, "Start/Stop"); // and keeps it, stopped
+    ClickTab(w.ScannerSheet);           // the receiver goes on working for the Search page
     ASSERT_EQ(Sim->GetFrequency(), 145000000);
     ASSERT_EQ(Sim->GetStep(), 25000);
     Sim->Model().SetSilent(true);

@@ -10,6 +10,9 @@
 #include "FreqTreeModel.h"
 #include "FreqsPageProbe.h"
 #include "SearchDisplay.h"
+#include "UpDownPair.h"
+
+#include <QToolButton>
 
 #include <QMenu>
 #include <QProgressBar>
@@ -41,11 +44,14 @@ std::pair<int, int> WrittenCells(const std::vector<int32_t>& cells) {
 
 class SearchPageTest : public SearchScanTest {
 protected:
-    // The Search page current and shown, on 145.0 .. 145.1 MHz in steps of 12.5 kHz.
+    // The Search page current (started, then stopped) and shown, on 145.0 .. 145.1 MHz in
+    // steps of 12.5 kHz.
     MainWindow& OpenOnSmallRange() {
         MainWindow& w = OpenStill();
         EXPECT_TRUE(w.SearchSheet->SetSearchRange(145000000, 145100000));
         ClickTab(w.SearchSheet);
+        Press(w.SearchSheet, "Start/Stop");
+        Press(w.SearchSheet, "Start/Stop");
         return w;
     }
     using Hits = std::vector<std::string>;
@@ -98,8 +104,11 @@ TEST_F(SearchPageTest, SweepWrapsAtBothEndsAndPaintsFromItsCellToTheNext) {
         const int32_t v = Sim->Model().Level() + 1;
         EXPECT_EQ(s.SearchLevels[t.First], v | Bright) << t.FreqHz;
         EXPECT_EQ(s.SearchCursor, t.First);
+        // Where, and the level read there: not a share of the sweep done.
+        std::string at = FreqToText(t.FreqHz);
+        at.insert(at.find('M'), " ");
         EXPECT_EQ(w.ProgressDisplay->text().toStdString(),
-                  "Searching " + FreqToText(t.FreqHz) + " (" + std::to_string(v * 100 / 64) + "%)");
+                  "Searching " + at + " · level " + std::to_string(v * 100 / 64) + " %");
     }
 }
 
@@ -120,7 +129,9 @@ TEST_F(SearchPageTest, ASampleIsPlottedAtTheFrequencyItWasReadOn) {
     EXPECT_EQ(s.CellFreqs[625], 145062500);
 }
 
-TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
+// The search steps while it is switched on, whichever page is shown, until another page
+// takes the receiver.
+TEST_F(SearchPageTest, TheSearchStepsWhileSwitchedOnWhicheverPageIsShown) {
     MainWindow& w = OpenOnSmallRange();
     SearchPageProbe s(*w.SearchSheet);
     s.SearchUp()->click();
@@ -132,22 +143,32 @@ TEST_F(SearchPageTest, SearchStepsOnlyOnItsPageWhileSwitchedOn) {
     Step();
     EXPECT_TRUE(Sim->Model().Commands().empty()); // switched off
     s.SearchStart()->click();
-    ClickTab(w.TuneSheet);
-    Sim->Model().ClearCommands();
+    ClickTab(w.TuneSheet); // only shown: the search goes on behind it
     Step();
-    EXPECT_TRUE(Sim->Model().Commands().empty()); // another page is current
+    EXPECT_EQ(w.Current, w.SearchSheet);
+    EXPECT_EQ(Sim->GetFrequency(), 145062500);
     ClickTab(w.SearchSheet);
     Step();
-    EXPECT_EQ(Sim->GetFrequency(), 145062500);
+    EXPECT_EQ(Sim->GetFrequency(), 145075000);
 
     // "Tune" copies the search state to the Tune page, which it shows; the search goes on.
     s.SearchTune()->click();
     Settle();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TuneSheet);
     EXPECT_EQ(w.Current, w.SearchSheet);
-    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145062500);
+    EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145075000);
     Step();
-    EXPECT_EQ(Sim->GetFrequency(), 145075000);
+    EXPECT_EQ(Sim->GetFrequency(), 145087500);
+
+    // A step of the arrows tunes from the copied settings: the search is switched off.
+    Control<UpDownPair>(w.TuneSheet, "Manual tuning")->LeftArrow->click();
+    Settle();
+    EXPECT_EQ(w.Current, w.TuneSheet);
+    EXPECT_EQ(Sim->GetFrequency(), 145062500);
+    EXPECT_EQ(s.SearchStart()->text().toStdString(), "Start");
+    Sim->Model().ClearCommands();
+    Step();
+    EXPECT_TRUE(Sim->Model().Commands().empty());
 }
 
 // The display timer alone fades the cells: its ticks add up to display periods.

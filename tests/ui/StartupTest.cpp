@@ -4,6 +4,7 @@
 #include "SearchPageProbe.h"
 
 #include "AboutPage.h"
+#include "ActivityPage.h"
 #include "ConsolePage.h"
 #include "FreqText.h"
 #include "FreqsPageProbe.h"
@@ -504,18 +505,27 @@ TEST_F(WindowTest, DefaultSearchRangeNearTheTopDoesNotOverflow) {
     EXPECT_EQ(Probe(w.SearchSheet).SearchMax, 1949902500);
 }
 
-// A 12.5 kHz channel must not land on the 25 kHz grid of the other page's step.
-TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
+// A 12.5 kHz channel must not land on the 25 kHz grid of the other page's step: a tune on
+// the Tune page after the Search page held the receiver gives the Tune step first.
+TEST_F(WindowTest, TuningAfterAnotherPageAppliesTheStepBeforeTheFrequency) {
     MainWindow& w = Open();
+    w.StepByHand(); // the search takes no turn of its own
     Tune(145612500, 12500);
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz, 145612500);
+    // The Search page takes the receiver, and keeps it, stopped.
     ClickTab(w.SearchSheet);
+    Press(w.SearchSheet, "Start/Stop");
+    Press(w.SearchSheet, "Start/Stop");
     EXPECT_EQ(w.Current, w.SearchSheet);
     PickItem(Probe(w.SearchSheet).StepInput2(), "25kHz");
     Settle();
     EXPECT_EQ(Sim->GetStep(), 25000);
-    Log.clear();
     ClickTab(w.TuneSheet);
+    EXPECT_EQ(w.Current, w.SearchSheet); // shown, not taken
+    Log.clear();
+    Control<QLineEdit>(w.TuneSheet, "Frequency")->setText("145.6125M");
+    Control<QPushButton>(w.TuneSheet, "ENT")->click();
+    Settle();
     EXPECT_EQ(w.Current, w.TuneSheet);
     EXPECT_EQ(Sim->GetFrequency(), 145612500);
     EXPECT_EQ(Sim->GetStep(), 12500);
@@ -526,6 +536,9 @@ TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
 
     // The exit gives the receiver the Tune page's settings in the same order.
     ClickTab(w.SearchSheet);
+    Press(w.SearchSheet, "Start/Stop");
+    Press(w.SearchSheet, "Start/Stop");
+    ASSERT_EQ(Sim->GetStep(), 25000);
     Log.clear();
     Close(); // joins the engine: Log is complete
     step = IndexOf(Log, "ST012500"), freq = IndexOf(Log, "RF0145612500");
@@ -533,25 +546,29 @@ TEST_F(WindowTest, PageChangeAppliesTheStepBeforeTheFrequency) {
     EXPECT_LT(step, freq);
 }
 
-TEST_F(WindowTest, SearchTabTunesToTheMiddleOfTheRange) {
+TEST_F(WindowTest, SearchStartTunesToTheMiddleOfTheRange) {
     WriteFile("Tunerix.ini", "[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=12500\n");
     MainWindow& w = Open();
+    w.StepByHand(); // the search takes no turn of its own
     ClickTab(w.SearchSheet);
+    EXPECT_EQ(Sim->GetFrequency(), 145500000); // only shown
+    Press(w.SearchSheet, "Start/Stop");
     EXPECT_EQ(Sim->GetFrequency(), 145000000);
     EXPECT_EQ(Display(), "145.00000MHz   [NFM]");
     EXPECT_EQ(Probe(w.SearchSheet).StepInput2()->currentText().toStdString(), "12.5kHz");
 }
 
-TEST_F(WindowTest, PagesWithoutReceiverSettingsSendNothing) {
+// Showing a page is only showing: the Tune page, current since start-up, stays current.
+TEST_F(WindowTest, ShowingPagesSendsNothing) {
     MainWindow& w = Open();
     w.SearchTimer->stop(); // the gauge's level readings would be commands of their own
     Log.clear();
-    ClickTab(w.ScanSheet);
-    EXPECT_EQ(w.Current, w.ScanSheet);
-    for (QWidget* sheet :
-         std::initializer_list<QWidget*>{w.FreqSheet, w.TermSheet, w.AboutSheet, w.ScannerSheet}) {
+    for (QWidget* sheet : std::initializer_list<QWidget*>{w.ScanSheet, w.SearchSheet, w.FreqSheet,
+                                                          w.TermSheet, w.AboutSheet, w.ScannerSheet,
+                                                          w.ActivitySheet, w.TuneSheet}) {
         ClickTab(sheet);
-        EXPECT_EQ(w.Current, w.ScanSheet);
+        EXPECT_EQ(w.PageControl->currentWidget(), sheet);
+        EXPECT_EQ(w.Current, w.TuneSheet);
     }
     EXPECT_TRUE(Log.empty()) << Log.front();
 }

@@ -55,6 +55,7 @@ TEST_P(SweepAccuracyTest, APlantedCarrierIsLoggedAtItsOwnFrequency) {
     };
     ClickTab(w.SearchSheet);
     p.Up ? s.SearchUp()->click() : s.SearchDown()->click();
+    Settle(); // the Search settings given to the receiver before the faults start
     for (int i = 0; i < Passes * StepsPerPass; ++i) {
         // Faults over a stretch of the first pass; the passes after it must hear the carrier.
         const bool faulty = i >= 3 && i < 3 + StepsPerPass / 2;

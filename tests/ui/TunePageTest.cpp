@@ -196,15 +196,20 @@ TEST_F(WindowTest, DisplayingAStateSendsNoCommand) {
     EXPECT_EQ(Control<QCheckBox>(&t, "Mute")->isChecked(), (g & FlagMute) != 0);
 }
 
-TEST_F(WindowTest, PageNotShownKeepsItsControls) {
+// A page's controls show its own settings, shown or not: a state for the Tune page goes into
+// its set while the Console is shown, and the Search page's set keeps the Search settings.
+TEST_F(WindowTest, EachPageShowsItsOwnSettings) {
     MainWindow& w = Open();
     ClickTab(w.TermSheet);
-    const QString step = Control<QComboBox>(w.TuneSheet, "Step")->currentText();
+    const QString searchStep = Probe(w.SearchSheet).StepInput2()->currentText();
     Tune(100000000, 25000, 2);
     EXPECT_EQ(Display(), "100.00000MHz   [AM]");
-    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Step")->currentText(), step);
+    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Step")->currentText().toStdString(), "25kHz");
+    EXPECT_EQ(Control<QComboBox>(w.TuneSheet, "Modulation")->currentText().toStdString(), "AM");
     EXPECT_EQ(w.TuneSheet->Settings().FreqHz,
               100000000); // remembered for the page that owns the receiver
+    EXPECT_EQ(Probe(w.SearchSheet).StepInput2()->currentText(), searchStep);
+    EXPECT_EQ(Probe(w.SearchSheet).ModeInput2()->currentText().toStdString(), "NFM");
 }
 
 TEST_F(WindowTest, PickedStepAppliesAtOnceTypedStepOnEnter) {

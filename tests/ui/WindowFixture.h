@@ -116,6 +116,15 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
         Settle();
     }
+    // A page's button, by its accessible name, pressed and settled: what starts something on a
+    // page ("Start/Stop" on the Search page, "Scan/Stop" on the Scan page), where showing the
+    // page does not.
+    void Press(QWidget* page, const char* button) {
+        QPushButton* b = Control<QPushButton>(page, button);
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+        Settle();
+    }
     // What a combo box's list does when the user picks an item.
     static void PickItem(QComboBox* box, const char* text) {
         int index = box->findText(QString::fromLatin1(text));

@@ -86,6 +86,18 @@ void ControlSet::SetSwitchesAvailable(bool available) {
     }
 }
 
+void ControlSet::HoldFor(Origin owner, int32_t& stepHz, int32_t& flags) {
+    Owner = owner;
+    HeldStep = &stepHz;
+    HeldFlags = &flags;
+}
+
+void ControlSet::ChangeHeld(int32_t stepHz, int32_t flags) {
+    *HeldStep = stepHz;
+    *HeldFlags = flags;
+    ShowSet(stepHz, flags);
+}
+
 void ControlSet::ModeInputChange() {
     if (Updating || Host.Ignoring()) return;
     if (ModeInput->currentIndex() < 0) {
@@ -93,6 +105,10 @@ void ControlSet::ModeInputChange() {
         ModeInput->setCurrentIndex(0);
     }
     const int modulation = ModeInput->currentIndex();
+    if (Held()) {
+        ChangeHeld(*HeldStep, (*HeldFlags & ~ModulationMask) | modulation);
+        return;
+    }
     Host.Engine().Post(Host.CurrentOrigin(),
                        [modulation](AR8000& r) { r.SetModulation(modulation); });
 }
@@ -109,6 +125,22 @@ void ControlSet::StepInputChange() {
     const int32_t step = read.Hz;
     StepSent = QString::fromStdString(FreqToText(step));
     if (StepInput->currentText() != StepSent) StepInput->setEditText(StepSent);
+    if (Held()) {
+        // Refused as the receiver would refuse it, but said on the status bar, not in a box.
+        const ReceiverLimits& limits = Host.Engine().Limits();
+        if (step < limits.MinStepHz || step > limits.MaxStepHz) {
+            Host.ShowProblem(tr("\"%1\" is not a step this receiver takes: choose one from %2 "
+                                "to %3.")
+                                 .arg(StepSent,
+                                      QString::fromStdString(FreqToText(limits.MinStepHz)),
+                                      QString::fromStdString(FreqToText(limits.MaxStepHz))));
+            ShowSet(*HeldStep, *HeldFlags);
+            return;
+        }
+        ChangeHeld(step, *HeldFlags);
+        emit StepApplied();
+        return;
+    }
     Host.Engine().Post(
         Host.CurrentOrigin(), [step](AR8000& r) { r.SetStep(step); },
         [this] { emit StepApplied(); });
@@ -119,7 +151,8 @@ void ControlSet::StepInputEdited() {
     const QString typed = StepInput->currentText();
     if (typed == StepSent) return;
     const FreqReading read = ReadStepBox(typed);
-    if (read.Read() && read.Hz == Host.Engine().State().StepHz) return;
+    const int32_t now = Held() ? *HeldStep : Host.Engine().State().StepHz;
+    if (read.Read() && read.Hz == now) return;
     StepSent = typed; // a text that cannot be read is said once, not again as the focus leaves
     StepInputChange();
 }
@@ -127,6 +160,10 @@ void ControlSet::StepInputEdited() {
 // Toggled on the flags the receiver has when the request runs, so quick clicks add up.
 void ControlSet::ToggleFlags(int32_t toggle, int32_t clear) {
     if (Updating || Host.Ignoring()) return;
+    if (Held()) {
+        ChangeHeld(*HeldStep, (*HeldFlags & ~clear) ^ toggle);
+        return;
+    }
     Host.Engine().Post(Host.CurrentOrigin(), [toggle, clear](AR8000& r) {
         r.SetFlags((r.GetFlags() & ~clear) ^ toggle);
     });

@@ -1,5 +1,6 @@
 // A modulation box, a step box and the four switches, as the Tune and Search pages each
-// have one: shows the receiver's state, and sends each change the user makes to it.
+// have one: shows its page's settings, and sends each change the user makes to the receiver
+// while that page drives it; otherwise the change stays in the page's settings.
 #pragma once
 
 #include "PageHost.h"
@@ -40,6 +41,9 @@ public:
     void ShowSet(int32_t stepHz, int32_t flags);
     // The switches greyed, with a hint, for a receiver that has none.
     void SetSwitchesAvailable(bool available);
+    // The settings of the page that owns the set (owner's origin): what a change made while
+    // another page drives the receiver goes into.
+    void HoldFor(Origin owner, int32_t& stepHz, int32_t& flags);
 
     void ModeInputChange();
     // The step box's text (a bare number is hertz) goes to the receiver, and the box shows
@@ -58,8 +62,18 @@ signals:
 
 private:
     void ToggleFlags(int32_t toggle, int32_t clear);
+    // Another page drives the receiver: changes go to the owner's settings.
+    bool Held() const {
+        const Origin now = Host.CurrentOrigin();
+        return HeldStep && now != Origin::None && now != Owner;
+    }
+    // A change to the owner's settings, shown at once.
+    void ChangeHeld(int32_t stepHz, int32_t flags);
 
     PageHost& Host;
+    Origin Owner = Origin::None;
+    int32_t* HeldStep = nullptr;
+    int32_t* HeldFlags = nullptr;
     QString SwitchHints[4]; // the switches' own hints, while they are available
     bool Updating = false;  // ShowSet is writing the controls
     // The step last sent (as the box shows it), or the typed text last refused, until a

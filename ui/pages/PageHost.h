@@ -1,6 +1,6 @@
 // What a page may ask of the window that holds it: the receiver engine, which page the
-// receiver works for, showing a page, the status bar. Pages know each other only through the
-// window's wiring of their signals, never through this.
+// receiver works for and taking it, showing a page, the status bar. Pages know each other only
+// through the window's wiring of their signals, never through this.
 #pragma once
 
 #include "ReceiverEngine.h"
@@ -16,8 +16,14 @@ public:
     virtual ReceiverEngine& Engine() = 0;
     // The page whose settings the receiver holds, as the origin of requests made now.
     virtual Origin CurrentOrigin() const = 0;
-    // The receiver works for page from now on (without showing it); the activities follow.
+    // The receiver works for page from now on (without showing it, and without giving it the
+    // page's settings: the caller sends what it starts with); the activities follow, and what
+    // the other pages ran stops.
     virtual void MakeCurrent(PageId page) = 0;
+    // The user started something on page: it becomes current, and when it was not, its own
+    // settings go to the receiver (Enter) before its activity starts. Nothing without a
+    // receiver.
+    virtual void TakeFor(PageId page) = 0;
     // Shows a page without the page-change handling.
     virtual void ShowPage(PageId page) = 0;
     virtual PageId ShownPage() const = 0;

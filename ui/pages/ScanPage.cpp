@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -94,6 +95,12 @@ ScanPage::ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent)
 void ScanPage::BuildHoldControls(QLayout* column) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
+    ScanButton = new QPushButton(tr("Scan"), this);
+    ScanButton->setToolTip(tr("Start or stop scanning the list"));
+    ScanButton->setAccessibleName(tr("Scan/Stop"));
+    ScanButton->setAutoDefault(false);
+    connect(ScanButton, &QPushButton::clicked, this, &ScanPage::ScanButtonClick);
+    bar->addWidget(ScanButton);
     HoldBox = new QCheckBox(tr("Hold on signal"), this);
     HoldBox->setToolTip(tr("Stay on a channel while its level is at the threshold; "
                            "a key or a click on the list goes on"));
@@ -192,8 +199,48 @@ void ScanPage::ShowLockouts() {
     ScanList->viewport()->update();
 }
 
-void ScanPage::Enter() {
+// A scan still switched on that does not run (it ran when the receiver was disconnected)
+// goes on.
+void ScanPage::Shown() {
     ScanList->setFocus();
+    if (Scanning && Host.CurrentOrigin() != Origin::Scan) Host.TakeFor(PageId::Scan);
+}
+
+void ScanPage::Replaced() {
+    SetScanning(false);
+}
+
+void ScanPage::SetScanning(bool on) {
+    Scanning = on;
+    ScanButton->setText(on ? tr("Stop") : tr("Scan"));
+}
+
+void ScanPage::StartScan() {
+    if (!Host.IsConnected()) return;
+    if (!Root() || !Root()->GetFirstChild()) {
+        Host.ShowProblem(tr("The scan list is empty: add channels with Scan on the Freqs page."));
+        return;
+    }
+    SetScanning(true);
+    Host.TakeFor(PageId::Scan);
+}
+
+// Stopped, the receiver stays on the channel it was on.
+void ScanPage::ScanButtonClick() {
+    if (Host.Ignoring()) return;
+    if (!Scanning) {
+        StartScan();
+        return;
+    }
+    SetScanning(false);
+    Host.ActivityChanged();
+}
+
+QString ScanPage::Doing() const {
+    if (!Scanning || ScanList->count() == 0) return {};
+    if (!Sources.isEmpty()) return tr("Scanning %1").arg(Sources.join(QStringLiteral(", ")));
+    const int n = ScanList->count();
+    return n == 1 ? tr("Scanning 1 channel") : tr("Scanning %1 channels").arg(n);
 }
 
 ActivityPlan ScanPage::PlanNow() const {
@@ -203,7 +250,7 @@ ActivityPlan ScanPage::PlanNow() const {
 }
 
 bool ScanPage::Plan(ScanPlan& plan) const {
-    if (!Root() || !Root()->GetFirstChild()) return false;
+    if (!Scanning || !Root() || !Root()->GetFirstChild()) return false;
     plan.Channels.clear();
     for (const FreqEntry* c = Root()->GetFirstChild(); c; c = c->GetNext())
         plan.Channels.push_back({c->GetMinFreq(), c->GetStep(), c->GetFlags(), IsLocked(*c)});
@@ -241,13 +288,14 @@ void ScanPage::TakeSample(const Sample& sample) {
     ScanPos = SampledPos = sample.Channel;
     HeldPos = sample.Holding ? sample.Channel : -1;
     Record(*channel, sample.Level + 1);
-    if (sample.Holding)
-        Host.ShowProgress(
-            QString::asprintf("Holding #%d (%s) %d%%", ScanPos + 1, channel->GetName().c_str(),
-                              sample.Level * 100 / LevelsPlusOne)); // as the line shows it
-    else
-        Host.ShowProgress(
-            QString::asprintf("Scanning #%d (%s)", ScanPos + 1, channel->GetName().c_str()));
+    // The level as the line shows it; a turn without a reading tells none.
+    const QString where = (sample.Holding ? tr("Holding #%1 (%2)") : tr("Scanning #%1 (%2)"))
+                              .arg(ScanPos + 1)
+                              .arg(QString::fromStdString(channel->GetName()));
+    Host.ShowProgress(sample.Level < 0
+                          ? where
+                          : tr("%1 · level %2 %")
+                                .arg(where, QString::number(sample.Level * 100 / LevelsPlusOne)));
     if (Host.ShownPage() != PageId::Scan) return;
     // The line that had the mark loses it; this one gets it, its new level and graph.
     UpdateLine(marked);
@@ -270,6 +318,9 @@ void ScanPage::RebuildScanList() {
 
 void ScanPage::AddToScanList(const FreqEntry* entry) {
     if (!entry) return;
+    if (!Root() || !Root()->GetFirstChild()) Sources.clear();
+    const QString name = QString::fromStdString(entry->GetName());
+    if (!Sources.contains(name)) Sources << name;
     Db.AddToScanList(*entry);
     RebuildScanList();
 }
@@ -416,6 +467,7 @@ void ScanPage::ScanMuteMenuClick() {
 
 void ScanPage::ScanClearMenuClick() {
     Db.ClearScanList();
+    Sources.clear();
     SampledPos = -1;
     ScanList->clear();
     Host.ActivityChanged();

@@ -1,6 +1,7 @@
 // The Scan page: the program's own scan list, each line drawn with the channel's level
-// history; the popup menu's Cut, Paste, Mute and Clear. The scan runs in the receiver engine
-// while this page is current; each of its samples lands in its channel's history here.
+// history; the popup menu's Cut, Paste, Mute and Clear; the Scan button. The scan runs in
+// the receiver engine once started (here or by the Freqs and AR8000 pages' Scan) until
+// another page takes the receiver; each of its samples lands in its channel's history here.
 #pragma once
 
 #include "FrequencyDatabase.h"
@@ -9,6 +10,7 @@
 
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -21,6 +23,7 @@ class QLabel;
 class QScrollBar;
 class QSpinBox;
 class QListWidget;
+class QPushButton;
 class QMenu;
 class QPainter;
 class QLayout;
@@ -41,10 +44,15 @@ public:
     ScanPage(PageHost& host, FrequencyDatabase& database, QWidget* parent);
     ~ScanPage() override;
 
-    // ReceiverClient. Enter: the list takes the keyboard (the channels carry their own
-    // settings); a sample is a scan step, whose level goes into the channel's history.
+    // ReceiverClient. Enter: nothing (the channels carry their own settings); Replaced: the
+    // scan stops; Shown: the list takes the keyboard (and a scan still switched on that does
+    // not run, goes on); a sample is a scan step, whose level
+    // goes into the channel's history.
     Origin Tag() const override { return Origin::Scan; }
-    void Enter() override;
+    void Enter() override {}
+    void Replaced() override;
+    void Shown() override;
+    QString Doing() const override;
     ActivityPlan PlanNow() const override;
     void TakeSample(const Sample& sample) override;
     void ReadSettings(const IniFile& ini, const ReceiverState&,
@@ -61,6 +69,8 @@ public:
     void MarkGap();
     // Copies the single frequencies under entry into the scan list.
     void AddToScanList(const FreqEntry* entry);
+    // The scan takes the receiver and runs over the list; an empty list is refused, saying so.
+    void StartScan();
     // The height of every line for the list's font: the text, and below it room for the
     // graph's tallest bar.
     static int LineHeight(const QFontMetrics& metrics);
@@ -106,8 +116,11 @@ private:
     QScrollBar* HoldThreshold = nullptr; // on the hunt's scale: level + 1
     QLabel* HoldThresholdDisplay = nullptr;
     QSpinBox* ResumeInput = nullptr;
+    QPushButton* ScanButton = nullptr; // "Scan", while scanning "Stop"
+    bool Scanning = false;
+    QStringList Sources;  // the names of what was put into the list since it was last empty
     int32_t HeldPos = -1; // the channel the scan holds on, -1 while it moves
-    int32_t ScanPos = 0; // index of the channel of the last scan step
+    int32_t ScanPos = 0;  // index of the channel of the last scan step
     // Index of the channel the latest sample was for; -1 before one and after the list
     // changes, until the next.
     int32_t SampledPos = -1;
@@ -115,6 +128,8 @@ private:
     void BuildMenu();
     void BuildHoldControls(QLayout* column);
     void UpdateHoldLabel();
+    void ScanButtonClick();
+    void SetScanning(bool on);
     bool IsLocked(const FreqEntry& channel) const;
     void RebuildScanList();
     void UpdateLine(int index);

@@ -9,6 +9,7 @@
 #include "SearchDisplay.h"
 #include "Settings.h"
 #include "SpectrumScale.h"
+#include "StatusText.h"
 #include "Waterfall.h"
 
 #include <QCheckBox>
@@ -90,6 +91,7 @@ void SearchPage::BuildPanel() {
     grid->addWidget(HuntThreshold, 6, 0, 1, 2);
 
     Set = new ControlSet(Host, panel, "Modulation type", "Frequency step");
+    Set->HoldFor(Origin::Search, SearchStep, SearchFlags);
     connect(Set, &ControlSet::StepApplied, this, &SearchPage::StepApplied);
     ModeInput2 = Set->ModeInput;
     StepInput2 = Set->StepInput;
@@ -300,6 +302,7 @@ void SearchPage::Start(const ReceiverState& state, const ReceiverLimits& limits,
     MaxFreqInput->setText(QString::fromStdString(FreqToText(SearchMax)));
     ClearSearch();
     UpdateSliderLabels();
+    Set->ShowSet(SearchStep, SearchFlags);
 }
 
 void SearchPage::ReadSettings(const IniFile& ini) {
@@ -383,12 +386,23 @@ void SearchPage::Enter() {
     Host.Engine().Post(Origin::Search, [f, s, g](AR8000& r) { ApplySettings(r, f, s, g); });
 }
 
-void SearchPage::SetSwitchesAvailable(bool available) {
-    Set->SetSwitchesAvailable(available);
+void SearchPage::Replaced() {
+    SearchEnabled = 0;
+    SearchStart->setText(tr("Start"));
 }
 
-void SearchPage::ShowSet(int32_t stepHz, int32_t flags) {
-    Set->ShowSet(stepHz, flags);
+// Switched on, yet another page holds the receiver: the settings file said the search ran, or
+// it ran when the receiver was disconnected.
+void SearchPage::Shown() {
+    if (SearchEnabled && Host.CurrentOrigin() != Origin::Search) Host.TakeFor(PageId::Search);
+}
+
+QString SearchPage::Doing() const {
+    return SearchEnabled ? tr("Searching %1").arg(RangeSpaced(SearchMin, SearchMax)) : QString();
+}
+
+void SearchPage::SetSwitchesAvailable(bool available) {
+    Set->SetSwitchesAvailable(available);
 }
 
 void SearchPage::ShowLockouts() {
@@ -429,6 +443,7 @@ void SearchPage::TakeState(const ReceiverState& state) {
     SearchFreq = state.FreqHz;
     SearchStep = state.StepHz;
     SearchFlags = state.Flags;
+    Set->ShowSet(SearchStep, SearchFlags);
 }
 
 void SearchPage::SearchRange(int32_t fromHz, int32_t toHz, int32_t stepHz, int32_t flags,
@@ -482,18 +497,26 @@ void SearchPage::UpdateSliderLabels() {
 void SearchPage::SearchDownClick() {
     if (!SetSearchRangeFromInputs()) return;
     SearchDirection = AR8000::StepDownCommand;
-    SetRunning(true);
+    StartSearch();
 }
 
 void SearchPage::SearchUpClick() {
     if (!SetSearchRangeFromInputs()) return;
     SearchDirection = AR8000::StepUpCommand;
-    SetRunning(true);
+    StartSearch();
 }
 
 void SearchPage::SearchStartClick() {
-    if (!SearchEnabled && !SetSearchRangeFromInputs()) return;
-    SetRunning(!SearchEnabled);
+    if (SearchEnabled)
+        SetRunning(false);
+    else if (SetSearchRangeFromInputs())
+        StartSearch();
+}
+
+// The search takes the receiver from whatever ran, with the Search settings, then sweeps.
+void SearchPage::StartSearch() {
+    Host.TakeFor(PageId::Search);
+    SetRunning(true);
 }
 
 void SearchPage::SearchTuneClick() {

@@ -46,11 +46,15 @@ public:
 
     // Start-up: the receiver's state, then the settings file.
     void Start(const ReceiverState& state, const ReceiverLimits& limits, const IniFile& ini);
-    // ReceiverClient. Enter: the receiver gets the Search settings back; a sample is a
-    // sweep step, plotted at the frequency it was read on, shown and hunted; Tick: fading
-    // and painting.
+    // ReceiverClient. Enter: the receiver gets the Search settings back; Replaced: the
+    // search stops; Shown: a search still switched on that does not run (it ran when the
+    // program closed, or when the receiver was disconnected) starts; a sample is a sweep step,
+    // plotted at the frequency it was read on, shown and hunted; Tick: fading and painting.
     Origin Tag() const override { return Origin::Search; }
     void Enter() override;
+    void Replaced() override;
+    void Shown() override;
+    QString Doing() const override;
     ActivityPlan PlanNow() const override;
     void TakeState(const ReceiverState& state) override;
     void TakeSample(const Sample& sample) override;
@@ -69,8 +73,6 @@ public:
     SearchSettings Settings() const { return {SearchMin, SearchMax, SearchStep, SearchFlags}; }
     // The switches greyed, with a hint, for a receiver that has none.
     void SetSwitchesAvailable(bool available);
-    // Shows the modulation, step and switches of a state; sends nothing.
-    void ShowSet(int32_t stepHz, int32_t flags);
     // The lockouts changed: the display shows them anew.
     void ShowLockouts();
     // Searches a range with a step and flags (an entry's or a receiver range's), making this
@@ -153,6 +155,7 @@ private:
     void SearchDownClick();
     void SearchUpClick();
     void SearchStartClick();
+    void StartSearch();
     void SearchTuneClick();
     void Button1Click() { ClearSearch(); }
     void Button2Click();

@@ -7,6 +7,7 @@
 #include "SearchDisplay.h"
 #include "Settings.h"
 #include "SpectrumScale.h"
+#include "StatusText.h"
 #include "Timestamp.h"
 #include "Waterfall.h"
 
@@ -58,8 +59,10 @@ void SearchPage::TakeSample(const Sample& sample) {
         DrawSearchCursor(a);
         SearchCursor = a;
     }
-    Host.ShowProgress(QString::asprintf("%s %s (%d%%)", sample.Holding ? "Holding" : "Searching",
-                                        FreqToText(freq).c_str(), Percent(v)));
+    Host.ShowProgress(
+        (sample.Holding ? tr("Holding %1 · level %2 %") : tr("Searching %1 · level %2 %"))
+            .arg(FreqSpaced(freq))
+            .arg(Percent(v)));
     // A lockout made while this step was on its way: not a station to log.
     HuntStation(v, sample.State, !Db.LockedOut().Contains(freq));
 }

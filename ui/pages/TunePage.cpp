@@ -88,6 +88,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
 
     auto* side = new QVBoxLayout;
     Set = new ControlSet(host, this, "Current modulation type", "Current frequency step");
+    Set->HoldFor(Origin::Tune, TuneStep, TuneFlags);
     ModeInput = Set->ModeInput;
     StepInput = Set->StepInput;
     CheckAttn = Set->CheckAttn;
@@ -140,16 +141,13 @@ void TunePage::SetSwitchesAvailable(bool available) {
     Set->SetSwitchesAvailable(available);
 }
 
-void TunePage::ShowSet(int32_t stepHz, int32_t flags) {
-    Set->ShowSet(stepHz, flags);
-}
-
 void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     TuneFreq = state.FreqHz;
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
     LevelGauge->setRange(0, maxLevel + 1);
     FreqInput->setText(QStringLiteral("M"));
+    Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags) {
@@ -159,6 +157,9 @@ void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flag
 
 void TunePage::Enter() {
     ApplyTuneSettings();
+}
+
+void TunePage::Shown() {
     FreqInput->setFocus();
 }
 
@@ -170,6 +171,7 @@ void TunePage::TakeState(const ReceiverState& state) {
     TuneFreq = state.FreqHz;
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
+    Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show) {
@@ -183,18 +185,20 @@ void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags)
     TuneStep = stepHz;
     TuneFlags = flags;
     Host.ShowPage(PageId::Tune);
-    // Shows what the receiver holds, as the next search step will too.
-    const ReceiverState& now = Host.Engine().State();
-    Set->ShowSet(now.StepHz, now.Flags);
+    Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::PollLevel() {
-    if (LevelAsked || Host.ShownPage() != PageId::Tune || Host.Engine().Busy()) return;
+    // A search or scan reads levels of its own: the gauge asks only while the receiver is tuned
+    // from here.
+    if (LevelAsked || Host.ShownPage() != PageId::Tune || Host.CurrentOrigin() != Origin::Tune ||
+        Host.Engine().Busy())
+        return;
     LevelAsked = true;
     const bool status = ++PollsSinceStatus >= PollsPerStatus;
     if (status) PollsSinceStatus = 0;
     Host.Engine().ReadLevel(
-        status ? Host.CurrentOrigin() : Origin::None, status,
+        status ? Origin::Tune : Origin::None, status,
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
@@ -250,7 +254,13 @@ void TunePage::TuneEnterButtonClick() {
         Host.ShowProblem(problem);
         return;
     }
-    Host.Engine().Post(Host.CurrentOrigin(), [hz](AR8000& r) { r.SetFrequency(hz); });
+    // From another page's activity: the Tune page's step and switches with the typed frequency.
+    if (Host.CurrentOrigin() != Origin::Tune) {
+        TuneTo(hz, TuneStep, TuneFlags, false);
+        return;
+    }
+    Host.TakeFor(PageId::Tune);
+    Host.Engine().Post(Origin::Tune, [hz](AR8000& r) { r.SetFrequency(hz); });
 }
 
 // The limits slide with the position, so the arrows never stop at an end.
@@ -296,7 +306,8 @@ void TunePage::SetUnit(char unit) {
 
 void TunePage::StepBy(int steps) {
     if (steps == 0 || Host.Ignoring()) return;
-    Host.Engine().Post(Host.CurrentOrigin(), [steps](AR8000& r) {
+    Host.TakeFor(PageId::Tune); // from the Tune settings, when another page had the receiver
+    Host.Engine().Post(Origin::Tune, [steps](AR8000& r) {
         if (steps == 1 || steps == -1) {
             r.Command(steps > 0 ? AR8000::StepUpCommand : AR8000::StepDownCommand, nullptr, 0);
             r.Refresh();
@@ -362,7 +373,8 @@ void TunePage::UpDown1Click(int button) {
     if (Host.Ignoring()) return;
     const char* command =
         button == UpDownPair::Up ? AR8000::StepUpCommand : AR8000::StepDownCommand;
-    Host.Engine().Post(Host.CurrentOrigin(), [command](AR8000& r) {
+    Host.TakeFor(PageId::Tune);
+    Host.Engine().Post(Origin::Tune, [command](AR8000& r) {
         r.Command(command, nullptr, 0);
         r.Refresh();
     });

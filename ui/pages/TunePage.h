@@ -1,6 +1,7 @@
 // The Tune page: the keypad and its frequency input, the arrows, the modulation, step and
 // switches, and the signal gauge. Holds the Tune settings (TuneFreq, TuneStep, TuneFlags)
-// that the receiver gets back whenever this page becomes current.
+// that the receiver gets back whenever the user tunes from here while another page had it
+// (ENT, the arrows, a tune another page asks for).
 #pragma once
 
 #include "ControlSet.h"
@@ -31,14 +32,14 @@ public:
     void FocusEntry();
     // The switches greyed, with a hint, for a receiver that has none.
     void SetSwitchesAvailable(bool available);
-    // Shows the modulation, step and switches of a state; sends nothing.
-    void ShowSet(int32_t stepHz, int32_t flags);
 
     // Start-up, once the receiver has been read.
     void Start(const ReceiverState& state, int32_t maxLevel);
-    // ReceiverClient. Enter: the receiver gets the Tune settings back; Tick: the gauge.
+    // ReceiverClient. Enter: the receiver gets the Tune settings back; Shown: the keyboard
+    // goes to the entry; Tick: the gauge.
     Origin Tag() const override { return Origin::Tune; }
     void Enter() override;
+    void Shown() override;
     void Tick() override { PollLevel(); }
     void ReadSettings(const IniFile&, const ReceiverState& state,
                       const ReceiverLimits& limits) override {
@@ -50,7 +51,7 @@ public:
     // Tunes to an entry or channel, making this page current (and showing it when asked).
     void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
     // The search's settings become the Tune settings, shown on this page (which the search
-    // keeps working behind).
+    // keeps working behind until the user tunes from it).
     void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
     // The display period: the gauge reads the level while this page is shown, and every few
     // seconds the whole status too (the receiver's own dial, or Auto mode, may have moved it).
