@@ -25,8 +25,8 @@ for size in 1280x800 1920x1080; do
     echo "$pictures" | while read -r name page delay; do
         demo="$work/$name-$size"
         mkdir -p "$demo"
-        # The search sweeps 144-146 MHz from the first showing of its page, hunting at 40 %.
-        printf '[General]\nPort=%s\nSpeed=9600\nLineFeed=1\n[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=12500\nModulation=1\nHunt=40\nEnabled=1\n' \
+        # The search sweeps 144-146 MHz from the first showing of its page, hunting at 60 %.
+        printf '[General]\nPort=%s\nSpeed=9600\nLineFeed=1\n[Search]\nMinFreq=144000000\nMaxFreq=146000000\nStep=12500\nModulation=1\nHunt=38\nEnabled=1\n' \
             "$demo/ar8000" >"$demo/Tunerix.ini"
         scan=
         [ "$name" = scan ] && scan=TUNERIX_SCREENSHOT_SCAN=Repeaters

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
             show(shown);
             QTimer::singleShot(500, &window, [&] {
                 saved = window.grab().save(out);
+                window.Db.MarkSaved(); // what the picture hunted is not kept: no exit question
                 window.close();
             });
         });
