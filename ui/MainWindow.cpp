@@ -78,6 +78,7 @@ MainWindow::MainWindow(ReceiverFactory factory, ErrorBoxFn errorBox,
     BuildFrame();
     Network = new RigctlServer(NetworkRadio(), this);
     WirePages();
+    BuildMenus();
     qApp->installEventFilter(this);
     FormCreate();
     ServeRigctl();

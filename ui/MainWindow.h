@@ -11,6 +11,7 @@
 #include "FolderLock.h"
 #include "FrequencyDatabase.h"
 #include "Lockouts.h"
+#include "PageCommand.h"
 #include "PageHost.h"
 #include "ReceiverEngine.h"
 #include "RigctlServer.h"
@@ -29,7 +30,9 @@
 #include <memory>
 #include <string>
 
+class QDialog;
 class QLabel;
+class QTextBrowser;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -129,8 +132,10 @@ public:
     ScanListFile ScanKept{Db}; // the scan list's own file, rewritten as the list changes
     LockoutDialog* LockoutBox = nullptr;
     QLabel* LockoutWarning = nullptr; // in the status bar while the lockouts are not saved
-    std::filesystem::path StartDir;   // current directory at start-up
-    std::filesystem::path ConfigDir;  // --config-dir, if given
+    QDialog* HelpBox = nullptr;       // the Help menu's texts, made when first asked for
+    QTextBrowser* HelpText = nullptr;
+    std::filesystem::path StartDir;  // current directory at start-up
+    std::filesystem::path ConfigDir; // --config-dir, if given
     AppFolders Folders;
     std::filesystem::path IniPath;
     std::filesystem::path FrqPath;
@@ -154,6 +159,17 @@ protected:
 
 private:
     void BuildFrame();
+    // The menu bar; its File items are the Freqs page's own, with their keys.
+    void BuildMenus();
+    // An Edit command: the text box with the focus does it, else the page shown.
+    void EditCommand(PageCommand command);
+    void HoldOrResume();
+    // The help box, shown (not modal) with title and html.
+    void ShowHelp(const QString& title, const QString& html);
+    // What F1 shows on page.
+    QString PageHelp(PageId page) const;
+    // Every key of the menu bar and of the pages' lists, as a table.
+    QString ShortcutsText() const;
     void WireEngine();
     void WirePages();
     // The window's place, size and splitter as the settings file has them, on a screen.

@@ -559,7 +559,7 @@ TEST_F(FreqsTest, ShortcutsWorkWhileTheTreeHasTheFocus) {
     QTest::keyClick(f.FreqList(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.CutEntry(), nullptr);
     EXPECT_EQ(r1->GetParent(), Find("2m amateur band"));
-    QTest::keyClick(f.FreqList(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.FreqList(), Qt::Key_J, Qt::ControlModifier);
     ASSERT_NE(w.Db.ScanList().GetFirstChild(), nullptr);
     EXPECT_EQ(w.Db.ScanList().GetFirstChild()->GetMinFreq(), 145612500);
     QTest::keyClick(f.FreqList(), Qt::Key_N, Qt::ControlModifier);

@@ -187,6 +187,33 @@ void FreqsPage::FocusList() {
     FreqList->setFocus();
 }
 
+void FreqsPage::FocusFind() {
+    FreqFind->setFocus(Qt::ShortcutFocusReason);
+    FreqFind->selectAll();
+}
+
+QAction* FreqsPage::CommandAction(PageCommand command) const {
+    switch (command) {
+    case PageCommand::Undo:
+        return FreqUndoMenu;
+    case PageCommand::Redo:
+        return FreqRedoMenu;
+    case PageCommand::Cut:
+        return FreqCutMenu;
+    case PageCommand::Paste:
+        return FreqPasteMenu;
+    case PageCommand::Delete:
+        return FreqDeleteMenu;
+    case PageCommand::LockOut:
+        return FreqLockMenu;
+    }
+    return nullptr;
+}
+
+QList<QAction*> FreqsPage::FileActions() const {
+    return {FreqLoadMenu, FreqSaveMenu, FreqSaveAsMenu, FreqImportMenu, FreqExportMenu};
+}
+
 void FreqsPage::BuildPanel(QHBoxLayout* row) {
     Panel7 = new QFrame(this);
     Panel7->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -260,37 +287,42 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
 
 void FreqsPage::BuildMenu() {
     FreqMenu = new QMenu(this);
+    // Where an item's key reaches it: only while the tree has the focus (not while a label is
+    // edited), or through the window's menu bar, whose File and Edit items carry the keys
+    // everywhere; such an item shows its key here but does not bind it a second time.
+    enum class Keys { OnTree, InMenuBar };
     const struct {
         QAction** Item;
         const char* Caption;
         const char* Hint;
         QKeySequence Shortcut;
+        Keys Where;
         void (FreqsPage::*Handler)();
     } items[] = {
-        {&FreqNewMenu, "New", "Create new entry", QKeySequence(Qt::CTRL | Qt::Key_N),
+        {&FreqNewMenu, "&New", "Create new entry", QKeySequence(QKeySequence::New), Keys::OnTree,
          &FreqsPage::FreqNewMenuClick},
-        {&FreqCutMenu, "Cut", "Cut entry", QKeySequence(Qt::CTRL | Qt::Key_X),
+        {&FreqCutMenu, "Cu&t", "Cut entry", QKeySequence(QKeySequence::Cut), Keys::InMenuBar,
          &FreqsPage::FreqCutMenuClick},
-        {&FreqPasteMenu, "Paste", "Paste cut entry", QKeySequence(Qt::CTRL | Qt::Key_V),
-         &FreqsPage::FreqPasteMenuClick},
-        {&FreqDeleteMenu, "Delete", "Delete the entry and what it holds (Undo brings it back)",
-         QKeySequence(QKeySequence::Delete), &FreqsPage::FreqDeleteMenuClick},
-        {&FreqScanMenu, "Scan", "Add to scan list", QKeySequence(Qt::CTRL | Qt::Key_A),
-         &FreqsPage::FreqScanMenuClick},
-        {&FreqLoadMenu, "Load", "Load tree from a file", QKeySequence(Qt::CTRL | Qt::Key_L),
-         &FreqsPage::FreqLoadMenuClick},
-        {&FreqSaveMenu, "Save", "Save tree to a file", QKeySequence(Qt::CTRL | Qt::Key_S),
-         &FreqsPage::FreqSaveMenuClick},
-        {&FreqSaveAsMenu, "Save As...", "Save tree to a file", QKeySequence(),
-         &FreqsPage::FreqSaveAsMenuClick},
+        {&FreqPasteMenu, "&Paste", "Paste cut entry", QKeySequence(QKeySequence::Paste),
+         Keys::InMenuBar, &FreqsPage::FreqPasteMenuClick},
+        {&FreqDeleteMenu, "&Delete", "Delete the entry and what it holds (Undo brings it back)",
+         QKeySequence(QKeySequence::Delete), Keys::InMenuBar, &FreqsPage::FreqDeleteMenuClick},
+        {&FreqScanMenu, "&Scan", "Add to scan list", QKeySequence(Qt::CTRL | Qt::Key_J),
+         Keys::OnTree, &FreqsPage::FreqScanMenuClick},
+        {&FreqLoadMenu, "&Load", "Load tree from a file", QKeySequence(QKeySequence::Open),
+         Keys::InMenuBar, &FreqsPage::FreqLoadMenuClick},
+        {&FreqSaveMenu, "Sa&ve", "Save tree to a file", QKeySequence(QKeySequence::Save),
+         Keys::InMenuBar, &FreqsPage::FreqSaveMenuClick},
+        {&FreqSaveAsMenu, "Save &As...", "Save tree to a file", QKeySequence(QKeySequence::SaveAs),
+         Keys::InMenuBar, &FreqsPage::FreqSaveAsMenuClick},
         {&FreqLockMenu, "Lock out", "The search steps over it and the scan skips it",
-         QKeySequence(), &FreqsPage::FreqLockMenuClick},
-        {&FreqImportMenu, "Import CSV…",
+         QKeySequence(Qt::CTRL | Qt::Key_L), Keys::InMenuBar, &FreqsPage::FreqLockMenuClick},
+        {&FreqImportMenu, "&Import CSV…",
          "Add the channels of a CHIRP or gqrx CSV file as a folder under the selected one",
-         QKeySequence(), &FreqsPage::FreqImportMenuClick},
-        {&FreqExportMenu, "Export CSV…",
+         QKeySequence(), Keys::InMenuBar, &FreqsPage::FreqImportMenuClick},
+        {&FreqExportMenu, "&Export CSV…",
          "Write the channels of the selected folder to a CHIRP or gqrx CSV file", QKeySequence(),
-         &FreqsPage::FreqExportMenuClick},
+         Keys::InMenuBar, &FreqsPage::FreqExportMenuClick},
     };
     for (const auto& i : items) {
         *i.Item = FreqMenu->addAction(tr(i.Caption));
@@ -298,23 +330,20 @@ void FreqsPage::BuildMenu() {
         (*i.Item)->setToolTip(tr(i.Hint));
         (*i.Item)->setStatusTip(tr(i.Hint));
         (*i.Item)->setShortcut(i.Shortcut);
-        // Only while the tree itself has the focus: not while a label is edited, and not on
-        // the Scan page, whose menu uses the same keys.
         (*i.Item)->setShortcutContext(Qt::WidgetShortcut);
-        FreqList->addAction(*i.Item);
+        if (i.Where == Keys::OnTree) FreqList->addAction(*i.Item);
         connect(*i.Item, &QAction::triggered, this, i.Handler);
     }
-    // Undo and Redo name the step they take back or do again ("Undo Import CHIRP file").
+    // Undo and Redo name the step they take back or do again ("Undo Import CHIRP file"); their
+    // keys are the menu bar's, which undoes a typed text in a box as well.
     FreqUndoMenu = Db.History().createUndoAction(this, tr("Undo"));
     FreqRedoMenu = Db.History().createRedoAction(this, tr("Redo"));
-    FreqUndoMenu->setShortcut(QKeySequence::Undo);
-    FreqRedoMenu->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    FreqUndoMenu->setShortcuts(QKeySequence::Undo);
+    FreqRedoMenu->setShortcuts(QKeySequence::Redo);
     QAction* first = FreqMenu->actions().value(0);
     for (QAction* a : {FreqUndoMenu, FreqRedoMenu}) {
         a->setShortcutContext(Qt::WidgetShortcut);
         FreqMenu->insertAction(first, a);
-        FreqList->addAction(a);
     }
     FreqMenu->insertSeparator(first);
     connect(FreqMenu, &QMenu::aboutToShow, this, [this] {

@@ -10,9 +10,11 @@
 #include "FreqEntry.h"
 #include "FreqFile.h"
 #include "FrequencyDatabase.h"
+#include "PageCommand.h"
 #include "PageHost.h"
 #include "RegularFile.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -73,6 +75,13 @@ public:
     FreqEntry* RootEntry() const { return &Db.Root(); }
     // The keyboard goes to the tree.
     void FocusList();
+    // The keyboard goes to the find box, its text selected.
+    void FocusFind();
+    // The page's item for an Edit command of the window's menu bar. GUI thread.
+    QAction* CommandAction(PageCommand command) const;
+    // Load, Save, Save As, Import CSV and Export CSV, for the window's File menu, which
+    // carries their keys.
+    QList<QAction*> FileActions() const;
     // Asks text with Overwrite and Cancel, as the page's own saves do: true to overwrite.
     bool ConfirmOverwrite(const QString& text) const { return AskOverwrite(text); }
 
@@ -289,8 +298,8 @@ private:
     std::unique_ptr<SaveRun> Saving;
     // The text made so far is thrown away when the tree has changed since it began.
     void RestartIfChanged(SaveRun& run);
-    std::filesystem::path SaveNext; // a save asked for while one ran
-    bool Reading = false;           // a file is being read off the GUI thread
+    std::filesystem::path SaveNext;  // a save asked for while one ran
+    bool Reading = false;            // a file is being read off the GUI thread
     FreqEntry* ImportInto = nullptr; // where the CSV file being read goes
     // Last: its threads are waited for before anything else of the page goes.
     BackgroundWork FileWork;

@@ -137,24 +137,26 @@ ScanPage::~ScanPage() = default;
 
 void ScanPage::BuildMenu() {
     ScanMenu = new QMenu(ScanList);
-    auto item = [&](const char* caption, const char* hint, QKeySequence keys) {
+    // bound: the key works while the list has the focus; otherwise it is the window's menu
+    // bar's, which brings it here, and the popup only shows it.
+    auto item = [&](const char* caption, const char* hint, QKeySequence keys, bool bound) {
         // The captions are UTF-8 ("Lockouts…").
         QAction* a = ScanMenu->addAction(tr(caption));
         if (hint) a->setStatusTip(tr(hint));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        ScanList->addAction(a); // the shortcuts work while the list has the focus
+        if (bound) ScanList->addAction(a);
         return a;
     };
-    ScanCutMenu = item("Cut", "Cut entry", QKeySequence(Qt::CTRL | Qt::Key_X));
-    ScanPasteMenu = item("Paste", "Paste cut entry", QKeySequence(Qt::CTRL | Qt::Key_V));
-    ScanMuteMenu = item("Mute", nullptr, QKeySequence(Qt::CTRL | Qt::Key_M));
+    ScanCutMenu = item("Cut", "Cut entry", QKeySequence::Cut, false);
+    ScanPasteMenu = item("Paste", "Paste cut entry", QKeySequence::Paste, false);
+    ScanMuteMenu = item("Mute", nullptr, QKeySequence(Qt::CTRL | Qt::Key_M), true);
     ScanMuteMenu->setCheckable(true); // triggering it toggles the check mark
-    ScanClearMenu = item("Clear", nullptr, QKeySequence());
+    ScanClearMenu = item("Clear", nullptr, QKeySequence(), true);
     ScanMenu->addSeparator();
-    ScanLockMenu =
-        item("Lock out", "Skip this channel when scanning", QKeySequence(Qt::CTRL | Qt::Key_L));
-    ScanLockoutsMenu = item("Lockouts…", "The locked-out frequencies", QKeySequence());
+    ScanLockMenu = item("Lock out", "Skip this channel when scanning",
+                        QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    ScanLockoutsMenu = item("Lockouts…", "The locked-out frequencies", QKeySequence(), true);
     connect(ScanMenu, &QMenu::aboutToShow, this, [this] {
         const FreqEntry* c = Root() ? Root()->GetChild(ScanList->currentRow()) : nullptr;
         ScanLockMenu->setEnabled(c != nullptr);
@@ -471,4 +473,28 @@ void ScanPage::ScanClearMenuClick() {
     SampledPos = -1;
     ScanList->clear();
     Host.ActivityChanged();
+}
+
+QAction* ScanPage::CommandAction(PageCommand command) const {
+    switch (command) {
+    case PageCommand::Cut:
+        return ScanCutMenu;
+    case PageCommand::Paste:
+        return ScanPasteMenu;
+    case PageCommand::LockOut:
+        return ScanLockMenu;
+    default:
+        return nullptr;
+    }
+}
+
+void ScanPage::ClickScan() {
+    ScanButton->click();
+}
+
+void ScanPage::HoldOrResume() {
+    if (HeldPos >= 0)
+        ResumeHold();
+    else
+        HoldBox->click();
 }

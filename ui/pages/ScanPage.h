@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FrequencyDatabase.h"
+#include "PageCommand.h"
 #include "PageHost.h"
 #include "ReceiverClient.h"
 
@@ -82,6 +83,13 @@ public:
     void ScanListKeyPress(int key);
     // A key or a click on the list while the scan holds: it moves on at once.
     void ResumeHold();
+    // The page's item for an Edit command of the window's menu bar; none for what the list
+    // does not do. GUI thread.
+    QAction* CommandAction(PageCommand command) const;
+    // The Scan/Stop button pressed.
+    void ClickScan();
+    // While the scan holds on a channel it moves on; otherwise Hold on signal is switched.
+    void HoldOrResume();
 
 signals:
     void TuneRequested(int32_t freqHz, int32_t stepHz, int32_t flags);

@@ -523,3 +523,11 @@ void SearchPage::SearchTuneClick() {
     if (Host.Ignoring()) return;
     emit TuneHere(SearchFreq, SearchStep, SearchFlags);
 }
+
+void SearchPage::ClickStart() {
+    SearchStart->click();
+}
+
+void SearchPage::ClickHold() {
+    HoldOnHitBox->click();
+}

@@ -93,6 +93,11 @@ public:
     // The menu that locks out lowHz..highHz (or unlocks what covers it); the caller shows it.
     QMenu* LockoutMenu(int32_t lowHz, int32_t highHz);
 
+    // The Start/Stop button pressed.
+    void ClickStart();
+    // Hold on hit switched.
+    void ClickHold();
+
 signals:
     // A step the user chose on this page has been applied (the range follows it).
     void StepApplied();
@@ -237,7 +242,7 @@ private:
     ReceiverLimits Limits;
     std::vector<int> BarTops; // per column of the display, kept between repaints
     std::vector<QRgb> BarColours;
-    int32_t LastCell = -1;     // the cell of the latest sample of this sweep
+    int32_t LastCell = -1; // the cell of the latest sample of this sweep
     std::chrono::steady_clock::time_point PassStarted; // when this sweep's first sample was read
     int MouseX = -1;           // the mouse's column over the display, -1 when it is elsewhere
     int PendingWaterfall = -1; // a height to give the waterfall once the page is laid out
