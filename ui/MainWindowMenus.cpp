@@ -73,6 +73,13 @@ bool EditText(QWidget* focus, PageCommand command) {
     return false;
 }
 
+// The desktop's keys for a command, or fallback where its scheme has none (Quit on some).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty()) keys << fallback;
+    return keys;
+}
+
 // Redo's keys: the desktop's, and Ctrl+Y, which the tree always took.
 QList<QKeySequence> RedoKeys() {
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
@@ -92,7 +99,7 @@ void MainWindow::BuildMenus() {
     }
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quit->setShortcuts(QKeySequence::Quit);
+    quit->setShortcuts(StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
     const struct {
@@ -173,17 +180,17 @@ void MainWindow::EditCommand(PageCommand command) {
     if (item) item->trigger(); // a disabled item does nothing, as in its own menu
 }
 
-// The activity that runs, or else the page shown: the scan moves on or holds, the search's
-// Hold on hit switches.
+// The Scan or Search page shown, or else the one that runs: the scan moves on or holds, the
+// search's Hold on hit switches.
 void MainWindow::HoldOrResume() {
-    const bool scan = Current ? Current == ScanSheet : ShownPage() == PageId::Scan;
-    const bool search = Current ? Current == SearchSheet : ShownPage() == PageId::Search;
-    if (scan)
+    QWidget* page = PageControl->currentWidget();
+    if (page != ScanSheet && page != SearchSheet) page = dynamic_cast<QWidget*>(Current);
+    if (page == ScanSheet)
         ScanSheet->HoldOrResume();
-    else if (search)
+    else if (page == SearchSheet)
         SearchSheet->ClickHold();
     else
-        ShowProblem(tr("Hold and Resume work on a scan or a search."));
+        ShowProblem(tr("Hold and Resume work on the Scan and Search pages."));
 }
 
 void MainWindow::ShowHelp(const QString& title, const QString& html) {

@@ -285,6 +285,12 @@ void FreqsPage::BuildPanel(QHBoxLayout* row) {
     connect(FreqStep->lineEdit(), &QLineEdit::editingFinished, this, &FreqsPage::FreqStepEdited);
 }
 
+// The desktop's Save As, or Ctrl+Shift+S where its scheme has none.
+static QKeySequence SaveAsKey() {
+    return QKeySequence::keyBindings(QKeySequence::SaveAs)
+        .value(0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+}
+
 void FreqsPage::BuildMenu() {
     FreqMenu = new QMenu(this);
     // Where an item's key reaches it: only while the tree has the focus (not while a label is
@@ -313,8 +319,8 @@ void FreqsPage::BuildMenu() {
          Keys::InMenuBar, &FreqsPage::FreqLoadMenuClick},
         {&FreqSaveMenu, "Sa&ve", "Save tree to a file", QKeySequence(QKeySequence::Save),
          Keys::InMenuBar, &FreqsPage::FreqSaveMenuClick},
-        {&FreqSaveAsMenu, "Save &As...", "Save tree to a file", QKeySequence(QKeySequence::SaveAs),
-         Keys::InMenuBar, &FreqsPage::FreqSaveAsMenuClick},
+        {&FreqSaveAsMenu, "Save &As...", "Save tree to a file", SaveAsKey(), Keys::InMenuBar,
+         &FreqsPage::FreqSaveAsMenuClick},
         {&FreqLockMenu, "Lock out", "The search steps over it and the scan skips it",
          QKeySequence(Qt::CTRL | Qt::Key_L), Keys::InMenuBar, &FreqsPage::FreqLockMenuClick},
         {&FreqImportMenu, "&Import CSV…",
