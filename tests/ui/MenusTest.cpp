@@ -1,9 +1,13 @@
 // The menu bar on a real window: every command reaches what its page's own item or button
 // does, by the menu and by its key; no key means two things where both could fire; F1 shows
 // the page's help.
+#include "AboutPage.h"
+#include "ActivityPage.h"
+#include "ConsolePage.h"
 #include "FreqsFixture.h"
 #include "FreqsPageProbe.h"
 #include "Lockouts.h"
+#include "MemoryPage.h"
 #include "ScanPage.h"
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
@@ -329,4 +333,55 @@ TEST_F(MenusTest, EditCommandsActOnTheTextBoxWithTheFocus) {
     EXPECT_EQ(find->text(), "");
     EXPECT_NE(Find("Calling"), nullptr);
     EXPECT_EQ(w.Db.History().count(), 0);
+}
+
+// Tab walks each page's controls in reading order, the bars among them, and the Search page's
+// Start is three Tabs from its first box.
+TEST_F(MenusTest, TabWalksEachPageInReadingOrder) {
+    MainWindow& w = OpenMenus();
+    auto name = [](QWidget* f) {
+        if (!f) return QString();
+        return f->accessibleName().isEmpty() ? QString(f->metaObject()->className())
+                                             : f->accessibleName();
+    };
+    const struct {
+        QWidget* Sheet;
+        const char* StartAt; // a control given the focus first; null: where showing puts it
+        std::vector<const char*> Reached;
+    } pages[] = {
+        {w.TuneSheet, nullptr, {"Frequency"}},
+        {w.FreqSheet, "Find", {"Find", "Frequencies", "Modulation", "Step", "Attenuator"}},
+        {w.ScanSheet,
+         nullptr,
+         {"Scanned frequencies", "Scan/Stop", "Hold on signal", "Hold threshold", "Resume after"}},
+        {w.SearchSheet,
+         nullptr,
+         {"From", "To", "Search down", "Start/Stop", "Tune", "Search up", "Decay rate",
+          "Hunt threshold", "Modulation", "Step", "Peak hold"}},
+        {w.TermSheet, nullptr, {"Command"}},
+        {w.ActivitySheet, nullptr, {"Filter", "Source", "Log at", "Hold", "Export"}},
+        {w.AboutSheet, nullptr, {"QScrollArea", "Port", "Speed", "Use CR+LF", "Connect"}},
+        {w.ScannerSheet,
+         nullptr,
+         {"Current Search Range", "Save Search To This Range", "Set This Range To Search"}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(name(p.Sheet).toStdString() + " " +
+                     w.PageControl->tabText(w.PageControl->indexOf(p.Sheet)).toStdString());
+        Show(p.Sheet);
+        if (p.StartAt) Control<QWidget>(p.Sheet, p.StartAt)->setFocus(Qt::TabFocusReason);
+        auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+        // From the tab bar or the frame, into the page.
+        for (int n = 0; n < 4 && !p.Sheet->isAncestorOf(QApplication::focusWidget()); ++n)
+            tab();
+        QStringList reached;
+        for (std::size_t n = 0; n < p.Reached.size(); ++n) {
+            reached << name(QApplication::focusWidget());
+            tab();
+        }
+        QStringList expected;
+        for (const char* r : p.Reached)
+            expected << QString::fromUtf8(r);
+        EXPECT_EQ(reached.join(", ").toStdString(), expected.join(", ").toStdString());
+    }
 }

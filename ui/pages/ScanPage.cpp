@@ -109,6 +109,7 @@ void ScanPage::BuildHoldControls(QLayout* column) {
     HoldThreshold->setRange(Limit::MinHunt, LevelsPlusOne);
     HoldThreshold->setValue(LevelsPlusOne / 2);
     HoldThreshold->setToolTip(tr("Signal level the scan holds at"));
+    HoldThreshold->setFocusPolicy(Qt::StrongFocus); // reached by Tab, moved by the arrows
     ResumeInput = new QSpinBox(this);
     ResumeInput->setRange(0, Limit::MaxResumeDelayS);
     ResumeInput->setSuffix(QStringLiteral(" s"));

@@ -12,6 +12,7 @@
 #include "StatusText.h"
 #include "Waterfall.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -162,6 +163,21 @@ void SearchPage::BuildPanel() {
         n.Control->setAccessibleName(tr(n.Name));
     connect(SearchDecayRate, &QScrollBar::valueChanged, this, &SearchPage::SearchDecayRateChange);
     connect(HuntThreshold, &QScrollBar::valueChanged, this, &SearchPage::HuntThresholdChange);
+    OrderTabs();
+}
+
+// Tab reads the panel as it is laid out: the range and the sweep's buttons (Start three Tabs
+// from From), the bars, then the right-hand columns. The bars take the keys' arrows too.
+void SearchPage::OrderTabs() {
+    for (QScrollBar* bar : {SearchDecayRate, HuntThreshold})
+        bar->setFocusPolicy(Qt::StrongFocus);
+    QWidget* const order[] = {
+        MinFreqInput,    MaxFreqInput,  SearchDown,     SearchStart, SearchTune,  SearchUp,
+        SearchDecayRate, HuntThreshold, ModeInput2,     StepInput2,  PeakHoldBox, WaterfallBox,
+        HoldOnHitBox,    ResumeInput2,  LockoutsButton, CheckAttn2,  CheckAuto2,  CheckMute2,
+        CheckSquelch2,   Button2,       Button3,        Button1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // The plot with its level scale and frequency axis; under it, in a splitter the user drags,
@@ -394,6 +410,8 @@ void SearchPage::Replaced() {
 // Switched on, yet another page holds the receiver: the settings file said the search ran, or
 // it ran when the receiver was disconnected.
 void SearchPage::Shown() {
+    // The keyboard starts at the range, unless it is on the page already.
+    if (!isAncestorOf(QApplication::focusWidget())) MinFreqInput->setFocus();
     if (SearchEnabled && Host.CurrentOrigin() != Origin::Search) Host.TakeFor(PageId::Search);
 }
 

@@ -214,6 +214,7 @@ private:
     std::vector<int32_t> CellFreqs, HeldLevels, SweepRow;
 
     void BuildPanel();
+    void OrderTabs();
     void BuildDisplays(QVBoxLayout* column);
     // The cell whose level a column covering cells lo..hi shows: the freshest, then strongest.
     int32_t PickCell(int lo, int hi) const;
