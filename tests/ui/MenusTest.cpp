@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTextBrowser>
 
 #include <functional>
@@ -384,4 +385,31 @@ TEST_F(MenusTest, TabWalksEachPageInReadingOrder) {
             expected << QString::fromUtf8(r);
         EXPECT_EQ(reached.join(", ").toStdString(), expected.join(", ").toStdString());
     }
+}
+
+// The manual page names every key the window binds, the first of each command's.
+TEST_F(MenusTest, TheManualPageListsEveryKey) {
+    MainWindow& w = OpenMenus();
+    std::ifstream in(TUNERIX_MANUAL);
+    ASSERT_TRUE(in) << TUNERIX_MANUAL;
+    std::stringstream manual;
+    manual << in.rdbuf();
+    const QString text = QString::fromStdString(manual.str());
+    QAction* view = nullptr;
+    for (QAction* m : w.menuBar()->actions())
+        if (m->text().remove(QLatin1Char('&')) == QStringLiteral("View")) view = m;
+    ASSERT_NE(view, nullptr);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (ContextOf(w, a).isEmpty() || a->shortcut().isEmpty()) continue;
+        if (view->menu()->actions().contains(a)) continue; // a range, below
+        const QString key = a->shortcut().toString();
+        // A whole word on a .B or .BR line.
+        const QRegularExpression listed("^\\.BR? (.* )?" + QRegularExpression::escape(key) +
+                                            "( .*)?$",
+                                        QRegularExpression::MultilineOption);
+        EXPECT_TRUE(listed.match(text).hasMatch())
+            << key.toStdString() << " (" << a->text().toStdString() << ")";
+    }
+    EXPECT_TRUE(
+        text.contains(QStringLiteral(".BR Alt+1 \" ... \" Alt+%1\n").arg(w.PageControl->count())));
 }
