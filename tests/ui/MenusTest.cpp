@@ -12,11 +12,13 @@
 #include "ScanPageProbe.h"
 #include "SearchPage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBrowser>
 
 #include <functional>
@@ -412,4 +414,27 @@ TEST_F(MenusTest, TheManualPageListsEveryKey) {
     }
     EXPECT_TRUE(
         text.contains(QStringLiteral(".BR Alt+1 \" ... \" Alt+%1\n").arg(w.PageControl->count())));
+}
+
+// The Alt letters of each page's buttons are its own: none twice on a page, none a menu's.
+TEST_F(MenusTest, NoAltLetterMeansTwoThingsOnAPage) {
+    MainWindow& w = OpenMenus();
+    QStringList menus;
+    for (QAction* m : w.menuBar()->actions())
+        menus << QKeySequence::mnemonic(m->text()).toString();
+    EXPECT_EQ(menus.size(), 5);
+    EXPECT_EQ(QSet<QString>(menus.begin(), menus.end()).size(), menus.size());
+    int lettered = 0;
+    for (int i = 0; i < w.PageControl->count(); ++i) {
+        SCOPED_TRACE(w.PageControl->tabText(i).toStdString());
+        QStringList seen = menus;
+        for (auto* b : w.PageControl->widget(i)->findChildren<QAbstractButton*>()) {
+            const QString key = QKeySequence::mnemonic(b->text()).toString();
+            if (key.isEmpty() || b->window() != &w) continue; // a dialog's are its own
+            ++lettered;
+            EXPECT_FALSE(seen.contains(key)) << key.toStdString() << " " << b->text().toStdString();
+            seen << key;
+        }
+    }
+    EXPECT_GT(lettered, 0);
 }

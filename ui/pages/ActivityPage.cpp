@@ -81,7 +81,7 @@ void ActivityPage::BuildControls() {
     HoldInput->setSuffix(QStringLiteral(" s"));
     HoldInput->setValue(Default::ActivityHoldS);
     HoldInput->setToolTip(tr("A scanned channel's row ends after this long below the level"));
-    ExportButton = new QPushButton(tr("Export…"), this);
+    ExportButton = new QPushButton(tr("E&xport…"), this);
     ExportButton->setToolTip(tr("Save the selected rows, or all, as CSV"));
     bar->addWidget(FilterInput, 1);
     bar->addWidget(SourceInput);

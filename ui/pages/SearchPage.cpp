@@ -127,7 +127,7 @@ void SearchPage::BuildPanel() {
     hold->addWidget(HoldOnHitBox);
     hold->addWidget(ResumeInput2);
     grid->addLayout(hold, 4, 2);
-    LockoutsButton = new QPushButton(tr("Lockouts…"), panel);
+    LockoutsButton = new QPushButton(tr("L&ockouts…"), panel);
     LockoutsButton->setToolTip(
         tr("Frequencies the search steps over; Shift+click or Shift+drag on the "
            "display locks out more"));
@@ -282,7 +282,7 @@ void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
                       void (SearchPage::*handler)(), const char* name = nullptr) {
         *b = new QPushButton(tr(caption), panel);
         (*b)->setToolTip(tr(hint));
-        (*b)->setAccessibleName(tr(name ? name : caption));
+        (*b)->setAccessibleName(name ? tr(name) : QString((*b)->text()).remove(QLatin1Char('&')));
         (*b)->setAutoDefault(false);
         connect(*b, &QPushButton::clicked, this, handler);
         return *b;
@@ -293,14 +293,14 @@ void SearchPage::BuildButtons(QGridLayout* grid, QWidget* panel) {
     sweep->addWidget(button(&SearchStart, "Start", "Start/Stop searching",
                             &SearchPage::SearchStartClick, "Start/Stop"));
     sweep->addWidget(
-        button(&SearchTune, "Tune", "Tune to current frequency", &SearchPage::SearchTuneClick));
+        button(&SearchTune, "&Tune", "Tune to current frequency", &SearchPage::SearchTuneClick));
     sweep->addWidget(button(&SearchUp, ">>", "Search up", &SearchPage::SearchUpClick, "Search up"));
     grid->addLayout(sweep, 2, 0, 1, 2);
     auto* zoom = new QHBoxLayout;
-    zoom->addWidget(button(&Button2, "Zoom +", "Zoom on the center", &SearchPage::Button2Click));
+    zoom->addWidget(button(&Button2, "&Zoom +", "Zoom on the center", &SearchPage::Button2Click));
     zoom->addWidget(
-        button(&Button3, "Zoom -", "Zoom out of the center", &SearchPage::Button3Click));
-    zoom->addWidget(button(&Button1, "Clear", "Clear results", &SearchPage::Button1Click));
+        button(&Button3, "Zoo&m -", "Zoom out of the center", &SearchPage::Button3Click));
+    zoom->addWidget(button(&Button1, "&Clear", "Clear results", &SearchPage::Button1Click));
     grid->addLayout(zoom, 6, 2, 1, 2);
     // Enter, and leaving the box (Tab, a click elsewhere, Start), apply what is typed.
     for (QLineEdit* box : {MinFreqInput, MaxFreqInput})
