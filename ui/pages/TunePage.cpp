@@ -2,6 +2,7 @@
 
 #include "FreqBox.h"
 #include "FreqText.h"
+#include "FrequencyDigits.h"
 #include "Look.h"
 #include "UpDownPair.h"
 
@@ -48,7 +49,11 @@ std::string Cut(std::string text) {
 } // namespace
 
 TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
-    auto* grid = new QGridLayout(this);
+    auto* page = new QVBoxLayout(this);
+    Digits = new FrequencyDigits(this);
+    page->addWidget(Digits);
+    auto* grid = new QGridLayout;
+    page->addLayout(grid, 1);
     FreqInput = new QLineEdit(this);
     FreqInput->setMaxLength(FreqInputChars);
     FreqInput->setFont(DisplayFont(FreqInputPixels));
@@ -131,6 +136,9 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     connect(UpDown1, &UpDownPair::Changing, this, &TunePage::UpDownChanging);
     connect(UpDown1, &UpDownPair::Click, this, &TunePage::UpDown1Click);
     connect(Set, &ControlSet::StepApplied, this, &TunePage::StepApplied);
+    connect(Digits, &FrequencyDigits::FrequencyChosen, this, [this](int32_t hz) {
+        if (!Host.Ignoring()) TuneExactly(hz);
+    });
 }
 
 void TunePage::FocusEntry() {
@@ -146,13 +154,20 @@ void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
     LevelGauge->setRange(0, maxLevel + 1);
+    Digits->SetLimits(Host.Engine().Limits().MinFreqHz, Host.Engine().Limits().MaxFreqHz);
+    Digits->SetFrequency(TuneFreq);
     FreqInput->setText(QStringLiteral("M"));
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
+// The Tune settings' frequency is one the user chose (typed, stored, or where the receiver
+// was): it goes in as it is, not onto the step's grid.
 void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags) {
-    Host.Engine().Post(
-        origin, [freqHz, stepHz, flags](AR8000& r) { ApplySettings(r, freqHz, stepHz, flags); });
+    Host.Engine().Post(origin, [freqHz, stepHz, flags](AR8000& r) {
+        r.SetFlags(flags);
+        r.SetStep(stepHz);
+        r.SetExactFrequency(freqHz);
+    });
 }
 
 void TunePage::Enter() {
@@ -171,13 +186,24 @@ void TunePage::TakeState(const ReceiverState& state) {
     TuneFreq = state.FreqHz;
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
+    Digits->SetFrequency(TuneFreq);
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show) {
     Host.MakeCurrent(PageId::Tune);
     if (show) Host.ShowPage(PageId::Tune);
-    Apply(Origin::Tune, freqHz, stepHz, flags); // the step first, so the frequency is on its grid
+    Apply(Origin::Tune, freqHz, stepHz, flags);
+}
+
+void TunePage::TuneExactly(int32_t freqHz) {
+    // From another page's activity: the Tune page's step and switches with this frequency.
+    if (Host.CurrentOrigin() != Origin::Tune) {
+        TuneTo(freqHz, TuneStep, TuneFlags, false);
+        return;
+    }
+    Host.TakeFor(PageId::Tune);
+    Host.Engine().Post(Origin::Tune, [freqHz](AR8000& r) { r.SetExactFrequency(freqHz); });
 }
 
 void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags) {
@@ -185,6 +211,7 @@ void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags)
     TuneStep = stepHz;
     TuneFlags = flags;
     Host.ShowPage(PageId::Tune);
+    Digits->SetFrequency(TuneFreq);
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
@@ -254,13 +281,7 @@ void TunePage::TuneEnterButtonClick() {
         Host.ShowProblem(problem);
         return;
     }
-    // From another page's activity: the Tune page's step and switches with the typed frequency.
-    if (Host.CurrentOrigin() != Origin::Tune) {
-        TuneTo(hz, TuneStep, TuneFlags, false);
-        return;
-    }
-    Host.TakeFor(PageId::Tune);
-    Host.Engine().Post(Origin::Tune, [hz](AR8000& r) { r.SetFrequency(hz); });
+    TuneExactly(hz);
 }
 
 // The limits slide with the position, so the arrows never stop at an end.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class FrequencyDigits;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -49,7 +50,11 @@ public:
     // The receiver's state after a request of this page's.
     void TakeState(const ReceiverState& state) override;
     // Tunes to an entry or channel, making this page current (and showing it when asked).
+    // The frequency goes in to the receiver's resolution, off the step's grid if so.
     void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
+    // Tunes to a frequency the user chose (typed, or set digit by digit) with the Tune
+    // page's step and switches, to the receiver's resolution; stepping stays on the grid.
+    void TuneExactly(int32_t freqHz);
     // The search's settings become the Tune settings, shown on this page (which the search
     // keeps working behind until the user tunes from it).
     void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
@@ -68,6 +73,7 @@ signals:
 
 private:
     // The controls; each has an accessible name (its caption), which tests find it by.
+    FrequencyDigits* Digits = nullptr; // the front panel's frequency, tuned digit by digit
     QLineEdit* FreqInput = nullptr;
     QPushButton* Tune0Button = nullptr;
     QPushButton* Tune1Button = nullptr;
