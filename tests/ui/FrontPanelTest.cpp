@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "FrequencyDigits.h"
+#include "LevelMeter.h"
 
 #include <QTimer>
 #include <QWheelEvent>
@@ -169,4 +170,47 @@ TEST_F(WindowTest, KeysChooseADigitAndChangeIt) {
         EXPECT_EQ(digits->Frequency(), c.Hz);
     }
     EXPECT_TRUE(digits->hasFocus());
+}
+
+// The chart keeps the last minute by the samples' own time, whatever the wall clock says.
+TEST(LevelChartTest, KeepsTheLastMinuteOfSamples) {
+    LevelChart chart;
+    const LevelChart::Clock::time_point t0{};
+    using std::chrono::seconds;
+    const struct {
+        int AtSeconds, Level;
+        std::vector<int> Kept; // the levels kept afterwards, oldest first
+    } cases[] = {
+        {0, 5, {5}},
+        {30, 10, {5, 10}},
+        {60, 20, {5, 10, 20}}, // exactly a minute after the first: still in
+        {61, 30, {10, 20, 30}},
+        {200, 40, {40}}, // after a gap, only the newest
+    };
+    for (const auto& c : cases) {
+        chart.AddLevel(t0 + seconds(c.AtSeconds), c.Level);
+        std::vector<int> kept;
+        for (const LevelChart::Point& p : chart.Points())
+            kept.push_back(p.Level);
+        EXPECT_EQ(kept, c.Kept) << c.AtSeconds;
+    }
+    chart.resize(300, 80);
+    EXPECT_FALSE(chart.grab().isNull());
+}
+
+// The S-meter is fed by the page's level polling, and so is the chart.
+TEST_F(WindowTest, TheMeterAndTheChartFollowTheLevel) {
+    MainWindow& w = Open();
+    auto* meter = w.TuneSheet->findChild<LevelMeter*>();
+    auto* chart = w.TuneSheet->findChild<LevelChart*>();
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(meter->maximum(), 64); // raw levels 0..63, and none
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        Settle();
+        return chart->Points().size() >= 2;
+    }));
+    EXPECT_EQ(meter->value(), chart->Points().back().Level + 1);
+    EXPECT_LE(chart->Points().front().When, chart->Points().back().When);
+    EXPECT_FALSE(meter->grab().isNull());
 }

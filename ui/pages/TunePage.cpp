@@ -3,6 +3,7 @@
 #include "FreqBox.h"
 #include "FreqText.h"
 #include "FrequencyDigits.h"
+#include "LevelMeter.h"
 #include "Look.h"
 #include "UpDownPair.h"
 
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,12 +113,13 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     side->addStretch(1);
     grid->addLayout(side, 0, 3, 6, 1);
 
-    LevelGauge = new QProgressBar(this);
-    LevelGauge->setTextVisible(false);
+    LevelGauge = new LevelMeter(this);
     LevelGauge->setValue(0);
     LevelGauge->setToolTip(tr("Signal strength"));
     LevelGauge->setAccessibleName(LevelGauge->toolTip());
     grid->addWidget(LevelGauge, 6, 0, 1, 4);
+    Chart = new LevelChart(this);
+    grid->addWidget(Chart, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
 
     WheelTimer = new QTimer(this);
@@ -154,6 +155,7 @@ void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
     LevelGauge->setRange(0, maxLevel + 1);
+    Chart->SetMaxLevel(maxLevel);
     Digits->SetLimits(Host.Engine().Limits().MinFreqHz, Host.Engine().Limits().MaxFreqHz);
     Digits->SetFrequency(TuneFreq);
     FreqInput->setText(QStringLiteral("M"));
@@ -229,6 +231,7 @@ void TunePage::PollLevel() {
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
+            if (level >= 0) Chart->AddLevel(LevelChart::Clock::now(), level);
         },
         [this] { LevelAsked = false; }); // dropped at a disconnect: the next poll asks again
 }

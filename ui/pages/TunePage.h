@@ -14,8 +14,9 @@
 #include <vector>
 
 class FrequencyDigits;
+class LevelChart;
+class LevelMeter;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class UpDownPair;
 
@@ -96,7 +97,8 @@ private:
     QCheckBox* CheckAuto = nullptr;
     QCheckBox* CheckMute = nullptr;
     QCheckBox* CheckSquelch = nullptr;
-    QProgressBar* LevelGauge = nullptr;
+    LevelMeter* LevelGauge = nullptr; // the S-meter, polled each display period
+    LevelChart* Chart = nullptr;      // its last minute
     UpDownPair* UpDown1 = nullptr;
     int32_t TuneFreq = 0, TuneStep = 0, TuneFlags = 0;
     void EnterKeyText(const char* text);
