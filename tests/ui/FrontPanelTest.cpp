@@ -3,8 +3,11 @@
 
 #include "FrequencyDigits.h"
 #include "LevelMeter.h"
+#include "UpDownPair.h"
 
+#include <QListWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -213,4 +216,98 @@ TEST_F(WindowTest, TheMeterAndTheChartFollowTheLevel) {
     EXPECT_EQ(meter->value(), chart->Points().back().Level + 1);
     EXPECT_LE(chart->Points().front().When, chart->Points().back().When);
     EXPECT_FALSE(meter->grab().isNull());
+}
+
+// The frequencies tuned from typed entries and other pages come back with one click; each is
+// listed once, newest first, the last twenty.
+TEST_F(WindowTest, RecentFrequenciesTuneBackWithOneClick) {
+    MainWindow& w = Open();
+    w.SearchTimer->stop();
+    TunePage& t = *w.TuneSheet;
+    auto* entry = Control<QLineEdit>(&t, "Frequency");
+    for (const char* typed : {"146.52", "145.5", "146.52", "430.1"}) {
+        entry->setText(QString::fromLatin1(typed));
+        Control<QPushButton>(&t, "ENT")->click();
+        Settle();
+    }
+    EXPECT_EQ(t.RecentFrequencies(), (std::vector<int32_t>{430100000, 146520000, 145500000}));
+    t.TuneTo(118100000, 25000, 2, false); // an entry of the Freqs page
+    Settle();
+    EXPECT_EQ(t.RecentFrequencies().front(), 118100000);
+
+    auto* list = Control<QListWidget>(&t, "Recent frequencies");
+    ASSERT_NE(list, nullptr);
+    Log.clear();
+    const QRect row = list->visualItemRect(list->item(3)); // 145.5 MHz
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    Settle();
+    EXPECT_EQ(Tunes(Log), std::vector<std::string>{"RF0145500000"});
+    EXPECT_EQ(Sim->GetFrequency(), 145500000);
+
+    for (int i = 0; i < TunePage::RecentCount + 5; ++i)
+        t.TuneTo(150000000 + i * 50, 12500, 1, false);
+    Settle();
+    const std::vector<int32_t> recent = t.RecentFrequencies();
+    ASSERT_EQ(recent.size(), size_t(TunePage::RecentCount));
+    EXPECT_EQ(recent.front(), 150000000 + (TunePage::RecentCount + 4) * 50);
+    EXPECT_EQ(recent.back(), 150000000 + 5 * 50);
+}
+
+// Ctrl+D on the Tune page asks a name and puts the frequency, modulation and step into the
+// Freqs page's selected folder as one undo step; Cancel adds nothing.
+TEST_F(WindowTest, AddToDatabaseKeepsTheCurrentFrequency) {
+    MainWindow& w = Open();
+    w.SearchTimer->stop();
+    TunePage& t = *w.TuneSheet;
+    Tune(146520000, 12500, 1);
+    QString asked;
+    QString answer = QStringLiteral("Simplex");
+    t.AskName = [&](const QString& suggested) {
+        asked = suggested;
+        return answer;
+    };
+    auto childNamed = [&](const char* name) -> const FreqEntry* {
+        for (const FreqEntry* e = w.Db.Root().GetFirstChild(); e; e = e->GetNext())
+            if (e->GetName() == name) return e;
+        return nullptr;
+    };
+    const int steps = w.Db.History().count();
+    QTest::keyClick(Control<QLineEdit>(&t, "Frequency"), Qt::Key_D, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(asked.toStdString(), "146.52MHz");
+    const FreqEntry* added = childNamed("Simplex");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetMinFreq(), 146520000);
+    EXPECT_EQ(added->GetMaxFreq(), 146520000);
+    EXPECT_EQ(added->GetStep(), 12500);
+    EXPECT_EQ(added->GetFlags() & ModulationMask, Sim->GetFlags() & ModulationMask);
+    EXPECT_EQ(w.Db.History().count(), steps + 1);
+    w.Db.History().undo();
+    EXPECT_EQ(childNamed("Simplex"), nullptr);
+
+    answer.clear(); // Cancel
+    Control<QPushButton>(&t, "Add to database")->click();
+    Settle();
+    EXPECT_EQ(w.Db.History().count(), steps + 1); // the undone step only, nothing new
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The step buttons say what they do, and each press is one step.
+TEST_F(WindowTest, LabelledStepButtonsStepOnce) {
+    MainWindow& w = Open();
+    auto* arrows = w.TuneSheet->findChild<UpDownPair*>();
+    ASSERT_NE(arrows, nullptr);
+    Tune(145000000, 12500);
+    const struct {
+        QToolButton* Button;
+        const char* Caption;
+        int32_t Moved;
+    } cases[] = {{arrows->RightArrow, "+ step", 12500}, {arrows->LeftArrow, "\u2212 step", -12500}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Button->text().toStdString(), c.Caption);
+        const int32_t before = Sim->GetFrequency();
+        c.Button->click();
+        Settle();
+        EXPECT_EQ(Sim->GetFrequency(), before + c.Moved) << c.Caption;
+    }
 }

@@ -94,6 +94,10 @@ public:
     void FreqSquelchClick() { FreqSwitchClick(); }
     void FreqRangeClick();
     void FreqNewMenuClick();
+    // A single frequency named name into the selected folder (a single frequency's folder;
+    // the root when nothing is selected), as one undo step; told on the status bar, and
+    // refused when the folder's range does not hold it.
+    void AddFrequency(const QString& name, int32_t freqHz, int32_t stepHz, int32_t flags);
     void FreqCutMenuClick();
     void FreqPasteMenuClick();
     void FreqScanMenuClick();
@@ -289,8 +293,8 @@ private:
     std::unique_ptr<SaveRun> Saving;
     // The text made so far is thrown away when the tree has changed since it began.
     void RestartIfChanged(SaveRun& run);
-    std::filesystem::path SaveNext; // a save asked for while one ran
-    bool Reading = false;           // a file is being read off the GUI thread
+    std::filesystem::path SaveNext;  // a save asked for while one ran
+    bool Reading = false;            // a file is being read off the GUI thread
     FreqEntry* ImportInto = nullptr; // where the CSV file being read goes
     // Last: its threads are waited for before anything else of the page goes.
     BackgroundWork FileWork;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -23,9 +24,9 @@
 namespace {
 
 constexpr int FreqInputChars = 10;
-constexpr int FreqInputPixels = 32;
-constexpr int KeyWidth = 52;
-constexpr int KeyHeight = 34;
+constexpr int FreqInputPixels = 24;
+constexpr int KeyWidth = 48;
+constexpr int KeyHeight = 30;
 constexpr int UpDownWindow = 10;  // the arrows' limits slide this far either side
 constexpr int PollsPerStatus = 6; // gauge readings (one a display period) per status read
 constexpr int PageSteps = 10;     // Page Up and Page Down move this many steps
@@ -49,11 +50,15 @@ std::string Cut(std::string text) {
 } // namespace
 
 TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
+    // The digits across the top; below them the keypad, the settings and the recent
+    // frequencies side by side; then the meter and its chart, which take the rest.
     auto* page = new QVBoxLayout(this);
     Digits = new FrequencyDigits(this);
     page->addWidget(Digits);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row);
     auto* grid = new QGridLayout;
-    page->addLayout(grid, 1);
+    row->addLayout(grid);
     FreqInput = new QLineEdit(this);
     FreqInput->setMaxLength(FreqInputChars);
     FreqInput->setFont(DisplayFont(FreqInputPixels));
@@ -74,7 +79,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
                    void (TunePage::*handler)(), int span = 1) {
         *button = new QPushButton(caption, this);
         (*button)->setAccessibleName(caption);
-        (*button)->setMinimumSize(KeyWidth, KeyHeight);
+        (*button)->setFixedSize(span * KeyWidth + (span - 1) * grid->spacing(), KeyHeight);
         (*button)->setFocusPolicy(Qt::NoFocus); // typing keeps going to FreqInput
         grid->addWidget(*button, row, col, 1, span);
         connect(*button, &QPushButton::clicked, this, handler);
@@ -109,18 +114,23 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     UpDown1->Position = 1;
     UpDown1->setToolTip(tr("Manual tuning controls"));
     UpDown1->setAccessibleName(tr("Manual tuning"));
-    side->addWidget(UpDown1, 0, Qt::AlignHCenter);
+    UpDown1->LeftArrow->setText(tr("\u2212 step"));
+    UpDown1->RightArrow->setText(tr("+ step"));
+    for (QToolButton* b : {UpDown1->LeftArrow, UpDown1->RightArrow})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    side->addWidget(UpDown1, 0, Qt::AlignLeft);
+    BuildPanel(side);
     side->addStretch(1);
-    grid->addLayout(side, 0, 3, 6, 1);
+    row->addLayout(side);
+    row->addLayout(BuildRecent(), 1);
 
     LevelGauge = new LevelMeter(this);
     LevelGauge->setValue(0);
     LevelGauge->setToolTip(tr("Signal strength"));
     LevelGauge->setAccessibleName(LevelGauge->toolTip());
-    grid->addWidget(LevelGauge, 6, 0, 1, 4);
+    page->addWidget(LevelGauge);
     Chart = new LevelChart(this);
-    grid->addWidget(Chart, 7, 0, 1, 4);
-    grid->setRowStretch(7, 1);
+    page->addWidget(Chart, 1);
 
     WheelTimer = new QTimer(this);
     WheelTimer->setSingleShot(true);
@@ -193,6 +203,7 @@ void TunePage::TakeState(const ReceiverState& state) {
 }
 
 void TunePage::TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show) {
+    Remember(freqHz);
     Host.MakeCurrent(PageId::Tune);
     if (show) Host.ShowPage(PageId::Tune);
     Apply(Origin::Tune, freqHz, stepHz, flags);
@@ -284,6 +295,7 @@ void TunePage::TuneEnterButtonClick() {
         Host.ShowProblem(problem);
         return;
     }
+    Remember(hz);
     TuneExactly(hz);
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class FrequencyDigits;
@@ -68,9 +69,20 @@ public:
     // FreqInput or a watched widget (the frequency display) has the focus; the wheel over a
     // watched widget steps, a burst of it as one move.
     void WatchKeys(QWidget* widget);
+    // The recent frequencies tuned from typed entries and other pages' entries and channels,
+    // newest first, at most RecentCount, each once.
+    static constexpr int RecentCount = 20;
+    std::vector<int32_t> RecentFrequencies() const;
+    // "Add to database" (Ctrl+D on this page): asks a name for the current frequency, then
+    // asks for it to be added (AddToDatabase). Tests replace the question: it returns the
+    // name, or an empty string for Cancel.
+    std::function<QString(const QString& suggested)> AskName;
+    void AddToDatabaseClick();
 signals:
     // A step the user chose has been applied (the search range follows it).
     void StepApplied();
+    // The user asked for the frequency to be kept in the database's selected folder.
+    void AddToDatabase(const QString& name, int32_t freqHz, int32_t stepHz, int32_t flags);
 
 private:
     // The controls; each has an accessible name (its caption), which tests find it by.
@@ -131,6 +143,13 @@ private:
     void Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The "Add to database" button and its key, under the settings.
+    void BuildPanel(class QBoxLayout* column);
+    // The list of recent frequencies with its caption.
+    class QLayout* BuildRecent();
+    // freqHz to the top of the recent frequencies.
+    void Remember(int32_t freqHz);
+    class QListWidget* Recent = nullptr;
 
     PageHost& Host;
     bool LevelAsked = false; // a gauge reading is on its way
