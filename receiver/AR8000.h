@@ -38,7 +38,7 @@ public:
     bool SetFrequency(int hz) override;
     // Tunes to hz itself, to the receiver's 50 Hz resolution (the nearest multiple, 25 Hz up):
     // for a frequency the user typed or stored. Same command as SetFrequency.
-    bool SetExactFrequency(int hz);
+    virtual bool SetExactFrequency(int hz);
     bool SetStep(int hz) override;
     bool SetFlags(int flags) override;
     bool Refresh() override;

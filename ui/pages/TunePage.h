@@ -1,7 +1,9 @@
-// The Tune page: the keypad and its frequency input, the arrows, the modulation, step and
-// switches, and the signal gauge. Holds the Tune settings (TuneFreq, TuneStep, TuneFlags)
-// that the receiver gets back whenever the user tunes from here while another page had it
-// (ENT, the arrows, a tune another page asks for).
+// The Tune page, a front panel: the frequency in large digits that tune one by one, the
+// keypad and its frequency input, the step buttons, the modulation, step and switches, the
+// recent frequencies and "Add to database", the S-meter and its chart of the last minute.
+// Holds the Tune settings (TuneFreq, TuneStep, TuneFlags) that the receiver gets back
+// whenever the user tunes from here while another page had it (ENT, the arrows, the digits,
+// a tune another page asks for).
 #pragma once
 
 #include "ControlSet.h"
