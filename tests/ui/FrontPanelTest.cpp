@@ -1,11 +1,13 @@
 // The Tune page's front panel: typed frequencies tune exactly, stepping stays on the grid.
 #include "WindowFixture.h"
 
+#include "FreqsPageProbe.h"
 #include "FrequencyDigits.h"
 #include "LevelMeter.h"
 #include "UpDownPair.h"
 
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -309,5 +311,37 @@ TEST_F(WindowTest, LabelledStepButtonsStepOnce) {
         c.Button->click();
         Settle();
         EXPECT_EQ(Sim->GetFrequency(), before + c.Moved) << c.Caption;
+    }
+}
+
+// The entry goes into the folder selected on the Freqs page; a folder whose range does not
+// hold the frequency gets nothing, and the status bar says why.
+TEST_F(WindowTest, AddToDatabaseGoesIntoTheSelectedFolderThatHoldsIt) {
+    MainWindow& w = Open();
+    w.SearchTimer->stop();
+    TunePage& t = *w.TuneSheet;
+    auto folder = std::make_unique<FreqEntry>();
+    folder->Store("UHF", 430000000, 440000000, 12500, 1);
+    FreqEntry* uhf = w.Db.Add(w.Db.Root(), std::move(folder), QStringLiteral("folder"));
+    ASSERT_NE(uhf, nullptr);
+    FreqsPageProbe(*w.FreqSheet).SelectedEntry = uhf;
+    t.AskName = [](const QString&) { return QStringLiteral("Repeater"); };
+    const struct {
+        int32_t Hz;
+        bool Added;
+    } cases[] = {{146520000, false}, {435012500, true}};
+    for (const auto& c : cases) {
+        Tune(c.Hz, 12500);
+        Control<QPushButton>(&t, "Add to database")->click();
+        Settle();
+        const FreqEntry* child = uhf->GetFirstChild();
+        EXPECT_EQ(child != nullptr, c.Added) << c.Hz;
+        if (child) {
+            EXPECT_EQ(child->GetName(), "Repeater");
+            EXPECT_EQ(child->GetMinFreq(), c.Hz);
+        } else {
+            EXPECT_TRUE(w.StatusBar->currentMessage().contains("outside the folder UHF"))
+                << w.StatusBar->currentMessage().toStdString();
+        }
     }
 }
