@@ -4,6 +4,7 @@
 #include "FreqsPageProbe.h"
 #include "FrequencyDigits.h"
 #include "LevelMeter.h"
+#include "SearchPage.h"
 #include "UpDownPair.h"
 
 #include <QListWidget>
@@ -344,4 +345,23 @@ TEST_F(WindowTest, AddToDatabaseGoesIntoTheSelectedFolderThatHoldsIt) {
                 << w.StatusBar->currentMessage().toStdString();
         }
     }
+}
+
+// Closing gives the receiver the Tune settings back as they were typed, not on the grid.
+TEST_F(WindowTest, ClosingKeepsATypedFrequencyOffTheGrid) {
+    MainWindow& w = Open();
+    w.SearchTimer->stop();
+    TunePage& t = *w.TuneSheet;
+    Tune(145000000, 12500);
+    Control<QLineEdit>(&t, "Frequency")->setText(QStringLiteral("146.52"));
+    Control<QPushButton>(&t, "ENT")->click();
+    Settle();
+    ASSERT_EQ(Sim->GetFrequency(), 146520000);
+    w.SearchSheet->SearchRange(144000000, 145000000, 12500, 1, false); // the search takes it
+    Settle();
+    ASSERT_NE(Sim->GetFrequency(), 146520000);
+    Log.clear();
+    Close(); // the engine is joined: every command it sent is in the log
+    ASSERT_FALSE(Tunes(Log).empty());
+    EXPECT_EQ(Tunes(Log).back(), "RF0146520000");
 }

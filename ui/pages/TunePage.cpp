@@ -172,13 +172,9 @@ void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
-// The Tune settings' frequency is one the user chose (typed, stored, or where the receiver
-// was): it goes in as it is, not onto the step's grid.
 void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags) {
     Host.Engine().Post(origin, [freqHz, stepHz, flags](AR8000& r) {
-        r.SetFlags(flags);
-        r.SetStep(stepHz);
-        r.SetExactFrequency(freqHz);
+        ApplyExactSettings(r, freqHz, stepHz, flags);
     });
 }
 
