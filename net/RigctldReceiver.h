@@ -50,6 +50,8 @@ public:
     int MinFrequency() const override { return MinHz; }
     int MaxFrequency() const override { return MaxHz; }
     bool SetFrequency(int hz) override;
+    // The radio tunes to the hertz: the same as SetFrequency.
+    bool SetExactFrequency(int hz) override { return SetFrequency(hz); }
     bool SetStep(int hz) override;
     bool SetFlags(int flags) override;
     bool SetModulation(int m) override;

@@ -299,6 +299,17 @@ bool AR8000::SetFrequency(int hz) {
         if (want < MinFrequency()) want += step;
         if (want > MaxFrequency()) want -= step;
     }
+    return SendFrequency(want);
+}
+
+bool AR8000::SetExactFrequency(int hz) {
+    // The receiver's resolution is its smallest step; a half rounds up.
+    const int64_t unit = MinStep();
+    const int64_t r = hz % unit;
+    return SendFrequency(2 * r >= unit ? int64_t{hz} + unit - r : int64_t{hz} - r);
+}
+
+bool AR8000::SendFrequency(int64_t want) {
     if (want < MinFrequency() || want > MaxFrequency()) {
         Fail(ErrFrequency);
         return false;

@@ -34,7 +34,11 @@ public:
     int MaxStep() const override { return 999950; }
     int MaxLevel() const override { return 63; }
     void ShowError(int code, const char* text) override;
+    // Tunes to hz on the current step's grid (the nearest multiple): for stepping and sweeps.
     bool SetFrequency(int hz) override;
+    // Tunes to hz itself, to the receiver's 50 Hz resolution (the nearest multiple, 25 Hz up):
+    // for a frequency the user typed or stored. Same command as SetFrequency.
+    virtual bool SetExactFrequency(int hz);
     bool SetStep(int hz) override;
     bool SetFlags(int flags) override;
     bool Refresh() override;
@@ -124,6 +128,8 @@ protected:
 private:
     // Sends cmd; true when the answer was a complete empty line.
     bool Acknowledged(const char* cmd);
+    // The "RF" command for want, refused (ErrFrequency) outside the receiver's range.
+    bool SendFrequency(int64_t want);
     // After commands that all went as expected (acked), the state is known without reading
     // it when lean exchanges apply; otherwise it is read.
     bool LeanNow() const;

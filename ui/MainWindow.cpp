@@ -200,6 +200,7 @@ void MainWindow::WirePages() {
     connect(AboutSheet, &AboutPage::SpeedChanged, this, &MainWindow::SetSpeed);
     connect(AboutSheet, &AboutPage::SettleChanged, this,
             [this](int ms) { Engine().SetSettleTime(std::chrono::milliseconds(ms)); });
+    connect(TuneSheet, &TunePage::AddToDatabase, FreqSheet, &FreqsPage::AddFrequency);
     connect(FreqSheet, &FreqsPage::TuneRequested, TuneSheet,
             [this](int32_t f, int32_t s, int32_t g) { TuneSheet->TuneTo(f, s, g, false); });
     connect(ScanSheet, &ScanPage::TuneRequested, TuneSheet,

@@ -270,7 +270,7 @@ void MainWindow::Disconnect() {
 ReceiverEngine::Work MainWindow::TuneSettingsBack() const {
     if (!IsConnected()) return {};
     const TunePage::TuneSettings t = TuneSheet->Settings();
-    return [t](AR8000& r) { ApplySettings(r, t.FreqHz, t.StepHz, t.Flags); };
+    return [t](AR8000& r) { ApplyExactSettings(r, t.FreqHz, t.StepHz, t.Flags); };
 }
 
 void MainWindow::FormShow() {

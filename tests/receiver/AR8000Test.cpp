@@ -150,6 +150,42 @@ TEST(AR8000, FrequencyRoundsToTheStepInsideTheRange) {
     }
 }
 
+// A typed frequency keeps off the step's grid: it goes to the receiver's 50 Hz resolution,
+// in the same command as a step's.
+TEST(AR8000, ExactFrequencyRoundsToFiftyHertzWhateverTheStep) {
+    const RoundCase cases[] = {
+        {12500, 146520000, "RF0146520000"},
+        {12500, 145512340, "RF0145512350"},
+        {12500, 145500025, "RF0145500050"}, // a half rounds up
+        {12500, 145500024, "RF0145500000"},
+        {25000, 145500074, "RF0145500050"},
+        {9000, 100000, "RF0000100000"},
+        {9000, 1950000000, "RF1950000000"},
+        {9000, 1950000024, "RF1950000000"},
+        {9000, 1950000025, nullptr}, // rounds to above the range
+        {9000, 99975, "RF0000100000"},
+        {9000, 99974, nullptr},
+        {25000, 0, nullptr},
+        {25000, INT_MAX, nullptr},
+        {25000, INT_MIN, nullptr},
+    };
+    for (const auto& c : cases) {
+        FakeLink r;
+        char status[64];
+        std::snprintf(status, sizeof(status), "DD RF0500000000 ST%06d AU0 MD1 AT0", c.step);
+        r.Start(status);
+        ScriptChange(r, 1, status);
+        const bool ok = r.SetExactFrequency(c.request);
+        EXPECT_EQ(ok, c.sent != nullptr) << c.request;
+        if (c.sent) {
+            EXPECT_EQ(r.Commands, (Lines{c.sent, "RX", "MC"})) << c.request;
+        } else {
+            EXPECT_TRUE(r.Commands.empty()) << c.request;
+            EXPECT_EQ(r.GetError(), ErrFrequency) << c.request;
+        }
+    }
+}
+
 TEST(AR8000, StepOutsideTheLimitsIsRefused) {
     for (int hz : {0, 24, 25, -50, 999976, 1000000, INT_MAX, INT_MIN}) {
         FakeLink r;

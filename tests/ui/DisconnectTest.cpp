@@ -79,6 +79,10 @@ public:
         Held.Pass(Gate::At::Frequency);
         return BoxedSim::SetFrequency(hz);
     }
+    bool SetExactFrequency(int hz) override {
+        Held.Pass(Gate::At::Frequency);
+        return BoxedSim::SetExactFrequency(hz);
+    }
 
 private:
     Gate& Held;

@@ -25,6 +25,13 @@ public:
         }
         return BoxedSim::SetFrequency(hz);
     }
+    bool SetExactFrequency(int hz) override {
+        if (Reject) {
+            Fail(ErrFrequency);
+            return false;
+        }
+        return BoxedSim::SetExactFrequency(hz);
+    }
     bool Reject = false;
 };
 

@@ -349,7 +349,7 @@ TEST_F(WindowTest, TypedFrequenciesGoInAsTheKeypadPutsThem) {
         {"145.5", "145.5M", 145500000},
         {"118.1m", "118.1M", 118100000},
         {"525k", "525k", 525000},
-        {"145.5mk", "145.5k", 150000}, // on the 12.5 kHz grid
+        {"145.5mk", "145.5k", 145500}, // as typed, off the 12.5 kHz grid
         {"50k", "50k", 0},             // below the receiver's range
         {"1.2.5", "1.25M", 1250000},
         {"12x3", "123M", 123000000},

@@ -25,6 +25,12 @@ void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t fla
     receiver.SetFrequency(freqHz);
 }
 
+void ApplyExactSettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags) {
+    receiver.SetFlags(flags);
+    receiver.SetStep(stepHz);
+    receiver.SetExactFrequency(freqHz);
+}
+
 ControlSet::ControlSet(PageHost& host, QWidget* parent, const char* modeHint, const char* stepHint)
     : QObject(parent), Host(host) {
     ModeInput = new QComboBox(parent);

@@ -24,6 +24,9 @@ const char* ModulationOf(int32_t flags);
 // Puts settings on the receiver: flags, then step, then frequency, so the frequency is
 // rounded to its own step.
 void ApplySettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags);
+// The same for a frequency the user chose (the Tune settings: typed, stored, or where the
+// receiver was): it goes in to the receiver's resolution, not onto the step's grid.
+void ApplyExactSettings(AR8000& receiver, int32_t freqHz, int32_t stepHz, int32_t flags);
 
 class ControlSet : public QObject {
     Q_OBJECT

@@ -103,6 +103,10 @@ public:
     void FreqSquelchClick() { FreqSwitchClick(); }
     void FreqRangeClick();
     void FreqNewMenuClick();
+    // A single frequency named name into the selected folder (a single frequency's folder;
+    // the root when nothing is selected), as one undo step; told on the status bar, and
+    // refused when the folder's range does not hold it.
+    void AddFrequency(const QString& name, int32_t freqHz, int32_t stepHz, int32_t flags);
     void FreqCutMenuClick();
     void FreqPasteMenuClick();
     void FreqScanMenuClick();

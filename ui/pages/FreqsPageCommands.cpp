@@ -136,3 +136,22 @@ void FreqsPage::FreqScanMenuClick() {
     if (!SelectedEntry) return;
     emit ScanRequested(SelectedEntry);
 }
+
+void FreqsPage::AddFrequency(const QString& name, int32_t freqHz, int32_t stepHz, int32_t flags) {
+    FreqEntry* folder = SelectedFolder();
+    const QString text = QString::fromStdString(FreqToText(freqHz));
+    const QString folderName = QString::fromStdString(folder->GetName());
+    if (freqHz < folder->GetMinFreq() || freqHz > folder->GetMaxFreq()) {
+        Host.ShowProblem(tr("%1 is outside the folder %2: select a folder that holds it on the "
+                            "Freqs page.")
+                             .arg(text, folderName));
+        return;
+    }
+    auto entry = std::make_unique<FreqEntry>();
+    entry->Store(name.toStdString(), freqHz, freqHz, std::clamp(stepHz, MinEntryStep, MaxEntryStep),
+                 flags);
+    FreqEntry* made = Db.Add(*folder, std::move(entry), tr("Add to database"));
+    if (!made) return;
+    SelectEntry(made);
+    Host.ShowStatus(tr("Added %1 to %2").arg(text, folderName));
+}

@@ -2,6 +2,8 @@
 
 #include "FreqBox.h"
 #include "FreqText.h"
+#include "FrequencyDigits.h"
+#include "LevelMeter.h"
 #include "Look.h"
 #include "UpDownPair.h"
 
@@ -10,9 +12,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -22,9 +24,9 @@
 namespace {
 
 constexpr int FreqInputChars = 10;
-constexpr int FreqInputPixels = 32;
-constexpr int KeyWidth = 52;
-constexpr int KeyHeight = 34;
+constexpr int FreqInputPixels = 24;
+constexpr int KeyWidth = 48;
+constexpr int KeyHeight = 30;
 constexpr int UpDownWindow = 10;  // the arrows' limits slide this far either side
 constexpr int PollsPerStatus = 6; // gauge readings (one a display period) per status read
 constexpr int PageSteps = 10;     // Page Up and Page Down move this many steps
@@ -48,7 +50,15 @@ std::string Cut(std::string text) {
 } // namespace
 
 TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host) {
-    auto* grid = new QGridLayout(this);
+    // The digits across the top; below them the keypad, the settings and the recent
+    // frequencies side by side; then the meter and its chart, which take the rest.
+    auto* page = new QVBoxLayout(this);
+    Digits = new FrequencyDigits(this);
+    page->addWidget(Digits);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row);
+    auto* grid = new QGridLayout;
+    row->addLayout(grid);
     FreqInput = new QLineEdit(this);
     FreqInput->setMaxLength(FreqInputChars);
     FreqInput->setFont(DisplayFont(FreqInputPixels));
@@ -69,7 +79,7 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
                    void (TunePage::*handler)(), int span = 1) {
         *button = new QPushButton(caption, this);
         (*button)->setAccessibleName(caption);
-        (*button)->setMinimumSize(KeyWidth, KeyHeight);
+        (*button)->setFixedSize(span * KeyWidth + (span - 1) * grid->spacing(), KeyHeight);
         (*button)->setFocusPolicy(Qt::NoFocus); // typing keeps going to FreqInput
         grid->addWidget(*button, row, col, 1, span);
         connect(*button, &QPushButton::clicked, this, handler);
@@ -104,17 +114,23 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     UpDown1->Position = 1;
     UpDown1->setToolTip(tr("Manual tuning controls"));
     UpDown1->setAccessibleName(tr("Manual tuning"));
-    side->addWidget(UpDown1, 0, Qt::AlignHCenter);
+    UpDown1->LeftArrow->setText(tr("\u2212 step"));
+    UpDown1->RightArrow->setText(tr("+ step"));
+    for (QToolButton* b : {UpDown1->LeftArrow, UpDown1->RightArrow})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    side->addWidget(UpDown1, 0, Qt::AlignLeft);
+    BuildPanel(side);
     side->addStretch(1);
-    grid->addLayout(side, 0, 3, 6, 1);
+    row->addLayout(side);
+    row->addLayout(BuildRecent(), 1);
 
-    LevelGauge = new QProgressBar(this);
-    LevelGauge->setTextVisible(false);
+    LevelGauge = new LevelMeter(this);
     LevelGauge->setValue(0);
     LevelGauge->setToolTip(tr("Signal strength"));
     LevelGauge->setAccessibleName(LevelGauge->toolTip());
-    grid->addWidget(LevelGauge, 6, 0, 1, 4);
-    grid->setRowStretch(7, 1);
+    page->addWidget(LevelGauge);
+    Chart = new LevelChart(this);
+    page->addWidget(Chart, 1);
 
     WheelTimer = new QTimer(this);
     WheelTimer->setSingleShot(true);
@@ -131,6 +147,9 @@ TunePage::TunePage(PageHost& host, QWidget* parent) : QWidget(parent), Host(host
     connect(UpDown1, &UpDownPair::Changing, this, &TunePage::UpDownChanging);
     connect(UpDown1, &UpDownPair::Click, this, &TunePage::UpDown1Click);
     connect(Set, &ControlSet::StepApplied, this, &TunePage::StepApplied);
+    connect(Digits, &FrequencyDigits::FrequencyChosen, this, [this](int32_t hz) {
+        if (!Host.Ignoring()) TuneExactly(hz);
+    });
 }
 
 void TunePage::FocusEntry() {
@@ -146,13 +165,17 @@ void TunePage::Start(const ReceiverState& state, int32_t maxLevel) {
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
     LevelGauge->setRange(0, maxLevel + 1);
+    Chart->SetMaxLevel(maxLevel);
+    Digits->SetLimits(Host.Engine().Limits().MinFreqHz, Host.Engine().Limits().MaxFreqHz);
+    Digits->SetFrequency(TuneFreq);
     FreqInput->setText(QStringLiteral("M"));
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags) {
-    Host.Engine().Post(
-        origin, [freqHz, stepHz, flags](AR8000& r) { ApplySettings(r, freqHz, stepHz, flags); });
+    Host.Engine().Post(origin, [freqHz, stepHz, flags](AR8000& r) {
+        ApplyExactSettings(r, freqHz, stepHz, flags);
+    });
 }
 
 void TunePage::Enter() {
@@ -171,13 +194,25 @@ void TunePage::TakeState(const ReceiverState& state) {
     TuneFreq = state.FreqHz;
     TuneStep = state.StepHz;
     TuneFlags = state.Flags;
+    Digits->SetFrequency(TuneFreq);
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
 void TunePage::TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show) {
+    Remember(freqHz);
     Host.MakeCurrent(PageId::Tune);
     if (show) Host.ShowPage(PageId::Tune);
-    Apply(Origin::Tune, freqHz, stepHz, flags); // the step first, so the frequency is on its grid
+    Apply(Origin::Tune, freqHz, stepHz, flags);
+}
+
+void TunePage::TuneExactly(int32_t freqHz) {
+    // From another page's activity: the Tune page's step and switches with this frequency.
+    if (Host.CurrentOrigin() != Origin::Tune) {
+        TuneTo(freqHz, TuneStep, TuneFlags, false);
+        return;
+    }
+    Host.TakeFor(PageId::Tune);
+    Host.Engine().Post(Origin::Tune, [freqHz](AR8000& r) { r.SetExactFrequency(freqHz); });
 }
 
 void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags) {
@@ -185,6 +220,7 @@ void TunePage::TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags)
     TuneStep = stepHz;
     TuneFlags = flags;
     Host.ShowPage(PageId::Tune);
+    Digits->SetFrequency(TuneFreq);
     Set->ShowSet(TuneStep, TuneFlags);
 }
 
@@ -202,6 +238,7 @@ void TunePage::PollLevel() {
         [this](int level) {
             LevelAsked = false;
             LevelGauge->setValue(level + 1);
+            if (level >= 0) Chart->AddLevel(LevelChart::Clock::now(), level);
         },
         [this] { LevelAsked = false; }); // dropped at a disconnect: the next poll asks again
 }
@@ -254,13 +291,8 @@ void TunePage::TuneEnterButtonClick() {
         Host.ShowProblem(problem);
         return;
     }
-    // From another page's activity: the Tune page's step and switches with the typed frequency.
-    if (Host.CurrentOrigin() != Origin::Tune) {
-        TuneTo(hz, TuneStep, TuneFlags, false);
-        return;
-    }
-    Host.TakeFor(PageId::Tune);
-    Host.Engine().Post(Origin::Tune, [hz](AR8000& r) { r.SetFrequency(hz); });
+    Remember(hz);
+    TuneExactly(hz);
 }
 
 // The limits slide with the position, so the arrows never stop at an end.

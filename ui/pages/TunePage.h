@@ -1,7 +1,9 @@
-// The Tune page: the keypad and its frequency input, the arrows, the modulation, step and
-// switches, and the signal gauge. Holds the Tune settings (TuneFreq, TuneStep, TuneFlags)
-// that the receiver gets back whenever the user tunes from here while another page had it
-// (ENT, the arrows, a tune another page asks for).
+// The Tune page, a front panel: the frequency in large digits that tune one by one, the
+// keypad and its frequency input, the step buttons, the modulation, step and switches, the
+// recent frequencies and "Add to database", the S-meter and its chart of the last minute.
+// Holds the Tune settings (TuneFreq, TuneStep, TuneFlags) that the receiver gets back
+// whenever the user tunes from here while another page had it (ENT, the arrows, the digits,
+// a tune another page asks for).
 #pragma once
 
 #include "ControlSet.h"
@@ -11,10 +13,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class FrequencyDigits;
+class LevelChart;
+class LevelMeter;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class UpDownPair;
 
@@ -49,7 +54,11 @@ public:
     // The receiver's state after a request of this page's.
     void TakeState(const ReceiverState& state) override;
     // Tunes to an entry or channel, making this page current (and showing it when asked).
+    // The frequency goes in to the receiver's resolution, off the step's grid if so.
     void TuneTo(int32_t freqHz, int32_t stepHz, int32_t flags, bool show);
+    // Tunes to a frequency the user chose (typed, or set digit by digit) with the Tune
+    // page's step and switches, to the receiver's resolution; stepping stays on the grid.
+    void TuneExactly(int32_t freqHz);
     // The search's settings become the Tune settings, shown on this page (which the search
     // keeps working behind until the user tunes from it).
     void TakeSearchSettings(int32_t freqHz, int32_t stepHz, int32_t flags);
@@ -62,12 +71,24 @@ public:
     // FreqInput or a watched widget (the frequency display) has the focus; the wheel over a
     // watched widget steps, a burst of it as one move.
     void WatchKeys(QWidget* widget);
+    // The recent frequencies tuned from typed entries and other pages' entries and channels,
+    // newest first, at most RecentCount, each once.
+    static constexpr int RecentCount = 20;
+    std::vector<int32_t> RecentFrequencies() const;
+    // "Add to database" (Ctrl+D on this page): asks a name for the current frequency, then
+    // asks for it to be added (AddToDatabase). Tests replace the question: it returns the
+    // name, or an empty string for Cancel.
+    std::function<QString(const QString& suggested)> AskName;
+    void AddToDatabaseClick();
 signals:
     // A step the user chose has been applied (the search range follows it).
     void StepApplied();
+    // The user asked for the frequency to be kept in the database's selected folder.
+    void AddToDatabase(const QString& name, int32_t freqHz, int32_t stepHz, int32_t flags);
 
 private:
     // The controls; each has an accessible name (its caption), which tests find it by.
+    FrequencyDigits* Digits = nullptr; // the front panel's frequency, tuned digit by digit
     QLineEdit* FreqInput = nullptr;
     QPushButton* Tune0Button = nullptr;
     QPushButton* Tune1Button = nullptr;
@@ -90,7 +111,8 @@ private:
     QCheckBox* CheckAuto = nullptr;
     QCheckBox* CheckMute = nullptr;
     QCheckBox* CheckSquelch = nullptr;
-    QProgressBar* LevelGauge = nullptr;
+    LevelMeter* LevelGauge = nullptr; // the S-meter, polled each display period
+    LevelChart* Chart = nullptr;      // its last minute
     UpDownPair* UpDown1 = nullptr;
     int32_t TuneFreq = 0, TuneStep = 0, TuneFlags = 0;
     void EnterKeyText(const char* text);
@@ -123,6 +145,13 @@ private:
     void Apply(Origin origin, int32_t freqHz, int32_t stepHz, int32_t flags);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The "Add to database" button and its key, under the settings.
+    void BuildPanel(class QBoxLayout* column);
+    // The list of recent frequencies with its caption.
+    class QLayout* BuildRecent();
+    // freqHz to the top of the recent frequencies.
+    void Remember(int32_t freqHz);
+    class QListWidget* Recent = nullptr;
 
     PageHost& Host;
     bool LevelAsked = false; // a gauge reading is on its way
