@@ -119,6 +119,26 @@ struct RoundCase {
     const char* sent; // nullptr: refused with ErrFrequency
 };
 
+// Each case on a receiver at its step: what tune(request) sends, or that it refuses.
+template <size_t N> void CheckTunes(const RoundCase (&cases)[N], bool (FakeLink::*tune)(int)) {
+    for (const auto& c : cases) {
+        FakeLink r;
+        char status[64];
+        std::snprintf(status, sizeof(status), "DD RF0500000000 ST%06d AU0 MD1 AT0", c.step);
+        r.Start(status);
+        ASSERT_EQ(r.GetStep(), c.step);
+        ScriptChange(r, 1, status);
+        const bool ok = (r.*tune)(c.request);
+        EXPECT_EQ(ok, c.sent != nullptr) << c.request;
+        if (c.sent) {
+            EXPECT_EQ(r.Commands, (Lines{c.sent, "RX", "MC"})) << c.request;
+        } else {
+            EXPECT_TRUE(r.Commands.empty()) << c.request;
+            EXPECT_EQ(r.GetError(), ErrFrequency) << c.request;
+        }
+    }
+}
+
 TEST(AR8000, FrequencyRoundsToTheStepInsideTheRange) {
     const RoundCase cases[] = {
         {9000, 100000, "RF0000108000"},     // nearest multiple 99000 is below the range
@@ -132,22 +152,7 @@ TEST(AR8000, FrequencyRoundsToTheStepInsideTheRange) {
         {25000, INT_MIN, nullptr},
         {50, 100000, "RF0000100000"},
     };
-    for (const auto& c : cases) {
-        FakeLink r;
-        char status[64];
-        std::snprintf(status, sizeof(status), "DD RF0500000000 ST%06d AU0 MD1 AT0", c.step);
-        r.Start(status);
-        ASSERT_EQ(r.GetStep(), c.step);
-        ScriptChange(r, 1, status);
-        bool ok = r.SetFrequency(c.request);
-        EXPECT_EQ(ok, c.sent != nullptr) << c.request;
-        if (c.sent) {
-            EXPECT_EQ(r.Commands, (Lines{c.sent, "RX", "MC"})) << c.request;
-        } else {
-            EXPECT_TRUE(r.Commands.empty()) << c.request;
-            EXPECT_EQ(r.GetError(), ErrFrequency) << c.request;
-        }
-    }
+    CheckTunes(cases, &FakeLink::SetFrequency);
 }
 
 // A typed frequency keeps off the step's grid: it goes to the receiver's 50 Hz resolution,
@@ -169,21 +174,7 @@ TEST(AR8000, ExactFrequencyRoundsToFiftyHertzWhateverTheStep) {
         {25000, INT_MAX, nullptr},
         {25000, INT_MIN, nullptr},
     };
-    for (const auto& c : cases) {
-        FakeLink r;
-        char status[64];
-        std::snprintf(status, sizeof(status), "DD RF0500000000 ST%06d AU0 MD1 AT0", c.step);
-        r.Start(status);
-        ScriptChange(r, 1, status);
-        const bool ok = r.SetExactFrequency(c.request);
-        EXPECT_EQ(ok, c.sent != nullptr) << c.request;
-        if (c.sent) {
-            EXPECT_EQ(r.Commands, (Lines{c.sent, "RX", "MC"})) << c.request;
-        } else {
-            EXPECT_TRUE(r.Commands.empty()) << c.request;
-            EXPECT_EQ(r.GetError(), ErrFrequency) << c.request;
-        }
-    }
+    CheckTunes(cases, &FakeLink::SetExactFrequency);
 }
 
 TEST(AR8000, StepOutsideTheLimitsIsRefused) {
