@@ -23,53 +23,40 @@
 
 namespace {
 
+// A command of the Edit menu on a text box of either kind; remove deletes its selection.
+template <typename Box, typename Remove>
+bool EditBox(Box* box, PageCommand command, Remove remove) {
+    switch (command) {
+    case PageCommand::Undo:
+        box->undo();
+        return true;
+    case PageCommand::Redo:
+        box->redo();
+        return true;
+    case PageCommand::Cut:
+        box->cut();
+        return true;
+    case PageCommand::Paste:
+        box->paste();
+        return true;
+    case PageCommand::Delete:
+        remove();
+        return true;
+    case PageCommand::LockOut:
+        return false;
+    }
+    return false;
+}
+
 // A command of the Edit menu carried out by the text box that has the focus; false when the
 // focus is not in one, or the command is not a text box's.
 bool EditText(QWidget* focus, PageCommand command) {
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
         focus = combo->lineEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        switch (command) {
-        case PageCommand::Undo:
-            line->undo();
-            return true;
-        case PageCommand::Redo:
-            line->redo();
-            return true;
-        case PageCommand::Cut:
-            line->cut();
-            return true;
-        case PageCommand::Paste:
-            line->paste();
-            return true;
-        case PageCommand::Delete:
-            line->del();
-            return true;
-        case PageCommand::LockOut:
-            return false;
-        }
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-        switch (command) {
-        case PageCommand::Undo:
-            text->undo();
-            return true;
-        case PageCommand::Redo:
-            text->redo();
-            return true;
-        case PageCommand::Cut:
-            text->cut();
-            return true;
-        case PageCommand::Paste:
-            text->paste();
-            return true;
-        case PageCommand::Delete:
-            text->textCursor().removeSelectedText();
-            return true;
-        case PageCommand::LockOut:
-            return false;
-        }
-    }
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return EditBox(line, command, [line] { line->del(); });
+    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+        return EditBox(text, command, [text] { text->textCursor().removeSelectedText(); });
     return false;
 }
 
